@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zopt::bench {
+
+using Command = std::function<int(const std::vector<std::string>& args)>;
+
+// Registers a subcommand; used from a static object in each cmd_*.cpp.
+struct Registration {
+    Registration(const char* name, const char* usage, Command run);
+};
+
+struct Entry {
+    std::string usage;
+    Command run;
+};
+// Every registered subcommand by name.
+std::map<std::string, Entry>& Commands();
+
+// Prints "rchar: N" and "wchar: N" as /proc/self/io tells them now.
+void PrintProcessIo();
+// Seconds on a monotonic clock.
+double Now();
+
+}  // namespace zopt::bench

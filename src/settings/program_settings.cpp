@@ -1,0 +1,97 @@
+#include "settings/program_settings.h"
+
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "settings/folder_helpers.h"
+
+namespace zopt {
+
+TIni* Ini = nullptr;
+
+std::string WithBackslash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + '/';
+}
+
+std::string DefaultSettingsPath() {
+    return WithBackslash(platform::UserConfigFolder()) + kSettingsFileName;
+}
+
+TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std::move(path)) {
+    platform::IniFile file(path_);
+    const char* s = kSettingsSection;
+    Language = file.ReadInteger(s, "LANGUAGE", 0);
+    // Folders from the file get their separator too, so that a file name appended to them lands
+    // inside the folder and not beside it.
+    in_path_ = WithBackslash(file.ReadString(s, "IN_PATH", ""));
+    out_path_ = WithBackslash(file.ReadString(s, "OUT_PATH", ""));
+    file_mask_ = file.ReadString(s, "FILE_MASK", "%D_%T");
+    uint32_t max_len = static_cast<uint32_t>(
+        file.ReadInteger(s, "MAX_FILE_LEN", static_cast<int32_t>(kMaxFileLenLimit)));
+    MaxFileLen = max_len > kMaxFileLenLimit ? kMaxFileLenLimit : max_len;
+    AutoScan = file.ReadBool(s, "AUTOSCAN", false);
+    GpsExtract = file.ReadBool(s, "GPS_EXTRACT", true);
+    ShowConverted = file.ReadBool(s, "SHOW_CONVERTED", true);
+    UpdateCardDrive();
+}
+
+TIni::~TIni() { Save(); }
+
+bool TIni::Save() {
+    // The configuration folder may not exist yet on a fresh account.
+    auto slash = path_.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) ForceFolder(path_.substr(0, slash));
+    platform::IniFile file(path_);
+    const char* s = kSettingsSection;
+    file.SetInteger(s, "LANGUAGE", Language);
+    file.SetString(s, "IN_PATH", InPath());
+    file.SetString(s, "OUT_PATH", OutPath());
+    file.SetString(s, "FILE_MASK", FileMask());
+    file.SetString(s, "MAX_FILE_LEN", std::to_string(MaxFileLen.load()));
+    file.SetBool(s, "AUTOSCAN", AutoScan);
+    file.SetBool(s, "GPS_EXTRACT", GpsExtract);
+    file.SetBool(s, "SHOW_CONVERTED", ShowConverted);
+    return file.Save();
+}
+
+std::string TIni::InPath() const {
+    std::lock_guard lock(strings_mutex_);
+    return in_path_;
+}
+
+std::string TIni::OutPath() const {
+    std::lock_guard lock(strings_mutex_);
+    return out_path_;
+}
+
+std::string TIni::FileMask() const {
+    std::lock_guard lock(strings_mutex_);
+    return file_mask_;
+}
+
+void TIni::SetInPath(const std::string& path) {
+    {
+        std::lock_guard lock(strings_mutex_);
+        in_path_ = WithBackslash(path);
+    }
+    UpdateCardDrive();
+}
+
+void TIni::SetOutPath(const std::string& path) {
+    std::lock_guard lock(strings_mutex_);
+    out_path_ = WithBackslash(path);
+}
+
+void TIni::SetFileMask(const std::string& mask) {
+    std::lock_guard lock(strings_mutex_);
+    file_mask_ = mask;
+}
+
+void TIni::UpdateCardDrive() {
+    std::string in = InPath();
+    bool absolute = !in.empty() && in.front() == '/';
+    CardDrive = absolute ? 0 : -1;
+    CardIsRoot = absolute && platform::IsMountPoint(in);
+}
+
+}  // namespace zopt
