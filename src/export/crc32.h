@@ -8,8 +8,12 @@ namespace zopt {
 
 // Builds the lookup table once; later calls (from any thread) leave it as it is.
 void Crc32Init();
-inline uint32_t Crc32Start() { return 0xFFFFFFFFu; }
+inline uint32_t Crc32Start() {
+    return 0xFFFFFFFFu;
+}
 uint32_t Crc32Update(const void* data, size_t count, uint32_t crc);
-inline uint32_t Crc32Final(uint32_t crc) { return ~crc; }
+inline uint32_t Crc32Final(uint32_t crc) {
+    return ~crc;
+}
 
 }  // namespace zopt

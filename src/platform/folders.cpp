@@ -13,7 +13,8 @@ namespace zopt::platform {
 bool CanEnterFolder(const std::string& path) {
     if (path.empty()) return false;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 bool MakeOneFolder(const std::string& path) {
@@ -24,7 +25,8 @@ bool IsMountPoint(const std::string& path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty()) return false;
-    struct stat self {}, parent {};
+    struct stat self {
+    }, parent{};
     if (::stat(p.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
     if (p == "/") return true;
     if (::stat((p + "/..").c_str(), &parent) != 0) return false;

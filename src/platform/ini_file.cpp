@@ -7,7 +7,9 @@
 namespace zopt::platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -15,7 +17,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -77,7 +81,9 @@ bool ParseIniInteger(std::string_view text, int32_t* value) {
     return true;
 }
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) { Reload(); }
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    Reload();
+}
 
 bool IniFile::Reload() {
     std::string text;
@@ -239,6 +245,8 @@ std::string IniFile::Text() const {
     return text;
 }
 
-bool IniFile::Save() { return ReplaceFileAtomically(path_, Text()); }
+bool IniFile::Save() {
+    return ReplaceFileAtomically(path_, Text());
+}
 
 }  // namespace zopt::platform

@@ -17,7 +17,7 @@ namespace zopt::platform {
 bool ParseIniInteger(std::string_view text, int32_t* value);
 
 class IniFile {
-public:
+  public:
     // Binds the object to a path and reads the file. A missing file reads as an empty one.
     explicit IniFile(std::string path);
 
@@ -51,7 +51,7 @@ public:
     // The file's text as Save() would write it.
     std::string Text() const;
 
-private:
+  private:
     struct Line {
         std::string raw;      // the line as read, without its line end
         std::string section;  // for a section header: its name

@@ -12,7 +12,7 @@ namespace zopt::platform {
 namespace {
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -26,7 +26,7 @@ public:
         return fd < 0 || ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -54,7 +54,8 @@ bool WriteAll(int fd, std::string_view data) {
 ReadResult ReadWholeFile(const std::string& path, std::string* out) {
     out->clear();
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return ReadResult::kError;
     std::vector<char> buffer(64 * 1024);

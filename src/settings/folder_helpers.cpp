@@ -4,7 +4,9 @@
 
 namespace zopt {
 
-bool FolderExists(const std::string& path) { return platform::CanEnterFolder(path); }
+bool FolderExists(const std::string& path) {
+    return platform::CanEnterFolder(path);
+}
 
 bool ForceFolder(const std::string& path) {
     if (FolderExists(path)) return true;

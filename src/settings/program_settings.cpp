@@ -35,7 +35,9 @@ TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std:
     UpdateCardDrive();
 }
 
-TIni::~TIni() { Save(); }
+TIni::~TIni() {
+    Save();
+}
 
 bool TIni::Save() {
     // The configuration folder may not exist yet on a fresh account.

@@ -22,7 +22,7 @@ std::string DefaultSettingsPath();
 // The string fields are read by worker threads while the main thread may replace them, so they
 // are reached through accessors that copy under a lock; the scalar fields are atomics.
 class TIni {
-public:
+  public:
     // Reads the settings from |path| (DefaultSettingsPath() when empty).
     explicit TIni(std::string path = std::string());
     // Writes the settings back; the result of that write is lost here, so callers that want to
@@ -54,7 +54,7 @@ public:
     std::atomic<bool> GpsExtract{true};
     std::atomic<bool> ShowConverted{true};
 
-private:
+  private:
     std::string path_;
     mutable std::mutex strings_mutex_;
     std::string in_path_;

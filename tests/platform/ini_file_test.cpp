@@ -27,7 +27,7 @@ TEST(ParseIniInteger, AcceptsDecimalAndHexadecimalForms) {
         {"0X1f", true, 31},
         {"$ff", true, 255},
         {"-$10", true, -16},
-        {"0xFFFFFFFF", true, -1},   // a hexadecimal value is a 32-bit pattern
+        {"0xFFFFFFFF", true, -1},  // a hexadecimal value is a 32-bit pattern
         {"0x76C00000", true, 0x76C00000},
         {"2147483647", true, 2147483647},
         {"-2147483648", true, INT32_MIN},
@@ -85,8 +85,9 @@ TEST(IniFile, AFolderInPlaceOfTheFileIsAReadError) {
 TEST(IniFile, WritingOneKeyKeepsEverythingElse) {
     TempDir dir;
     std::string path = dir.Join("layout.ini");
-    WriteFile(path, "; keep me\r\n[Configuration]\r\nCfgString=old\r\nOther=1\r\n\r\n"
-                    "[RecSettings]\r\nVIDEO_BITRATE=$100\r\n");
+    WriteFile(path,
+              "; keep me\r\n[Configuration]\r\nCfgString=old\r\nOther=1\r\n\r\n"
+              "[RecSettings]\r\nVIDEO_BITRATE=$100\r\n");
     IniFile ini(path);
     ASSERT_TRUE(ini.WriteString("configuration", "cfgstring", "new"));
     ASSERT_TRUE(ini.WriteString("RecSettings", "parameter", "value"));

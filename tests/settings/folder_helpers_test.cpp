@@ -48,8 +48,8 @@ TEST(ForceFolder, RefusesWhatCannotBeCreated) {
     test::WriteFile(dir.Join("file"), "x");
     test::ScopedCurrentFolder cwd(dir.path());
     EXPECT_FALSE(ForceFolder(dir.Join("file/sub")));  // a file stands in the way
-    EXPECT_FALSE(ForceFolder("q"));                    // one character, missing
-    EXPECT_FALSE(ForceFolder("newname"));              // relative name without a separator
+    EXPECT_FALSE(ForceFolder("q"));                   // one character, missing
+    EXPECT_FALSE(ForceFolder("newname"));             // relative name without a separator
     EXPECT_FALSE(FolderExists(dir.Join("newname")));
     EXPECT_FALSE(ForceFolder("/proc/no_such_folder/x"));
 }

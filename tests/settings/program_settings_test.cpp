@@ -41,10 +41,15 @@ TEST(ProgramSettings, SizeLimitIsClampedAndBadValuesGiveDefaults) {
         uint32_t want;
     };
     const Case cases[] = {
-        {"1992294401", 1992294400u}, {"2147483647", 1992294400u}, {"-1", 1992294400u},
+        {"1992294401", 1992294400u},
+        {"2147483647", 1992294400u},
+        {"-1", 1992294400u},
         {"0", 0u},  // kept: the conversion guards a limit too small for one box
-        {"1000", 1000u},           {"0x1000", 4096u},          {"$20", 32u},
-        {"lots", 1992294400u},     {"99999999999", 1992294400u},
+        {"1000", 1000u},
+        {"0x1000", 4096u},
+        {"$20", 32u},
+        {"lots", 1992294400u},
+        {"99999999999", 1992294400u},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -57,9 +62,10 @@ TEST(ProgramSettings, SizeLimitIsClampedAndBadValuesGiveDefaults) {
 TEST(ProgramSettings, ReadsEveryKeyAndKeepsOtherSectionsOnSave) {
     TempDir dir;
     std::string path = dir.Join("s.ini");
-    WriteFile(path, "[Mine]\nx=1\n[ZOPT-H264_V1]\nLANGUAGE=1\nIN_PATH=/media/card\n"
-                    "OUT_PATH=/home/u/video/\nFILE_MASK=rec_%R\nAUTOSCAN=7\nGPS_EXTRACT=0\n"
-                    "SHOW_CONVERTED=0\n");
+    WriteFile(path,
+              "[Mine]\nx=1\n[ZOPT-H264_V1]\nLANGUAGE=1\nIN_PATH=/media/card\n"
+              "OUT_PATH=/home/u/video/\nFILE_MASK=rec_%R\nAUTOSCAN=7\nGPS_EXTRACT=0\n"
+              "SHOW_CONVERTED=0\n");
     {
         TIni ini(path);
         EXPECT_EQ(ini.Language, 1);

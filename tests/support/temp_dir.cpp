@@ -30,7 +30,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::Join(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::Join(const std::string& name) const {
+    return path_ + "/" + name;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,7 +5,7 @@
 namespace zopt::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -14,7 +14,7 @@ public:
     // path() + "/" + name
     std::string Join(const std::string& name) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -24,11 +24,11 @@ void WriteFile(const std::string& path, const std::string& data);
 
 // Runs a test body with the process's current folder changed, restoring it afterwards.
 class ScopedCurrentFolder {
-public:
+  public:
     explicit ScopedCurrentFolder(const std::string& path);
     ~ScopedCurrentFolder();
 
-private:
+  private:
     std::string saved_;
 };
 
