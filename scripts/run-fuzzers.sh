@@ -8,7 +8,7 @@ for fuzzer in "$dir"/tests/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   found=1
   name=$(basename "$fuzzer")
-  corpus="$dir/corpus/$name"
+  corpus="$(realpath -m "$dir/corpus/$name")"
   mkdir -p "$corpus"
   echo "-- $name for ${seconds}s"
   "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$dir/$name.log" 2>&1 || {
