@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-base-dev
   ffmpeg libxml2-utils xvfb xauth
+  fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do
