@@ -1,0 +1,74 @@
+#pragma once
+// The configuration utility's only window: a list of the manager's 65 controls, groups and pages
+// with a check box each, and New, Open and Save for the layout file that the manager reads.
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QShowEvent;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+
+namespace zopt {
+
+// The layout file: the encoded flags, and a placeholder showing where the manager's recorder
+// parameter overrides go.
+inline constexpr const char* kLayoutSection = "Configuration";
+inline constexpr const char* kLayoutKey = "CfgString";
+inline constexpr const char* kOverridesSection = "RecSettings";
+inline constexpr const char* kPlaceholderKey = "parameter";
+inline constexpr const char* kPlaceholderValue = "value";
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Clears the flags and ticks every box: a new layout shows everything.
+    void NewCfg();
+    // True when the file held a valid layout text; the boxes then show its flags. Otherwise the
+    // boxes and the flags stay as they were.
+    bool LoadCfg(const QString& file_name);
+    // Takes the flags from the boxes and writes the layout text and the placeholder into the file,
+    // keeping its other sections and keys. True when both were written.
+    bool SaveCfg(const QString& file_name);
+
+    // The result text in the status bar.
+    QString StatusText() const;
+
+  public slots:
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void FileSave1Execute();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    // Ask for a file with the open or save dialog; false when the user cancelled. Tests replace
+    // the dialogs here.
+    virtual bool ChooseOpenFile(QString* file_name);
+    virtual bool ChooseSaveFile(const QString& proposed, QString* file_name);
+
+  private:
+    void FormShow();
+    void SetStatusText(const QString& text);
+    bool HasAllItems() const;
+
+    QToolBar* ToolBar1 = nullptr;
+    QAction* FileNew1 = nullptr;
+    QAction* FileOpen1 = nullptr;
+    QAction* FileSave1 = nullptr;
+    QTableWidget* ListViewControls = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    // The name Save offers: the file last opened or saved.
+    QString save_file_name_;
+};
+
+}  // namespace zopt
