@@ -133,22 +133,33 @@ constexpr std::array<CfgItem, kCfgItemCount> BuildItemTable() {
 
 constexpr std::array<CfgItem, kCfgItemCount> kItems = BuildItemTable();
 
-// Items of crop group k: offset X, offset Y, width, height, horizontal and vertical output size,
-// text rows 0 and 1.
+// Items of crop group k = source * 4 + size: offset X, offset Y, width, height, horizontal and
+// vertical output size, text rows 0 and 1.
 struct CropGroup {
     int offsetX, offsetY, width, height, decimationH, decimationV, row0, row1;
 };
-constexpr CropGroup CfgCropGroup(int k) {
-    return CropGroup{28 + k, 40 + k, 4 + k, 16 + k, 52 + k, 64 + k, 76 + k, 88 + k};
+constexpr std::array<CropGroup, 12> BuildCropGroups() {
+    std::array<CropGroup, 12> groups{};
+    for (int k = 0; k < 12; ++k) {
+        groups[k] = CropGroup{28 + k, 40 + k, 4 + k, 16 + k, 52 + k, 64 + k, 76 + k, 88 + k};
+    }
+    return groups;
 }
+constexpr std::array<CropGroup, 12> CfgCropGroups = BuildCropGroups();
 
+// Items x, y, width, height of rectangle n = 4 * area + rectangle.
 struct RectItems {
     int x, y, width, height;
 };
-constexpr RectItems CfgRectItems(int n) {
-    const int first = 273 + 19 * (n / 4) + 4 * (n % 4);
-    return RectItems{first, first + 1, first + 2, first + 3};
+constexpr std::array<RectItems, 16> BuildRectItems() {
+    std::array<RectItems, 16> rects{};
+    for (int n = 0; n < 16; ++n) {
+        const int first = 273 + 19 * (n / 4) + 4 * (n % 4);
+        rects[n] = RectItems{first, first + 1, first + 2, first + 3};
+    }
+    return rects;
 }
+constexpr std::array<RectItems, 16> CfgRectItems = BuildRectItems();
 
 std::int32_t* Items() {
     return CfgCurrentStore().itemValue;
@@ -304,7 +315,7 @@ void CfgItemsToParams() {
 
 bool CfgCropRules(std::int32_t k) {
     if (k < 0 || k > 11) return false;
-    const CropGroup g = CfgCropGroup(k);
+    const CropGroup& g = CfgCropGroups[static_cast<std::size_t>(k)];
     bool changed = false;
     if ((Items()[g.offsetX] & 1) != 0) changed |= Store(g.offsetX, Items()[g.offsetX] & ~1);
     changed |= CfgKeepInside(g.offsetX, g.width);
@@ -318,7 +329,7 @@ bool CfgCropRules(std::int32_t k) {
 
 bool CfgRectRules(std::int32_t n) {
     if (n < 0 || n > 15) return false;
-    const RectItems r = CfgRectItems(n);
+    const RectItems& r = CfgRectItems[static_cast<std::size_t>(n)];
     bool changed = CfgKeepInside(r.x, r.width);
     changed |= CfgKeepInside(r.y, r.height);
     return changed;

@@ -15,11 +15,11 @@ struct PreviewState {
 
 PreviewState g_preview;
 
-// A picture coordinate from a frame coordinate; the geometry keeps it within the picture control
-// for every frame coordinate between 0 and twice the frame size.
-std::int32_t ToPixel(std::int32_t v, std::int32_t offset) {
-    return static_cast<std::int32_t>(std::trunc(static_cast<double>(v) * g_preview.view.scale)) +
-           offset;
+// A picture coordinate from a frame coordinate. Coordinates far outside the frame are held at the
+// ends of the 32-bit range rather than overflowing.
+std::int32_t ToPixel(std::int64_t v, std::int32_t offset) {
+    const double pixel = std::trunc(static_cast<double>(v) * g_preview.view.scale) + offset;
+    return static_cast<std::int32_t>(std::clamp(pixel, -2147483648.0, 2147483647.0));
 }
 
 std::int32_t Percent(std::int32_t pixel, std::int32_t offset, std::int32_t frameSize) {
@@ -101,8 +101,8 @@ void RoiOutline(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
     if (canvas == nullptr) return;
     const std::int32_t left = RoiToPixelX(x);
     const std::int32_t top = RoiToPixelY(y);
-    const std::int32_t right = RoiToPixelX(x + w);
-    const std::int32_t bottom = RoiToPixelY(y + h);
+    const std::int32_t right = ToPixel(static_cast<std::int64_t>(x) + w, g_preview.view.offsetX);
+    const std::int32_t bottom = ToPixel(static_cast<std::int64_t>(y) + h, g_preview.view.offsetY);
     canvas->SetPen(color, penWidth);
     canvas->MoveTo(left, top);
     canvas->LineTo(right, top);

@@ -231,6 +231,16 @@ TEST_F(RegionPreviewTest, OutOfRangeMapValuesAreLimited) {
     EXPECT_EQ(canvas.ops, want);
 }
 
+TEST_F(RegionPreviewTest, OutlineFarOutsideTheFrameStaysDefined) {
+    RoiFit(544, 336);
+    const std::int32_t big = 2147483647;
+    RoiOutline(big, big, big, big, 1, kRoiFrameColor);
+    RoiOutline(-big - 1, 0, -big - 1, 0, 1, kRoiFrameColor);
+    ASSERT_EQ(canvas.ops.size(), 12u);
+    EXPECT_EQ(canvas.ops[1], "move 1677721601 1677721606");  // trunc(big * 0.78125) + offsets
+    EXPECT_EQ(canvas.ops[2], "line 2147483647 1677721606");
+}
+
 TEST_F(RegionPreviewTest, WithoutCanvasNothingHappens) {
     RoiViewReset();
     RoiMap map = Map544x336();
