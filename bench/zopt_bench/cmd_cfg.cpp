@@ -1,11 +1,12 @@
 // zopt_bench cfg OUT_FILE: writes the recorder configuration file of the built-in defaults.
 // zopt_bench cfg IN_FILE OUT_FILE: reads IN_FILE over the defaults, prints whether it could be
-// read, and writes the result to OUT_FILE.
+// read, and saves the result to OUT_FILE.
+// Both go the way of the manager's reset, read and save buttons, so the setting items and their
+// consistency rules lie between the file read and the file written.
 #include <cstdio>
 
 #include "bench_util.h"
-#include "recorder_config/cfg_file.h"
-#include "recorder_config/cfg_params.h"
+#include "recorder_config/cfg_items.h"
 
 namespace zopt::bench {
 namespace {
@@ -15,13 +16,13 @@ int RunCfg(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench cfg [IN_FILE] OUT_FILE\n");
         return 2;
     }
-    CfgResetValues();
+    CfgResetDefaults();
     if (args.size() == 2) {
-        bool read = CfgReadPath(args[0]);
+        bool read = CfgLoadFromFile(args[0]);
         std::printf("result: %d\n", read ? 1 : 0);
     }
     const std::string& out = args.back();
-    if (!CfgWritePath(out)) {
+    if (!CfgSaveToFile(out)) {
         std::fprintf(stderr, "cannot write %s\n", out.c_str());
         return 1;
     }
