@@ -119,7 +119,9 @@ TEST_F(CfgItemsTest, TableRows) {
                              : r.rule == kRect ? CfgRectRules
                                                : nullptr;
         EXPECT_EQ(item->rule, want) << r.item;
-        if (want != nullptr) EXPECT_EQ(item->ruleArg, r.ruleArg) << r.item;
+        if (want != nullptr) {
+            EXPECT_EQ(item->ruleArg, r.ruleArg) << r.item;
+        }
     }
 }
 
