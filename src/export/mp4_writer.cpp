@@ -134,12 +134,16 @@ bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timesta
     if (uint64_t{s.pendingBytes.size()} + length > std::numeric_limits<uint32_t>::max())
         return false;
     try {
-        s.pending.reserve(waiting + 1);
-        s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
+        s.pending.push_back({static_cast<uint32_t>(s.pendingBytes.size()), length, timestamp});
     } catch (const std::bad_alloc&) {
         return false;
     }
-    s.pending.push_back({static_cast<uint32_t>(s.pendingBytes.size() - length), length, timestamp});
+    try {
+        s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        s.pending.pop_back();
+        return false;
+    }
     s.present = true;
     s.crc = Crc32Update(bytes, length, s.crc);
     return true;
