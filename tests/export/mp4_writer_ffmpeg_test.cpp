@@ -130,12 +130,16 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     for (size_t i = 0; i < frames.size(); ++i) {
         const double videoTime = i * 0.04;
         while (nextAudio < aacFrames.size() && nextAudio * 1024 / 48000.0 <= videoTime) {
-            if (PendingAudioCount() >= 200) ASSERT_TRUE(FlushChunks());
+            if (PendingAudioCount() >= 200) {
+                ASSERT_TRUE(FlushChunks());
+            }
             const std::string& a = aacFrames[nextAudio++];
             ASSERT_TRUE(AddAudioFrame(U8(a), uint32_t(a.size()), 0));
             allAudio += a;
         }
-        if (frames[i].second) ASSERT_TRUE(FlushChunks());
+        if (frames[i].second) {
+            ASSERT_TRUE(FlushChunks());
+        }
         ASSERT_TRUE(AddVideoFrame(U8(frames[i].first), uint32_t(frames[i].first.size()),
                                   uint32_t(i * 3600)));
         allVideo += frames[i].first;
