@@ -432,9 +432,6 @@ bool AddVideoFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp) {
 uint32_t PendingAudioCount() {
     return static_cast<uint32_t>(g_file.audio.pending.size());
 }
-uint32_t PendingVideoCount() {
-    return static_cast<uint32_t>(g_file.video.pending.size());
-}
 
 bool FlushAudioChunk() {
     return FlushStream(g_file.audio);

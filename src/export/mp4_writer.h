@@ -41,7 +41,6 @@ bool SetVideoConfig(uint32_t width, uint32_t height, uint32_t framePeriod, const
 bool AddAudioFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
 bool AddVideoFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
 uint32_t PendingAudioCount();
-uint32_t PendingVideoCount();
 
 // Writes the stream's waiting frames as one chunk at the end of the media data. Nothing waiting:
 // true and no chunk. A failed write returns false; the frames that reached the file whole stay in
