@@ -6,7 +6,8 @@
 
 namespace zopt {
 
-// Builds the lookup table once; later calls (from any thread) leave it as it is.
+// Chooses the fastest routine for this processor once; later calls (from any thread) change
+// nothing. Crc32Update works without it too.
 void Crc32Init();
 inline uint32_t Crc32Start() {
     return 0xFFFFFFFFu;
@@ -15,5 +16,11 @@ uint32_t Crc32Update(const void* data, size_t count, uint32_t crc);
 inline uint32_t Crc32Final(uint32_t crc) {
     return ~crc;
 }
+
+// The table-driven routine that Crc32Update falls back to on processors without carry-less
+// multiplication; the same results on every processor.
+uint32_t Crc32UpdatePortable(const void* data, size_t count, uint32_t crc);
+// True when Crc32Update folds with carry-less multiplication on this processor.
+bool Crc32UsesCarrylessMultiply();
 
 }  // namespace zopt

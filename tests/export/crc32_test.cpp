@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,28 @@ TEST(Crc32, PiecesGiveTheSameRegisterAsOneCall) {
         EXPECT_EQ(crc, whole) << "piece size " << piece;
     }
     EXPECT_EQ(Crc32Update(data.data(), 0, 0x12345678u), 0x12345678u);
+}
+
+// The folding routine must agree with the table routine on every length and alignment, including
+// lengths around its 64- and 16-byte steps and registers other than the start value.
+TEST(Crc32, FastAndPortableRoutinesAgree) {
+    Crc32Init();
+    std::mt19937 random(20240611u);
+    std::vector<unsigned char> data(70000);
+    for (auto& b : data) b = static_cast<unsigned char>(random());
+    std::vector<size_t> lengths = {0,   1,   15,  16,  63,  64,  65,  127,  128,  129,
+                                   143, 144, 191, 192, 255, 256, 257, 1000, 4096, 65536};
+    for (int i = 0; i < 300; ++i) lengths.push_back(random() % 5000);
+    for (size_t length : lengths) {
+        for (size_t align : {0u, 1u, 3u, 7u, 13u}) {
+            uint32_t start = (length % 3 == 0) ? Crc32Start() : static_cast<uint32_t>(random());
+            const unsigned char* p = data.data() + align;
+            EXPECT_EQ(Crc32Update(p, length, start), Crc32UpdatePortable(p, length, start))
+                << "length " << length << " alignment " << align;
+        }
+    }
+    std::printf("carry-less multiplication %s\n",
+                Crc32UsesCarrylessMultiply() ? "used" : "not available");
 }
 
 }  // namespace

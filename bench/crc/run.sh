@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Times `zopt_bench crc` against GNU cksum on the same 1 GB file, read from a warm page cache.
+# cksum uses the same polynomial (not reflected) but also feeds in the file length, so the two
+# values differ; only the times are compared.
+# Usage: bench/crc/run.sh [BUILD_FOLDER]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bench=${1:-build}/bench/zopt_bench/zopt_bench
+[ -x "$bench" ] || { echo "no $bench: build first (bash scripts/build.sh build)" >&2; exit 1; }
+command -v cksum >/dev/null || { echo "cksum not found" >&2; exit 1; }
+
+file=$(mktemp /tmp/zopt-crc-bench.XXXXXX)
+trap 'rm -f "$file"' EXIT
+head -c 1000000000 /dev/urandom >"$file"
+cat "$file" >/dev/null  # warm the page cache
+
+ours_out=$("$bench" crc "$file")
+ours=$(awk '/^seconds:/ {print $2}' <<<"$ours_out")
+start=$(date +%s.%N)
+cksum_out=$(cksum "$file")
+end=$(date +%s.%N)
+theirs=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}')
+
+echo "$ours_out"
+echo "cksum: ${cksum_out%% *} (length included, not comparable)"
+awk -v o="$ours" -v t="$theirs" 'BEGIN {
+    printf "zopt_bench crc: %.3f s, %.0f MB/s\n", o, 1000 / o
+    printf "cksum:          %.3f s, %.0f MB/s\n", t, 1000 / t
+    printf "ratio (cksum time / ours): %.2f\n", t / o
+}'
