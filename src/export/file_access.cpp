@@ -15,7 +15,7 @@ namespace {
 
 // Reads at least this long that the window does not hold go straight into the caller's buffer:
 // copying a large sample through the window would only add a second copy of every byte.
-constexpr uint64_t kDirectReadMinimum = kFileAccessWindowSize / 2;
+constexpr uint64_t kDirectReadMinimum = 16 * 1024;
 
 class FileDescriptor {
   public:

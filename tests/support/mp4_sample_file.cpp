@@ -1,4 +1,5 @@
-#include "support/mp4_sample_file.h"
+// Included by its own folder, so that the developer tool can compile it in as well.
+#include "mp4_sample_file.h"
 
 #include <array>
 #include <cstdio>
