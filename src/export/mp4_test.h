@@ -1,0 +1,34 @@
+#pragma once
+// Tells whether an MP4 file made by the converter still holds the media bytes it was written
+// with: walks the box structure, collects each track's sample tables and the stored check value,
+// then reads every sample and forms the check value again.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zopt {
+
+enum class Mp4TestResult : uint8_t {
+    kIntact = 0,
+    kReadError = 1,  // cannot be opened, a read failed before the end, or out of memory
+    kDamaged = 2,    // changed, cut short or not of the converter's form
+    kCancelled = 3,
+};
+
+// Clears |cancel| and sets |total| to 10000 and |done| to 0 on entry; another thread may set
+// |cancel| to stop the test. While the samples are read, |total| holds the bytes of all samples
+// and |done| the bytes read so far.
+Mp4TestResult Mp4TestFile(const std::string& fileName, std::atomic<bool>& cancel,
+                          std::atomic<uint32_t>& done, std::atomic<uint32_t>& total);
+
+// Seams for tests only; the program never sets them.
+namespace mp4_test_testing {
+// Runs at every point where the test looks at its cancel flag (before each box and each sample).
+void SetPollHook(std::function<void()> hook);
+// Makes every table and buffer allocation of the test fail, as on a machine out of memory.
+void SetFailAllocations(bool fail);
+void Reset();
+}  // namespace mp4_test_testing
+
+}  // namespace zopt

@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes, written to a file, to the MP4 integrity test: whatever the file holds,
+// the test must end with a result code, without a crash, an overrun or an endless loop.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "export/mp4_test.h"
+
+// The core libraries are built without coverage marks, which would leave the fuzzer blind; the
+// two units under test are compiled here instead, with them (the archive's copies then go unused).
+#include "export/file_access.cpp"
+#include "export/mp4_test.cpp"
+
+namespace {
+
+const std::string& InputPath() {
+    static const std::string path = [] {
+        const char* base = std::getenv("TMPDIR");
+        return std::string(base && *base ? base : "/tmp") + "/fuzz_mp4_test." +
+               std::to_string(::getpid()) + ".mp4";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = InputPath();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (std::fclose(f) != 0) std::abort();
+    std::atomic<bool> cancel{false};
+    std::atomic<uint32_t> done{0};
+    std::atomic<uint32_t> total{0};
+    auto result = zopt::Mp4TestFile(path, cancel, done, total);
+    if (static_cast<int>(result) > 3) std::abort();
+    return 0;
+}
