@@ -8,7 +8,7 @@
 
 #include "bench_util.h"
 // The tool links only the core libraries, so the builder is compiled in here.
-#include "../../tests/support/mp4_sample_file.cpp"
+#include "support/mp4_sample_file.h"
 
 namespace zopt::bench {
 namespace {

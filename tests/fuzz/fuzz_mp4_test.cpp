@@ -10,11 +10,6 @@
 
 #include "export/mp4_test.h"
 
-// The core libraries are built without coverage marks, which would leave the fuzzer blind; the
-// two units under test are compiled here instead, with them (the archive's copies then go unused).
-#include "export/file_access.cpp"
-#include "export/mp4_test.cpp"
-
 namespace {
 
 const std::string& InputPath() {
