@@ -39,8 +39,9 @@ class CardScanTest : public ::testing::Test {
     std::atomic<uint32_t> progress_{0};
 };
 
-RecordSpec Record(uint32_t id, uint32_t first_seq, uint32_t blocks) {
+RecordSpec Record(uint32_t id, uint32_t first_seq, uint32_t blocks, bool payload = true) {
     RecordSpec r;
+    r.placeholders = payload;
     r.id = id;
     r.firstSeq = first_seq;
     r.blocks = blocks;
@@ -269,7 +270,7 @@ TEST_F(CardScanTest, CancelBeforeTheScan) {
 TEST_F(CardScanTest, CancelDuringTheScanKeepsWhatWasFoundUnmerged) {
     // 5, 7, 5 would merge; cancelled after the first records the table keeps them as found.
     CardBuilder card(100);
-    card.AddRecord(Record(5, 0, 1)).AddRecord(Record(7, 0, 2000)).AddRecord(Record(5, 1, 1));
+    card.AddRecord(Record(5, 0, 1)).AddRecord(Record(7, 0, 2000, false)).AddRecord(Record(5, 1, 1));
     Write(card, /*sparse=*/true);
     std::atomic<uint8_t> go{1};
     std::atomic<uint32_t> progress{0};
@@ -289,7 +290,7 @@ TEST_F(CardScanTest, TableHoldsTenThousandRecords) {
     // 10001 one-block records, then a block of the first ID: the 10001st record ends the pass,
     // and the merge still runs on the 10000 found (their last has its own ID, so none merges).
     CardBuilder card(2500);
-    for (uint32_t id = 1; id <= kMaxRecords + 1; ++id) card.AddRecord(Record(id, 0, 1));
+    for (uint32_t id = 1; id <= kMaxRecords + 1; ++id) card.AddRecord(Record(id, 0, 1, false));
     Write(card, /*sparse=*/true);
     Scan();
     EXPECT_EQ(GetRecordCount(), kMaxRecords);
@@ -300,7 +301,7 @@ TEST_F(CardScanTest, TableHoldsTenThousandRecords) {
     ResetRecordTable();
     CardBuilder full(2500);
     full.AddRecord(Record(1, 10, 1));
-    for (uint32_t id = 2; id < kMaxRecords; ++id) full.AddRecord(Record(id, 0, 1));
+    for (uint32_t id = 2; id < kMaxRecords; ++id) full.AddRecord(Record(id, 0, 1, false));
     full.AddRecord(Record(1, 0, 1)).EndFile().AddRecord(Record(77, 0, 1));
     Write(full, /*sparse=*/true);
     Scan();
@@ -327,11 +328,15 @@ TEST_F(CardScanTest, SelectionAndIndexBounds) {
 }
 
 TEST_F(CardScanTest, FileThatDoesNotOpenEndsTheSet) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    Write(CardBuilder(1).AddRecord(Record(1, 0, 1)).AddRecord(Record(2, 0, 1)));
-    ASSERT_EQ(::chmod(test::CardFileName(dir_.path(), 1).c_str(), 0), 0);
-    Scan();
-    EXPECT_EQ(GetDataFileCount(), 1u);  // a file that does not open ends the set
+    CardBuilder card(1);
+    card.AddRecord(Record(1, 0, 1)).AddRecord(Record(2, 0, 1)).AddRecord(Record(3, 0, 1));
+    Write(card);
+    const std::string second = test::CardFileName(dir_.path(), 1);
+    ASSERT_EQ(::unlink(second.c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", second.c_str()), 0);
+    EXPECT_EQ(Scan(), ScanResult::kComplete);
+    EXPECT_EQ(GetDataFileCount(), 1u);
+    EXPECT_EQ(GetRecordCount(), 1u);
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ std::vector<CardBlock> CardBuilder::RecordBlocks(const RecordSpec& r) {
         b.durationMs = r.durationMs;
         if (i < payloads.size()) {
             b.payload = payloads[i];
-        } else if (!r.media) {
+        } else if (!r.media && r.placeholders) {
             // Placeholders shaped like a recorder's block: configurations first, then samples.
             uint32_t ts = static_cast<uint32_t>(i) * 90000;
             if (r.content != 2) {
@@ -373,13 +373,13 @@ CardImage CardBuilder::Build() const {
         while (skipped_.count(index)) ++index;
         inFile = 0;
     };
-    for (const Slot& slot : Ordered()) {
+    for (Slot& slot : Ordered()) {
         if (slot.fileBreak) {
             if (inFile > 0) nextFile();
             continue;
         }
         if (inFile == blocksPerFile_) nextFile();
-        image[index].blocks.push_back(slot.block);
+        image[index].blocks.push_back(std::move(slot.block));
         ++inFile;
     }
     for (const auto& [file, bytes] : tails_) image[file].tailBytes = bytes;

@@ -153,6 +153,7 @@ struct RecordSpec {
     uint32_t durationMs = 1000;             // trailer of every block
     BlockFields base;                       // date, time, picture and sound figures
     std::optional<MediaStream> media;       // payloads; without it small placeholders
+    bool placeholders = true;               // false: empty payloads (large sparse cards)
     PackOptions pack;
 };
 
