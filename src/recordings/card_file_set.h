@@ -1,0 +1,66 @@
+#pragma once
+// Reading the numbered data files of a card folder by blocks. Reads are positioned reads of just
+// the bytes asked for, so that walking a large card touches only block headers and trailers; the
+// kernel is told not to read ahead. A read error is kept apart from the end of a file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zopt {
+
+enum class ReadStatus : uint8_t {
+    kOk,     // all bytes asked for were read
+    kShort,  // the file ended first
+    kError,  // the system refused the read
+};
+
+// One data file opened for reading; closed when the object goes.
+class DataFile {
+  public:
+    DataFile() = default;
+    ~DataFile();
+    DataFile(DataFile&& other) noexcept;
+    DataFile& operator=(DataFile&& other) noexcept;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // The file's size in bytes; false when it cannot be told.
+    bool Size(uint64_t* size) const;
+    // Reads |length| bytes at |offset|; |*got| tells how many arrived.
+    ReadStatus ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) const;
+
+  private:
+    int fd_ = -1;
+};
+
+// The set of a folder: files 000, 001, ... up to the first one that does not open.
+class CardFileSet {
+  public:
+    explicit CardFileSet(std::string folder) : folder_(std::move(folder)) {}
+
+    const std::string& Folder() const { return folder_; }
+    std::string FileName(unsigned index) const;
+
+    // Opens file |index| (closing the one open before); false when it does not open.
+    bool OpenFile(unsigned index);
+    void CloseFile();
+    unsigned OpenIndex() const { return open_index_; }
+    const DataFile& File() const { return file_; }
+
+    // The 64-byte header and the trailer of the block at |offset| of the open file. kShort when
+    // the file ends before either is complete (a rest shorter than a block is no block).
+    ReadStatus ReadBlockEnds(uint64_t offset, uint8_t* header, uint32_t* trailer);
+    // The whole block at |offset| of the open file into |block| (kBlockSize bytes).
+    ReadStatus ReadBlock(uint64_t offset, uint8_t* block);
+
+  private:
+    std::string folder_;
+    DataFile file_;
+    unsigned open_index_ = ~0u;
+};
+
+}  // namespace zopt

@@ -1,0 +1,181 @@
+#include "recordings/card_scan.h"
+
+#include <cstring>
+
+#include "recordings/card_file_set.h"
+#include "recordings/card_format.h"
+#include "recordings/record_table.h"
+
+namespace zopt {
+namespace {
+
+bool Cancelled(const std::atomic<uint8_t>& cancel) {
+    return cancel.load() == 0;
+}
+
+// Fills the table from one block; false when the block would open a record beyond the table.
+bool TakeBlock(RecordTable& table, uint32_t* last_id, const BlockHeader& h, uint32_t trailer,
+               const BlockPos& pos) {
+    uint32_t count = table.Count.load(std::memory_order_relaxed);
+    if (h.RecordId != *last_id || count == 0) {
+        *last_id = h.RecordId;
+        if (count >= kMaxRecords) return false;
+        RecordInfo& r = table.Records[count];
+        r = RecordInfo{};
+        r.Id = h.RecordId;
+        r.FirstPos = r.StartPos = r.MarkPos = pos;
+        r.LowestSeq = r.HighestSeq = h.Sequence;
+        r.BlockCount = 1;
+        std::memcpy(&r.Date, h.Date, 4);
+        std::memcpy(&r.Time, h.Time, 4);
+        r.Width = h.Width;
+        r.Height = h.Height;
+        r.VideoBitrate = h.VideoBitrate;
+        r.AudioBitrate = h.AudioBitrate;
+        r.FramePeriod = h.FramePeriod;
+        r.Reserved = h.Reserved;
+        r.Flags = h.Flags;
+        r.Content = h.Content;
+        r.LengthMs = trailer;
+        table.Count.store(count + 1, std::memory_order_relaxed);
+        return true;
+    }
+    RecordInfo& r = table.Records[count - 1];
+    r.LengthMs += trailer;
+    r.BlockCount += 1;
+    if (h.Sequence < r.LowestSeq) {
+        r.LowestSeq = h.Sequence;
+        r.StartPos = pos;
+        std::memcpy(&r.Date, h.Date, 4);
+        std::memcpy(&r.Time, h.Time, 4);
+    }
+    if (h.Sequence > r.HighestSeq) r.HighestSeq = h.Sequence;
+    if ((h.Flags ^ r.Flags) & kFlagMarker) {
+        r.Flags = h.Flags;
+        r.MarkPos = pos;
+    }
+    r.Flags |= h.Flags & kFlagsGathered;
+    return true;
+}
+
+// A recording that the recorder wrapped from the end of the set to its start appears as the last
+// record and an earlier one with the same ID; the last one is folded into the earlier one.
+void MergeWrappedRecord(RecordTable& table) {
+    uint32_t count = table.Count.load(std::memory_order_relaxed);
+    if (count < 2) return;
+    const RecordInfo& last = table.Records[count - 1];
+    for (uint32_t j = 0; j + 1 < count; ++j) {
+        RecordInfo& r = table.Records[j];
+        if (r.Id != last.Id) continue;
+        r.FirstPos = last.FirstPos;
+        if (last.LowestSeq < r.LowestSeq) {
+            r.LowestSeq = last.LowestSeq;
+            r.StartPos = last.StartPos;
+            r.Date = last.Date;
+            r.Time = last.Time;
+        }
+        if (last.HighestSeq > r.HighestSeq) r.HighestSeq = last.HighestSeq;
+        r.LengthMs += last.LengthMs;
+        r.BlockCount += last.BlockCount;
+        if ((last.Flags & kFlagMarker) == 0) r.MarkPos = last.MarkPos;
+        r.Flags |= last.Flags & kFlagsGathered;
+        r.Wrapped = true;
+        table.Records[count - 1] = RecordInfo{};
+        table.Count.store(count - 1, std::memory_order_relaxed);
+        return;
+    }
+}
+
+enum class FileOutcome { kDone, kCancelled, kTableFull, kReadError };
+
+struct ScanProgress {
+    std::atomic<uint32_t>& progress;
+    uint64_t scale;
+    uint64_t total;
+    uint64_t visited = 0;
+
+    void AddBlock() {
+        visited += kBlockSize;
+        uint64_t value = visited * scale / total;
+        progress.store(static_cast<uint32_t>(value > scale ? scale : value));
+    }
+};
+
+// Reads every whole block of the open file. Each block costs one positioned read of 68 bytes:
+// the trailer of the block before and the header of this one lie side by side on the card.
+FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uint32_t* last_id,
+                     ScanProgress& progress, const std::atomic<uint8_t>& cancel) {
+    const DataFile& file = files.File();
+    uint8_t ends[kTrailerSize + kBlockHeaderSize];
+    uint8_t* header = ends + kTrailerSize;
+    size_t got = 0;
+    ReadStatus status = file.ReadAt(0, header, kBlockHeaderSize, &got);
+    if (status == ReadStatus::kError) return FileOutcome::kReadError;
+    if (status == ReadStatus::kShort) return FileOutcome::kDone;
+    for (uint64_t offset = 0;; offset += kBlockSize) {
+        BlockHeader h = ParseBlockHeader(header);
+        bool valid = IsBlockHeaderValid(header);
+        status = file.ReadAt(offset + kTrailerOffset, ends, sizeof ends, &got);
+        if (status == ReadStatus::kError) {
+            // Tell whether the trailer itself was out of reach or only the header after it.
+            status = file.ReadAt(offset + kTrailerOffset, ends, kTrailerSize, &got);
+            if (status != ReadStatus::kOk) return FileOutcome::kReadError;
+            got = kTrailerSize;
+            status = ReadStatus::kError;
+        }
+        if (got < kTrailerSize) return FileOutcome::kDone;  // a rest shorter than a block
+        uint32_t trailer = LoadLe32(ends);
+        if (valid && h.RecordId != 0) {
+            BlockPos pos;
+            SetBlockPos(&pos, index, offset);
+            if (!TakeBlock(table, last_id, h, trailer, pos)) return FileOutcome::kTableFull;
+        }
+        progress.AddBlock();
+        if (Cancelled(cancel)) return FileOutcome::kCancelled;
+        if (status == ReadStatus::kError) return FileOutcome::kReadError;
+        if (status == ReadStatus::kShort) return FileOutcome::kDone;
+    }
+}
+
+}  // namespace
+
+ScanResult ScanRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
+                       std::atomic<uint32_t>& progress, int32_t scale) {
+    RecordTable& table = TheRecordTable();
+    table.Count = 0;
+    table.FileCount = 0;
+    progress = 0;
+
+    CardFileSet files(folder);
+    uint64_t total = 0;
+    bool read_error = false;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        if (Cancelled(cancel)) return ScanResult::kCancelled;
+        if (!files.OpenFile(i)) break;
+        table.FileCount = static_cast<uint16_t>(i + 1);
+        uint64_t size = 0;
+        if (files.File().Size(&size)) {
+            total += size;
+        } else {
+            read_error = true;
+        }
+    }
+    files.CloseFile();
+    if (total == 0) return read_error ? ScanResult::kReadError : ScanResult::kComplete;
+
+    ScanProgress counter{progress, scale > 0 ? static_cast<uint64_t>(scale) : 0, total};
+    uint32_t last_id = 0;
+    uint16_t file_count = table.FileCount.load();
+    for (uint16_t i = 0; i < file_count; ++i) {
+        if (!files.OpenFile(i)) continue;
+        FileOutcome outcome = ScanFile(files, i, table, &last_id, counter, cancel);
+        files.CloseFile();
+        if (outcome == FileOutcome::kCancelled || Cancelled(cancel)) return ScanResult::kCancelled;
+        if (outcome == FileOutcome::kReadError) read_error = true;
+        if (outcome == FileOutcome::kTableFull || table.Count.load() >= kMaxRecords) break;
+    }
+    MergeWrappedRecord(table);
+    return read_error ? ScanResult::kReadError : ScanResult::kComplete;
+}
+
+}  // namespace zopt

@@ -1,0 +1,86 @@
+#pragma once
+// The record table: one entry per recording found on the card by the last scan. It lives for the
+// whole run; the worker fills it during a scan, and the window reads it and sets selections only
+// while no job runs.
+#include <atomic>
+#include <cstdint>
+
+namespace zopt {
+
+inline constexpr uint32_t kMaxRecords = 10000;
+
+// A block's place on the card.
+struct BlockPos {
+    uint16_t File = 0;  // data file index 000..999
+    // Byte offset of the block, a multiple of the block size. 64 bits: a data file on a card
+    // formatted with a file system other than FAT32 can pass 4 GiB.
+    uint64_t Offset = 0;
+
+    bool operator==(const BlockPos& other) const = default;
+};
+
+struct RecordDate {
+    uint8_t Day = 0;
+    uint8_t Month = 0;
+    uint8_t Year = 0;  // two digits
+    uint8_t Spare = 0;
+};
+
+struct RecordTime {
+    uint8_t Seconds = 0;
+    uint8_t Minutes = 0;
+    uint8_t Hours = 0;
+    uint8_t Spare = 0;
+};
+
+enum RecordState : uint8_t {
+    kRecordIdle = 0,
+    kRecordSelected = 1,
+    kRecordConverting = 2,
+};
+
+struct RecordInfo {
+    uint32_t Id = 0;
+    BlockPos FirstPos;  // first block met in file order (of the end part when merged)
+    BlockPos StartPos;  // block with the lowest sequence number
+    BlockPos MarkPos;   // block where the marker bit last changed
+    uint32_t LowestSeq = 0;
+    uint32_t HighestSeq = 0;
+    uint32_t BlockCount = 0;
+    RecordDate Date;  // of the block at StartPos
+    RecordTime Time;  // of the block at StartPos
+    uint64_t LengthMs = 0;
+    uint16_t Width = 0;
+    uint16_t Height = 0;
+    uint32_t VideoBitrate = 0;
+    uint32_t AudioBitrate = 0;
+    uint32_t FramePeriod = 0;
+    uint8_t Reserved = 0;
+    uint8_t Flags = 0;
+    uint8_t Content = 0;
+    uint8_t State = kRecordIdle;
+    bool Wrapped = false;
+};
+
+struct RecordTable {
+    RecordInfo Records[kMaxRecords];
+    std::atomic<uint32_t> Count{0};
+    std::atomic<uint16_t> FileCount{0};
+};
+
+// The one table of the run.
+RecordTable& TheRecordTable();
+
+uint32_t GetRecordCount();
+uint16_t GetDataFileCount();
+// The first entry; readers index it directly up to GetRecordCount().
+RecordInfo* GetRecordTable();
+void SetRecordSelected(uint32_t index, bool selected);
+bool IsRecordConverted(uint32_t index);
+// Empties the table (tests, and the deletion after it rebuilt the card).
+void ResetRecordTable();
+
+void SetBlockPos(BlockPos* position, uint16_t file, uint64_t offset);
+void CopyBlockPos(BlockPos* destination, const BlockPos* source);
+
+}  // namespace zopt

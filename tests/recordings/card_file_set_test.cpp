@@ -1,0 +1,64 @@
+#include "recordings/card_file_set.h"
+
+#include <gtest/gtest.h>
+
+#include "recordings/card_format.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+TEST(DataFileTest, ShortReadIsToldApartFromAnError) {
+    test::TempDir dir;
+    test::WriteFile(dir.Join("f"), "abcdef");
+    DataFile file;
+    ASSERT_TRUE(file.Open(dir.Join("f")));
+    uint64_t size = 0;
+    ASSERT_TRUE(file.Size(&size));
+    EXPECT_EQ(size, 6u);
+    char buffer[8];
+    size_t got = 0;
+    EXPECT_EQ(file.ReadAt(2, buffer, 4, &got), ReadStatus::kOk);
+    EXPECT_EQ(std::string(buffer, got), "cdef");
+    EXPECT_EQ(file.ReadAt(4, buffer, 4, &got), ReadStatus::kShort);
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(file.ReadAt(uint64_t{5} << 32, buffer, 4, &got), ReadStatus::kShort);
+    EXPECT_EQ(got, 0u);
+
+    // The kernel refuses reads of unmapped process memory: a read error, not an end.
+    DataFile refusing;
+    ASSERT_TRUE(refusing.Open("/proc/self/mem"));
+    EXPECT_EQ(refusing.ReadAt(0, buffer, 4, &got), ReadStatus::kError);
+
+    EXPECT_FALSE(file.Open(dir.path())) << "a folder is no data file";
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.ReadAt(0, buffer, 4, &got), ReadStatus::kError);
+}
+
+TEST(CardFileSetTest, BlockEndsAndWholeBlocks) {
+    test::TempDir dir;
+    test::CardFile file;
+    file.blocks.resize(2);
+    file.blocks[1].fields.id = 77;
+    file.blocks[1].durationMs = 4321;
+    file.blocks[1].payload = test::EncodeQbox(test::Qbox{});
+    file.tailBytes = 100;
+    ASSERT_TRUE(test::WriteCardFolder(dir.path(), {{0, file}}));
+    CardFileSet set(dir.path());
+    EXPECT_FALSE(set.OpenFile(1));
+    ASSERT_TRUE(set.OpenFile(0));
+    uint8_t header[kBlockHeaderSize];
+    uint32_t trailer = 0;
+    ASSERT_EQ(set.ReadBlockEnds(kBlockSize, header, &trailer), ReadStatus::kOk);
+    EXPECT_EQ(ParseBlockHeader(header).RecordId, 77u);
+    EXPECT_EQ(trailer, 4321u);
+    EXPECT_EQ(set.ReadBlockEnds(2 * kBlockSize, header, &trailer), ReadStatus::kShort);
+    std::vector<uint8_t> block(kBlockSize);
+    ASSERT_EQ(set.ReadBlock(kBlockSize, block.data()), ReadStatus::kOk);
+    EXPECT_EQ(QboxSize(block.data() + kPayloadStart), 20u);
+    EXPECT_EQ(set.ReadBlock(2 * kBlockSize, block.data()), ReadStatus::kShort);
+}
+
+}  // namespace
+}  // namespace zopt
