@@ -1,7 +1,4 @@
-// Expansion of the option templates through the texts module. The texts module may not be part of
-// every build of this library yet; without its header the expansion is simply left out, and
-// nothing in this library calls it.
-#if __has_include("texts/languages.h")
+// Expansion of the option templates through the texts module.
 #include "recorder_config/option_lists.h"
 #include "texts/languages.h"
 
@@ -16,4 +13,3 @@ std::vector<std::string> ExpandOptionList(const OptionList& list) {
 }
 
 }  // namespace zopt
-#endif

@@ -6,16 +6,8 @@
 
 #include "recordings/card_format.h"
 
-#if __has_include("texts/languages.h")
 #include "texts/languages.h"
 #include "texts/text_ids.h"
-#else
-// The texts module is not in this tree yet; its interface is declared here until it arrives.
-namespace zopt {
-using TextId = int16_t;
-std::string LangText(TextId id);
-}  // namespace zopt
-#endif
 
 namespace zopt {
 namespace {

@@ -1,6 +1,4 @@
-// Option lists as the user sees them in the built-in English texts. Built once the texts module is
-// part of the tree.
-#if __has_include("texts/languages.h")
+// Option lists as the user sees them in the built-in English texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,4 +71,3 @@ TEST(OptionListsEnglish, TimeZonesNeedNoTexts) {
 
 }  // namespace
 }  // namespace zopt
-#endif
