@@ -356,8 +356,8 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
 
     for (uint64_t n = 1; n <= operations; ++n) {
         SCOPED_TRACE("operation " + std::to_string(n));
-        DeleteDataFiles(card_.path());
-        DeleteDataFiles(temp_.path());
+        test::RemoveDataFiles(card_.path());
+        test::RemoveDataFiles(temp_.path());
         ASSERT_TRUE(card.Write(card_.path()));
         test::ScanAndSelect(card_.path(), records);
         ResetDeletionFault();

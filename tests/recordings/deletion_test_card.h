@@ -4,6 +4,7 @@
 // folder's data files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -116,6 +117,11 @@ inline bool AnyDataFileIn(const std::string& folder) {
         if (FileThere(CardFileName(folder, i))) return true;
     }
     return false;
+}
+
+// Removes every data file 000..999 of |folder|, also those behind a gap.
+inline void RemoveDataFiles(const std::string& folder) {
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) ::unlink(CardFileName(folder, i).c_str());
 }
 
 // Scans |folder| and selects the records flagged in |records| (the table holds them in this
