@@ -115,6 +115,13 @@ bool DeletionSync(FsHandle handle) {
     return rc == 0;
 }
 
+void DeletionStartWriteback(FsHandle handle, uint64_t offset, uint64_t length) {
+    if (handle >= 0) {
+        ::sync_file_range(handle, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 bool DeletionClose(FsHandle handle) {
     if (FaultHere()) {
         FsClose(handle);

@@ -23,6 +23,10 @@ bool DeletionWriteAt(FsHandle handle, const void* buffer, size_t count, uint64_t
 bool DeletionWrite(FsHandle handle, const void* buffer, size_t count);
 // Flushes the file's data to the device.
 bool DeletionSync(FsHandle handle);
+// Asks the system to start writing the range to the device now, so that the device works while
+// the copy goes on and the final flush finds little left to do. Only a hint: DeletionSync is what
+// makes the data durable, and is checked.
+void DeletionStartWriteback(FsHandle handle, uint64_t offset, uint64_t length);
 // False when the close reported an error (a deferred write may fail only here).
 bool DeletionClose(FsHandle handle);
 // Deletes a file; on failure errno tells why (ENOENT: there was none).
