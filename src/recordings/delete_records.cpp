@@ -1,0 +1,392 @@
+#include "recordings/delete_records.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "recordings/card_file_set.h"
+#include "recordings/card_format.h"
+#include "recordings/deletion_io.h"
+#include "recordings/record_blocks.h"
+#include "recordings/record_table.h"
+
+namespace zopt {
+namespace {
+
+// Copies move 1 MiB per read and write: large enough that the system calls cost nothing next to
+// the bytes, small enough that the buffer stays in the processor's cache between the read and
+// the write (4 MiB measured a third slower).
+constexpr uint32_t kCopyBlocks = 8;
+constexpr size_t kCopyBytes = size_t{kCopyBlocks} * kBlockSize;
+
+// Every this many bytes written to a file, the device is set to work on them.
+constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
+
+std::mutex copies_mutex;
+std::string copies_folder;
+
+void SetCopiesFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(copies_mutex);
+    copies_folder = folder;
+}
+
+std::string FolderPath(const std::string& folder) {
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string FullPath(const std::string& folder) {
+    char* resolved = ::realpath(FolderPath(folder).c_str(), nullptr);
+    if (!resolved) return folder;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+// Owns a handle; error paths let it close quietly, success paths close it through Close() and
+// check the result.
+class Handle {
+  public:
+    explicit Handle(FsHandle handle = -1) : handle_(handle) {}
+    ~Handle() {
+        if (handle_ >= 0) FsClose(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    void Reset(FsHandle handle) {
+        if (handle_ >= 0) FsClose(handle_);
+        handle_ = handle;
+    }
+    FsHandle get() const { return handle_; }
+    bool valid() const { return handle_ >= 0; }
+    bool Close() { return DeletionClose(std::exchange(handle_, -1)); }
+
+  private:
+    FsHandle handle_;
+};
+
+// Starts the device on each stretch of kWritebackBytes as soon as it is written.
+class Writeback {
+  public:
+    void Wrote(FsHandle handle, uint64_t end) {
+        if (end - started_ >= kWritebackBytes) {
+            DeletionStartWriteback(handle, started_, end - started_);
+            started_ = end;
+        }
+    }
+    void NewFile() { started_ = 0; }
+
+  private:
+    uint64_t started_ = 0;
+};
+
+struct Progress {
+    std::atomic<uint32_t>& counter;
+    uint64_t scale;
+    uint64_t total;
+    uint64_t done = 0;
+
+    void Add(uint64_t blocks) {
+        done += blocks;
+        uint64_t value = total == 0 ? scale : done * scale / total;
+        counter.store(static_cast<uint32_t>(std::min(value, scale)));
+    }
+};
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SizeIs(const std::string& path, uint64_t size) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
+}
+
+bool AnyDataFile(const std::string& folder) {
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        if (FileExists(DataFileName(folder, i))) return true;
+    }
+    return false;
+}
+
+// Deletes data files |first|, |first| + 1, ... up to the first that does not exist.
+bool DeleteDataFilesFrom(const std::string& folder, unsigned first) {
+    for (unsigned i = first; i < kMaxDataFiles; ++i) {
+        if (DeletionDelete(DataFileName(folder, i))) continue;
+        return errno == ENOENT;
+    }
+    return true;
+}
+
+// The length in whole blocks of each file of the set as it is now; a rest shorter than a block
+// is no block and is neither copied nor kept.
+std::vector<uint64_t> MeasureSet(const std::string& card) {
+    std::vector<uint64_t> lengths;
+    DataFile file;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        uint64_t size = 0;
+        if (!file.Open(DataFileName(card, i)) || !file.Size(&size)) break;
+        lengths.push_back(size / kBlockSize * kBlockSize);
+    }
+    return lengths;
+}
+
+// Copies every whole block of every file of the set into the temporary folder and maps the
+// recordings' blocks on the way. Each copy is flushed, closed and measured before the next.
+bool CopyOutSet(const std::string& card, const std::string& temp,
+                const std::vector<uint64_t>& lengths, uint8_t* buffer, RecordBlockMap* map,
+                Progress& progress) {
+    for (size_t j = 0; j < lengths.size(); ++j) {
+        Handle in(DeletionOpenRead(DataFileName(card, static_cast<unsigned>(j))));
+        if (!in.valid()) return false;
+        std::string copy = DataFileName(temp, static_cast<unsigned>(j));
+        Handle out(DeletionCreate(copy));
+        if (!out.valid()) return false;
+        Writeback writeback;
+        for (uint64_t offset = 0; offset < lengths[j];) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, lengths[j] - offset));
+            if (DeletionReadAt(in.get(), buffer, n, offset) != static_cast<int64_t>(n))
+                return false;
+            for (size_t b = 0; b < n; b += kBlockSize) {
+                map->TakeBlock(buffer + b, BlockPos{static_cast<uint16_t>(j), offset + b});
+            }
+            if (!DeletionWrite(out.get(), buffer, n)) return false;
+            offset += n;
+            writeback.Wrote(out.get(), offset);
+            progress.Add(n / kBlockSize);
+        }
+        map->EndFile();
+        if (!DeletionSync(out.get()) || !out.Close() || !SizeIs(copy, lengths[j])) return false;
+    }
+    map->Finish();
+    return DeletionSyncFolder(temp);
+}
+
+// The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file.
+class RebuiltSet {
+  public:
+    explicit RebuiltSet(const std::string& card) : card_(card) {}
+
+    bool Append(const uint8_t* blocks, uint32_t count) {
+        while (count > 0) {
+            if (out_.valid() && in_file_ == kBlocksPerRebuiltFile) {
+                if (!FinishFile()) return false;
+                ++index_;
+            }
+            if (!out_.valid()) {
+                if (index_ >= kMaxDataFiles) return false;
+                out_.Reset(DeletionCreate(DataFileName(card_, index_)));
+                if (!out_.valid()) return false;
+                in_file_ = 0;
+                writeback_.NewFile();
+            }
+            uint32_t n = std::min(count, kBlocksPerRebuiltFile - in_file_);
+            if (!DeletionWrite(out_.get(), blocks, size_t{n} * kBlockSize)) return false;
+            in_file_ += n;
+            writeback_.Wrote(out_.get(), LastLength());
+            blocks += size_t{n} * kBlockSize;
+            count -= n;
+        }
+        return true;
+    }
+    // Flushes and closes the last file.
+    bool Finish() { return out_.valid() && FinishFile(); }
+    unsigned LastIndex() const { return index_; }
+    uint64_t LastLength() const { return uint64_t{in_file_} * kBlockSize; }
+
+  private:
+    bool FinishFile() {
+        return DeletionSync(out_.get()) && out_.Close() &&
+               SizeIs(DataFileName(card_, index_), LastLength());
+    }
+
+    std::string card_;
+    Handle out_;
+    Writeback writeback_;
+    unsigned index_ = 0;
+    uint32_t in_file_ = 0;
+};
+
+// Reads the temporary copies, keeping the last one opened.
+class CopyReader {
+  public:
+    explicit CopyReader(const std::string& temp) : temp_(temp) {}
+    FsHandle Get(unsigned index) {
+        if (index != index_ || !in_.valid()) {
+            in_.Reset(DeletionOpenRead(DataFileName(temp_, index)));
+            index_ = index;
+        }
+        return in_.get();
+    }
+
+  private:
+    std::string temp_;
+    Handle in_;
+    unsigned index_ = ~0u;
+};
+
+// Writes one kept recording back from the copies, each block checked to be one of its own.
+bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReader& copies,
+                     RebuiltSet& out, uint8_t* buffer, Progress& progress) {
+    for (size_t i = 0; i < blocks.size();) {
+        const BlockPos& first = blocks[i];
+        uint32_t run = 1;
+        while (i + run < blocks.size() && run < kCopyBlocks && blocks[i + run].File == first.File &&
+               blocks[i + run].Offset == first.Offset + uint64_t{run} * kBlockSize) {
+            ++run;
+        }
+        size_t bytes = size_t{run} * kBlockSize;
+        FsHandle in = copies.Get(first.File);
+        if (in < 0 ||
+            DeletionReadAt(in, buffer, bytes, first.Offset) != static_cast<int64_t>(bytes))
+            return false;
+        for (uint32_t k = 0; k < run; ++k) {
+            const uint8_t* header = buffer + size_t{k} * kBlockSize;
+            if (!IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) return false;
+        }
+        if (!out.Append(buffer, run)) return false;
+        progress.Add(run);
+        i += run;
+    }
+    return true;
+}
+
+// Records in the header of the card's first block where the data now ends.
+bool WriteEndOfData(const std::string& card, unsigned last_index, uint64_t last_length) {
+    Handle file(DeletionOpenReadWrite(DataFileName(card, 0)));
+    uint8_t header[kBlockHeaderSize];
+    if (!file.valid() || DeletionReadAt(file.get(), header, sizeof header, 0) != sizeof header) {
+        return false;
+    }
+    StoreLe32(header + kHeaderEndFileIndexOffset, last_index);
+    StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(last_length));
+    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+    return DeletionWriteAt(file.get(), header, sizeof header, 0) && DeletionSync(file.get()) &&
+           file.Close();
+}
+
+DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
+    SetCopiesFolder(FullPath(temp));
+    return result;
+}
+
+DeleteResult Rebuild(const std::string& card, const std::string& temp,
+                     std::atomic<uint32_t>& progress_counter, int32_t scale, uint64_t kept) {
+    const RecordTable& table = TheRecordTable();
+    const uint32_t count = table.Count.load();
+
+    std::vector<uint64_t> lengths = MeasureSet(card);
+    if (lengths.empty()) return DeleteResult::kNoCard;
+
+    struct stat card_st, temp_st;
+    if (::stat(FolderPath(temp).c_str(), &temp_st) != 0 || !S_ISDIR(temp_st.st_mode)) {
+        return DeleteResult::kTempFolderUnusable;
+    }
+    // Copies of the same names in the card folder would truncate the files they copy.
+    if (::stat(FolderPath(card).c_str(), &card_st) == 0 && card_st.st_dev == temp_st.st_dev &&
+        card_st.st_ino == temp_st.st_ino) {
+        return DeleteResult::kTempIsCardFolder;
+    }
+    // They may be the only copy of recordings that an earlier deletion did not write back.
+    if (AnyDataFile(temp)) return KeepCopies(temp, DeleteResult::kCopiesPresent);
+
+    uint64_t set_bytes = 0;
+    for (uint64_t length : lengths) set_bytes += length;
+    struct statvfs fs;
+    if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
+    if (uint64_t{fs.f_bavail} * fs.f_frsize < set_bytes) return DeleteResult::kNoSpace;
+
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBytes]);
+    if (!buffer) return DeleteResult::kCopyFailed;
+    Progress progress{progress_counter, scale > 0 ? static_cast<uint64_t>(scale) : 0,
+                      set_bytes / kBlockSize + kept};
+
+    // Copy-out. Until it is complete and on the device the card is not touched.
+    RecordBlockMap map;
+    bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress);
+    if (!copied || map.Overflowed() || !map.MatchesTable(table.Records, count)) {
+        DeleteResult result = !copied            ? DeleteResult::kCopyFailed
+                              : map.Overflowed() ? DeleteResult::kTooManyRecords
+                                                 : DeleteResult::kCardChanged;
+        if (!DeleteDataFiles(temp)) SetCopiesFolder(FullPath(temp));
+        return result;
+    }
+
+    // The card's set goes: exactly the files that were copied.
+    for (unsigned j = 0; j < lengths.size(); ++j) {
+        if (!DeletionDelete(DataFileName(card, j)) && errno != ENOENT) {
+            return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
+        }
+    }
+
+    RebuiltSet out(card);
+    CopyReader copies(temp);
+    for (uint32_t i = 0; i < count; ++i) {
+        const RecordInfo& record = table.Records[i];
+        if (record.State != kRecordIdle) continue;
+        if (!WriteRecordBack(map.Blocks(i), record.Id, copies, out, buffer.get(), progress)) {
+            return KeepCopies(temp, DeleteResult::kRebuildFailed);
+        }
+    }
+    // Files behind a gap in the old numbering were no part of the set; one that now follows the
+    // new set directly would join it at the next scan.
+    if (!out.Finish() || !DeleteDataFilesFrom(card, out.LastIndex() + 1)) {
+        return KeepCopies(temp, DeleteResult::kRebuildFailed);
+    }
+    if (!WriteEndOfData(card, out.LastIndex(), out.LastLength()) || !DeletionSyncFolder(card)) {
+        return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
+    }
+    // The new set is on the device; the copies are no longer needed.
+    if (!DeleteDataFiles(temp)) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
+    return DeleteResult::kOk;
+}
+
+}  // namespace
+
+bool DeleteDataFiles(const std::string& folder) {
+    return DeleteDataFilesFrom(folder, 0);
+}
+
+DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
+                           std::atomic<uint32_t>& progress, int32_t scale) {
+    progress = 0;
+    SetCopiesFolder("");
+    RecordTable& table = TheRecordTable();
+    const uint32_t count = table.Count.load();
+    uint64_t all = 0;
+    uint64_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        all += table.Records[i].BlockCount;
+        if (table.Records[i].State == kRecordIdle) kept += table.Records[i].BlockCount;
+    }
+    if (all == 0 || kept == all) return DeleteResult::kOk;
+    if (kept == 0)
+        return DeleteDataFiles(card_folder) ? DeleteResult::kOk : DeleteResult::kCardDeleteFailed;
+    DeleteResult result = Rebuild(card_folder, temp_folder, progress, scale, kept);
+    table.Count = 0;
+    return result;
+}
+
+DeleteResult DeleteRecords(const std::string& card_folder, std::atomic<uint32_t>& progress,
+                           int32_t scale) {
+    return DeleteRecords(card_folder, kCurrentFolder, progress, scale);
+}
+
+std::string DeletionCopiesFolder() {
+    std::lock_guard<std::mutex> lock(copies_mutex);
+    return copies_folder;
+}
+
+void ResetDeletionState() {
+    SetCopiesFolder("");
+}
+
+}  // namespace zopt

@@ -1,0 +1,61 @@
+#pragma once
+// Removing recordings from the card. DeleteRecords rebuilds the card's data files without the
+// selected recordings: it copies the whole set into temporary files, deletes the card's set and
+// writes the kept recordings back from the copies. It is the one operation that rewrites the
+// user's recordings, so the copies are complete and on the device before the card's files go,
+// and they stay behind whenever the rebuild did not finish: then they hold the only copy of
+// whatever was not written back, and the caller tells the user where they are.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace zopt {
+
+// The folder the temporary copies go to unless the caller names one.
+inline constexpr const char* kCurrentFolder = "./";
+// A rebuilt data file holds at most this many blocks (128 MiB).
+inline constexpr uint32_t kBlocksPerRebuiltFile = 1024;
+// Offsets of the end-of-data fields in the header of the first block of file 000.
+inline constexpr uint32_t kHeaderEndFileIndexOffset = 0x34;
+inline constexpr uint32_t kHeaderEndFileLengthOffset = 0x38;
+
+enum class DeleteResult : uint8_t {
+    kOk,  // done; nothing was to do; or every record was selected and the set deleted
+    // Refused before anything was changed:
+    kNoCard,              // card data file 000 does not open
+    kTempFolderUnusable,  // the temporary folder does not exist or cannot be read
+    kTempIsCardFolder,    // the temporary folder is the card folder
+    kCopiesPresent,       // copies of an earlier failed deletion are in the temporary folder
+    kNoSpace,             // the temporary folder has less free space than the set needs
+    kCardChanged,         // the card no longer holds the recordings of the table (rescan)
+    kTooManyRecords,      // the card holds more recordings than the table, which lacks some
+    kCopyFailed,          // copying the set out failed; the card is untouched
+    // The card was changed; the temporary copies are kept (see DeletionCopiesFolder):
+    kCardDeleteFailed,  // the card's data files could not all be deleted
+    kRebuildFailed,     // writing the kept recordings back failed
+    kEndOfDataFailed,   // recording the end of the data failed
+    // The card was rebuilt and flushed, but the temporary copies could not all be deleted:
+    kCopiesNotRemoved,
+};
+
+// Deletes data file 000, 001, ... of |folder| up to the first one that does not exist. False
+// when a file that exists could not be deleted (the files after it are left).
+bool DeleteDataFiles(const std::string& folder);
+
+// Removes the records of the table whose State is not idle from the card in |card_folder|,
+// through temporary copies in |temp_folder|. |progress| runs from 0 to |scale|. Afterwards the
+// record table is empty (except when nothing was to do, or every record was selected) until
+// the next scan.
+DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
+                           std::atomic<uint32_t>& progress, int32_t scale);
+// The same with the temporary copies in the current folder.
+DeleteResult DeleteRecords(const std::string& card_folder, std::atomic<uint32_t>& progress,
+                           int32_t scale);
+
+// The full path of the folder that holds the temporary copies that the last DeleteRecords left
+// behind (after kCopiesPresent, after a failure that kept them, or when they could not be
+// removed); empty when it left none.
+std::string DeletionCopiesFolder();
+void ResetDeletionState();
+
+}  // namespace zopt

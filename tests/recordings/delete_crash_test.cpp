@@ -1,0 +1,96 @@
+// A deletion killed at any of its file operations: whatever the moment, the card's data files and
+// the temporary copies together still hold every block of every kept recording, and the next
+// deletion refuses to start while copies are left, so that they are not overwritten.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "recordings/card_format.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_io.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/record_table.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using test::DeletionRecord;
+
+// Runs the deletion in a child that kills itself at operation |n|. Returns the child's status.
+int DeleteInChild(const std::string& card, const std::string& temp, uint64_t n) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ResetDeletionFault();
+        SetDeletionFault(n, DeletionFaultMode::kKill);
+        std::atomic<uint32_t> progress{0};
+        DeleteResult result = DeleteRecords(card, temp, progress, 10000);
+        ::_exit(static_cast<int>(result));
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
+TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    test::CardBuilder card = test::DeletionCard(records, 3);
+    test::TempDir card_dir;
+    test::TempDir temp_dir;
+    ASSERT_TRUE(card.Write(card_dir.path()));
+    const std::vector<std::string> kept = test::KeptBlocks(card, card_dir.path(), records);
+
+    bool finished = false;
+    for (uint64_t n = 1; !finished && n < 1000; ++n) {
+        SCOPED_TRACE("killed at operation " + std::to_string(n));
+        test::RemoveDataFiles(card_dir.path());
+        test::RemoveDataFiles(temp_dir.path());
+        ASSERT_TRUE(card.Write(card_dir.path()));
+        ResetRecordTable();
+        test::ScanAndSelect(card_dir.path(), records);
+
+        int status = DeleteInChild(card_dir.path(), temp_dir.path(), n);
+        if (WIFEXITED(status)) {
+            // The deletion ran past its last operation.
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(DeleteResult::kOk));
+            EXPECT_FALSE(test::AnyDataFileIn(temp_dir.path()));
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+
+        std::set<std::string> found = test::BlocksIn(card_dir.path());
+        std::set<std::string> copies = test::BlocksIn(temp_dir.path());
+        found.insert(copies.begin(), copies.end());
+        for (size_t b = 0; b < kept.size(); ++b) {
+            EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
+        }
+
+        if (test::AnyDataFileIn(temp_dir.path())) {
+            // Whatever the card holds now, a new deletion leaves it and the copies alone.
+            ResetRecordTable();
+            std::atomic<uint8_t> go{1};
+            std::atomic<uint32_t> progress{0};
+            ScanRecords(card_dir.path(), go, progress, 10000);
+            if (GetRecordCount() > 1) {
+                SetRecordSelected(0, true);
+                std::set<std::string> card_before = test::BlocksIn(card_dir.path());
+                EXPECT_EQ(DeleteRecords(card_dir.path(), temp_dir.path(), progress, 10000),
+                          DeleteResult::kCopiesPresent);
+                EXPECT_EQ(test::BlocksIn(card_dir.path()), card_before);
+                EXPECT_EQ(test::BlocksIn(temp_dir.path()), copies);
+            }
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace zopt

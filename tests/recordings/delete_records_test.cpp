@@ -1,0 +1,386 @@
+#include "recordings/delete_records.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recordings/card_format.h"
+#include "recordings/card_scan.h"
+#include "recordings/deletion_io.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/record_table.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using test::CardBuilder;
+using test::DeletionRecord;
+
+constexpr int32_t kScale = 10000;
+
+std::string RealPath(const std::string& path) {
+    char* p = ::realpath(path.c_str(), nullptr);
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+// The data files of the set in |folder|, each as its bytes.
+std::vector<std::string> SetFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        std::string name = DataFileName(folder, i);
+        if (!test::FileThere(name)) break;
+        files.push_back(test::ReadFile(name));
+    }
+    return files;
+}
+
+class DeleteRecordsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetRecordTable();
+        ResetDeletionState();
+        ResetDeletionFault();
+    }
+    void TearDown() override { ResetDeletionFault(); }
+
+    DeleteResult Delete() {
+        progress_ = 777;
+        return DeleteRecords(card_.path(), temp_.path(), progress_, kScale);
+    }
+
+    test::TempDir card_;
+    test::TempDir temp_;
+    std::atomic<uint32_t> progress_{0};
+};
+
+// The rebuilt set holds exactly the kept records' blocks, in table order, with the end of the
+// data in its first header; a rescan finds exactly the kept records.
+struct RebuildCase {
+    const char* name;
+    std::vector<DeletionRecord> records;
+    uint32_t blocksPerFile;
+    bool payloads;  // false: sparse card of headers and trailers
+    std::vector<uint64_t> wantFileSizes;
+};
+
+TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
+    const RebuildCase cases[] = {
+        {"second of four in two files",
+         {{1, 10}, {2, 20, true}, {3, 30}, {4, 40}},
+         60,
+         true,
+         {80u * kBlockSize}},
+        {"2000 kept blocks",
+         {{1, 1000}, {2, 10, true}, {3, 1000}},
+         4096,
+         false,
+         {134217728u, 127926272u}},
+        {"wrapped record, another before it",
+         {{3, 2}, {5, 6, false, 3}, {6, 3, true}, {7, 2}},
+         4,
+         true,
+         {10u * kBlockSize}},
+        {"first and last selected",
+         {{1, 3, true}, {2, 2}, {3, 5}, {4, 1, true}},
+         3,
+         true,
+         {7u * kBlockSize}},
+    };
+    for (const RebuildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CardBuilder card = test::DeletionCard(c.records, c.blocksPerFile, c.payloads);
+        ASSERT_TRUE(card.Write(card_.path(), !c.payloads));
+        if (c.wantFileSizes.size() == 2) {
+            // A file behind a gap in the numbering is no part of the set, but the rebuilt set
+            // now reaches up to it; left there it would join the set at the next scan.
+            test::CardImage stray;
+            stray[2].blocks.push_back(test::CardBlock{});
+            stray[2].blocks.back().fields.id = 99;
+            ASSERT_TRUE(test::WriteCardFolder(card_.path(), stray));
+        }
+        std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), c.records);
+        test::ScanAndSelect(card_.path(), c.records);
+
+        ASSERT_EQ(Delete(), DeleteResult::kOk);
+        EXPECT_EQ(progress_.load(), static_cast<uint32_t>(kScale));
+        EXPECT_EQ(GetRecordCount(), 0u);
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+        EXPECT_EQ(DeletionCopiesFolder(), "");
+
+        std::vector<uint64_t> sizes;
+        std::vector<std::string> blocks;
+        for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+            std::string name = DataFileName(card_.path(), i);
+            if (!test::FileThere(name)) {
+                EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), i + 1))) << i + 1;
+                break;
+            }
+            sizes.push_back(test::SizeOfFile(name));
+            for (uint64_t at = 0; at < sizes.back(); at += kBlockSize) {
+                blocks.push_back(test::ReadBytes(name, at, kBlockSize));
+            }
+        }
+        EXPECT_EQ(sizes, c.wantFileSizes);
+        ASSERT_EQ(blocks.size(), kept.size());
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            // Block 0 differs from the original in the end-of-data fields only.
+            const std::string& got = b == 0 ? test::Masked(blocks[0]) : blocks[b];
+            const std::string& want = b == 0 ? test::Masked(kept[0]) : kept[b];
+            ASSERT_TRUE(got == want) << "block " << b;
+        }
+        const auto* header = reinterpret_cast<const uint8_t*>(blocks[0].data());
+        EXPECT_EQ(LoadLe32(header + 0x34), sizes.size() - 1);
+        EXPECT_EQ(LoadLe32(header + 0x38), sizes.back());
+        EXPECT_TRUE(IsBlockHeaderValid(header));
+
+        std::vector<DeletionRecord> want;
+        for (const DeletionRecord& r : c.records) {
+            if (!r.selected) want.push_back({r.id, r.blocks});
+        }
+        test::ScanAndSelect(card_.path(), want);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(GetRecordTable()[i].BlockCount, want[i].blocks) << i;
+            EXPECT_FALSE(GetRecordTable()[i].Wrapped) << i;
+        }
+        for (unsigned i = 0; i < sizes.size(); ++i) ::unlink(DataFileName(card_.path(), i).c_str());
+    }
+}
+
+// Blocks of ID 0 and damaged blocks inside a kept recording are dropped, and the recording's own
+// blocks after them are all kept; so is a rest shorter than a block at the end of a file.
+TEST_F(DeleteRecordsTest, TakesOnlyTheRecordsOwnBlocks) {
+    test::RecordSpec a = test::DeletionRecordSpec({5, 3}, true);
+    test::RecordSpec a2 = a;
+    a2.firstSeq = a.firstSeq + 3;
+    a2.blocks = 2;
+    test::CardBlock unused;
+    unused.fields.id = 0;
+    test::CardBlock damaged;
+    damaged.kind = test::BlockKind::kBadCheckWord;
+    damaged.fields.id = 5;
+    damaged.fields.seq = 0;  // sorts before the record's own blocks
+    CardBuilder card(4);
+    card.AddRecord(a).AddBlock(unused).AddBlock(damaged).AddRecord(a2);
+    card.AddRecord(test::DeletionRecordSpec({6, 3}, true));
+    card.AddRecord(test::DeletionRecordSpec({7, 2}, true));
+    card.PartialTail(0, 1000);
+    ASSERT_TRUE(card.Write(card_.path()));
+    std::vector<DeletionRecord> records = {{5, 5}, {6, 3, true}, {7, 2}};
+    std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), records);
+    kept.erase(kept.begin());  // the damaged block
+    ASSERT_EQ(kept.size(), 7u);
+    test::ScanAndSelect(card_.path(), records);
+    ASSERT_EQ(GetRecordTable()[0].BlockCount, 5u);
+
+    ASSERT_EQ(Delete(), DeleteResult::kOk);
+    std::vector<std::string> files = SetFiles(card_.path());
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files[0].size(), 7u * kBlockSize);
+    for (size_t b = 0; b < kept.size(); ++b) {
+        std::string got = files[0].substr(b * kBlockSize, kBlockSize);
+        EXPECT_TRUE(test::Masked(got) == test::Masked(kept[b])) << "block " << b;
+    }
+}
+
+TEST_F(DeleteRecordsTest, NothingSelectedChangesNothing) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
+    std::vector<std::string> before = SetFiles(card_.path());
+    test::ScanAndSelect(card_.path(), records);
+    EXPECT_EQ(Delete(), DeleteResult::kOk);
+    EXPECT_EQ(SetFiles(card_.path()), before);
+    EXPECT_EQ(GetRecordCount(), 2u);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+}
+
+TEST_F(DeleteRecordsTest, AllSelectedDeletesTheSet) {
+    std::vector<DeletionRecord> records = {{1, 3, true}, {2, 6, true}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
+    test::ScanAndSelect(card_.path(), records);
+    EXPECT_EQ(Delete(), DeleteResult::kOk);
+    EXPECT_FALSE(test::AnyDataFileIn(card_.path()));
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    EXPECT_EQ(GetRecordCount(), 2u);  // the table is left as it was
+}
+
+TEST_F(DeleteRecordsTest, DeleteDataFilesStopsAtTheEndOfTheSet) {
+    ASSERT_TRUE(test::DeletionCard({{1, 13}}, 4).SkipFileIndex(3).Write(card_.path()));
+    ASSERT_TRUE(test::FileThere(DataFileName(card_.path(), 4)));
+    EXPECT_TRUE(DeleteDataFiles(card_.path()));
+    for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), i)));
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 4)));
+    EXPECT_TRUE(DeleteDataFiles(temp_.path()));  // an empty folder: nothing to delete
+
+    ASSERT_TRUE(test::DeletionCard({{1, 9}}, 4).Write(card_.path()));
+    SetDeletionFault(2, DeletionFaultMode::kFail);
+    EXPECT_FALSE(DeleteDataFiles(card_.path()));
+    EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), 0)));
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 1)));
+}
+
+// Cases in which the deletion must not start: the card and the temporary folder stay as they are.
+TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    test::TempDir other;
+    std::string link = other.Join("card_link");
+    ASSERT_EQ(::symlink(card_.path().c_str(), link.c_str()), 0);
+
+    struct Case {
+        const char* name;
+        std::string temp;
+        DeleteResult want;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        bool copiesFolderSet;
+    };
+    const Case cases[] = {
+        {"temp is the card", card_.path(), DeleteResult::kTempIsCardFolder, nullptr, false},
+        {"temp is the card through a link", link + "/", DeleteResult::kTempIsCardFolder, nullptr,
+         false},
+        {"temp missing", temp_.Join("missing"), DeleteResult::kTempFolderUnusable, nullptr, false},
+        {"copies of an earlier deletion", temp_.path(), DeleteResult::kCopiesPresent,
+         [](const std::string&, const std::string& temp) {
+             test::WriteFile(DataFileName(temp, 1), "left over");
+         },
+         true},
+        {"card changed since the scan", temp_.path(), DeleteResult::kCardChanged,
+         [](const std::string& card, const std::string&) {
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {2, 2}, {3, 3}}, 4).Write(card));
+         },
+         false},
+        {"card gone", temp_.path(), DeleteResult::kNoCard,
+         [](const std::string& card, const std::string&) { DeleteDataFiles(card); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
+        test::ScanAndSelect(card_.path(), records);
+        if (c.prepare) c.prepare(card_.path(), temp_.path());
+        std::vector<std::string> before = SetFiles(card_.path());
+        std::vector<std::string> temp_before = SetFiles(temp_.path());
+
+        progress_ = 0;
+        EXPECT_EQ(DeleteRecords(card_.path(), c.temp, progress_, kScale), c.want);
+        EXPECT_EQ(SetFiles(card_.path()), before);
+        EXPECT_EQ(SetFiles(temp_.path()), temp_before);
+        EXPECT_LE(progress_.load(), static_cast<uint32_t>(kScale));
+        EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.path()) : "");
+        ::unlink(DataFileName(temp_.path(), 1).c_str());
+    }
+}
+
+// A table from a cancelled scan lacks records; deleting by it would drop them.
+TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
+    test::ScanAndSelect(card_.path(), records);
+    TheRecordTable().Count = 2;  // as if the scan had stopped before the third record
+    std::vector<std::string> before = SetFiles(card_.path());
+    EXPECT_EQ(Delete(), DeleteResult::kCardChanged);
+    EXPECT_EQ(SetFiles(card_.path()), before);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+}
+
+// The temporary folder may default to the current folder.
+TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
+    std::vector<DeletionRecord> records = {{1, 2, true}, {2, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
+    test::ScanAndSelect(card_.path(), records);
+    test::ScopedCurrentFolder here(temp_.path());
+    SetDeletionFault(1, DeletionFaultMode::kFail);
+    // The first operation fails: nothing is copied, nothing is left.
+    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kCopyFailed);
+    ResetDeletionFault();
+    test::ScanAndSelect(card_.path(), records);
+    SetDeletionFault(3, DeletionFaultMode::kFail);  // the first write of a copy
+    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kCopyFailed);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    ResetDeletionFault();
+    test::ScanAndSelect(card_.path(), records);
+    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kOk);
+    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.path(), 0)), 2u * kBlockSize);
+}
+
+// Progress reaches the scale and no further, also when the set holds blocks of no record.
+TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
+    CardBuilder card(4);
+    test::CardBlock unused;
+    unused.fields.id = 0;
+    for (int i = 0; i < 6; ++i) card.AddBlock(unused);
+    card.AddRecord(test::DeletionRecordSpec({1, 2}, true));
+    card.AddRecord(test::DeletionRecordSpec({2, 1}, true));
+    ASSERT_TRUE(card.Write(card_.path()));
+    test::ScanAndSelect(card_.path(), {{1, 2}, {2, 1, true}});
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> highest{0};
+    std::thread watch([&] {
+        while (!done) {
+            uint32_t p = progress_.load();
+            if (p > highest) highest = p;
+        }
+    });
+    DeleteResult result = Delete();
+    done = true;
+    watch.join();
+    EXPECT_EQ(result, DeleteResult::kOk);
+    EXPECT_EQ(progress_.load(), static_cast<uint32_t>(kScale));
+    EXPECT_LE(highest.load(), static_cast<uint32_t>(kScale));
+}
+
+// Every file operation of a deletion made to fail in turn: the deletion reports the failure, and
+// the card plus the temporary copies still hold every kept block. When it says no copies were
+// kept, there are none, and the card is as it was.
+TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    CardBuilder card = test::DeletionCard(records, 3);
+    ASSERT_TRUE(card.Write(card_.path()));
+    std::vector<std::string> original = SetFiles(card_.path());
+    std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), records);
+
+    test::ScanAndSelect(card_.path(), records);
+    ResetDeletionFault();
+    ASSERT_EQ(Delete(), DeleteResult::kOk);
+    const uint64_t operations = DeletionOperationCount();
+    ASSERT_GT(operations, 20u);
+
+    for (uint64_t n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        test::RemoveDataFiles(card_.path());
+        test::RemoveDataFiles(temp_.path());
+        ASSERT_TRUE(card.Write(card_.path()));
+        test::ScanAndSelect(card_.path(), records);
+        ResetDeletionFault();
+        SetDeletionFault(n, DeletionFaultMode::kFail);
+        DeleteResult result = Delete();
+        ResetDeletionFault();
+        EXPECT_NE(result, DeleteResult::kOk);
+        EXPECT_LE(progress_.load(), static_cast<uint32_t>(kScale));
+
+        std::set<std::string> found = test::BlocksIn(card_.path());
+        std::set<std::string> copies = test::BlocksIn(temp_.path());
+        found.insert(copies.begin(), copies.end());
+        for (size_t b = 0; b < kept.size(); ++b) {
+            EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
+        }
+        if (DeletionCopiesFolder().empty()) {
+            EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+            EXPECT_EQ(SetFiles(card_.path()), original);
+        } else {
+            EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.path()));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zopt
