@@ -48,6 +48,7 @@ struct BoxKind {
     bool continuation = false;
     bool config = false;
     bool videoKeyFrame = false;
+    bool sample = false;  // a frame, or the start of one
 };
 
 BoxKind KindOf(const uint8_t* box, uint32_t size) {
@@ -61,6 +62,7 @@ BoxKind KindOf(const uint8_t* box, uint32_t size) {
     bool fragment = (boxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) != 0;
     bool carries = (boxFlags & kBoxFlagSample) != 0;
     k.config = carries && !fragment && (sampleFlags & kSampleFlagConfig) != 0;
+    k.sample = carries && !k.continuation && (sampleFlags & kSampleFlagConfig) == 0;
     k.videoKeyFrame = carries && !k.continuation && stream == kStreamVideo &&
                       (sampleFlags & kSampleFlagConfig) == 0 &&
                       (sampleFlags & kSampleFlagKeyFrame) != 0;
@@ -100,6 +102,8 @@ class RecordConverter {
         }
         // A failed push leaves boxes of its block queued; they still go into the part.
         if (part_open_ && BoxQueueCount() > 0 && !Drain()) ok = false;
+        // After a cancel the rest of a split box is not read.
+        if (!readerDone) QboxDropPending();
         if (part_open_ && !ClosePart()) ok = false;
         BoxQueueFree();
         return ok;
@@ -116,6 +120,7 @@ class RecordConverter {
         if (!QboxBegin(mp4, gpx, record_.LengthMs / 1000, period)) return false;
         part_open_ = true;
         part_boxes_ = 0;
+        part_has_sample_ = false;
         return true;
     }
 
@@ -143,8 +148,11 @@ class RecordConverter {
         while (QueuedBox* e = BoxQueueFront()) {
             if (part_boxes_ > 0) {
                 uint32_t size = QboxPartSize();
-                bool split = e->gap || (size >= settings_.limit && MaySplitBefore(*e, size));
+                bool split = e->gap || (part_has_sample_ && size >= settings_.limit &&
+                                        MaySplitBefore(*e, size));
                 if (split) {
+                    // The rest of a split box lay in the blocks missing before a gap.
+                    if (e->gap) QboxDropPending();
                     e->gap = false;
                     if (!ClosePart()) return false;
                     if (cancel_.load() == 0) return ok;
@@ -156,6 +164,7 @@ class RecordConverter {
             // part.
             if (!QboxFeed(e->data, e->size)) ok = false;
             ++part_boxes_;
+            if (KindOf(e->data, e->size).sample) part_has_sample_ = true;
             BoxQueuePop();
         }
         return ok;
@@ -204,6 +213,8 @@ class RecordConverter {
     uint32_t part_ = 0;
     bool part_open_ = false;
     uint64_t part_boxes_ = 0;
+    // The limit ends no part before it holds a frame: configurations alone make no part.
+    bool part_has_sample_ = false;
     bool first_block_ = true;
     uint32_t previous_seq_ = 0;
 };

@@ -229,6 +229,11 @@ bool QboxIsReassembling() {
     return g_demux.reassembling;
 }
 
+void QboxDropPending() {
+    g_demux.reassembling = false;
+    g_demux.length = 0;
+}
+
 bool QboxEnd() {
     if (g_demux.reassembling) DispatchPending();
     g_demux.reassembling = false;

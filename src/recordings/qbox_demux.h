@@ -33,6 +33,9 @@ bool QboxAppendFragment(const uint8_t* box, uint32_t size, bool start);
 bool QboxDispatch(const uint8_t* box, uint32_t size);
 // True while a split box is being gathered, so that its continuations are still due.
 bool QboxIsReassembling();
+// Forgets a split box being gathered whose continuations will not come (a gap, a cancel), so
+// that no frame cut short reaches the part.
+void QboxDropPending();
 
 // Ends the part: a split box still being gathered is dispatched, then the part is closed.
 bool QboxEnd();

@@ -111,6 +111,9 @@ void RecordBlockReader::AfterStep() {
 BlockStep RecordBlockReader::Next(uint8_t* block) {
     while (counted_ < record_.BlockCount) {
         if (visited_ >= visit_limit_) return BlockStep::kError;
+        // Back at the start with the jumps done: the whole order was read without finding all of
+        // the record's blocks, so the files changed since the scan.
+        if (visited_ > 0 && !jumping_ && next_ == record_.StartPos) return BlockStep::kError;
         ++visited_;
         if (next_.File >= file_count_ || !OpenFile(next_.File)) return BlockStep::kError;
         if (next_.Offset > file_size_ || file_size_ - next_.Offset < kBlockSize) {
