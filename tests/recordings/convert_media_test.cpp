@@ -532,5 +532,76 @@ TEST_F(ConvertMediaTest, SizeLimitSplitsPartsThatEachPlayFromAKeyFrame) {
     ExpectOnlyMarks({Record(3)});
 }
 
+TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
+    // A long first record (the media twice), so that the cancel comes while it is read.
+    MediaStream first = Stream(false);
+    MediaStream again = Stream(false);
+    const uint32_t shift = uint32_t(media_->video.frames.size()) * media_->video.framePeriod;
+    for (test::MediaSample& s : again.samples) {
+        s.timestamp += shift;
+        first.samples.push_back(s);
+    }
+    const MediaStream later = Stream(false, 0, 25);
+    CardBuilder builder(8);
+    const std::vector<CardBlock> a =
+        test::MediaRecordBlocks(MediaRecord(1, 1), test::PackRecorderPayloads(first));
+    const std::vector<CardBlock> b =
+        test::MediaRecordBlocks(MediaRecord(2, 2), test::PackRecorderPayloads(later));
+    const std::vector<CardBlock> c =
+        test::MediaRecordBlocks(MediaRecord(3, 3), test::PackRecorderPayloads(later));
+    AddBlocks(builder, a, 0, a.size());
+    AddBlocks(builder, b, 0, b.size());
+    AddBlocks(builder, c, 0, c.size());
+    WriteAndScan(builder);
+
+    std::atomic<uint8_t> cancel{1};
+    std::atomic<uint32_t> progress{0};
+    for (uint32_t id : {1u, 2u, 3u}) Record(id)->State = kRecordSelected;
+    std::thread watcher([&] {
+        while (progress.load() == 0) std::this_thread::yield();
+        cancel = 0;  // as the window's Cancel button does
+    });
+    const bool result = ConvertRecords(card_, cancel, progress, 10000);
+    watcher.join();
+    EXPECT_TRUE(result) << "a cancel is no failure";
+
+    Frames fedFirst;
+    AppendFrames(first, &fedFirst);
+    std::vector<const RecordInfo*> started;
+    size_t unconverted = 0;
+    for (uint32_t id : {1u, 2u, 3u}) {
+        const RecordInfo& r = *Record(id);
+        SCOPED_TRACE("record " + std::to_string(id));
+        const std::vector<std::string> parts = Parts(r);
+        if (r.State == kRecordSelected) {
+            ++unconverted;
+            EXPECT_TRUE(parts.empty());
+            EXPECT_FALSE(r.Flags & 0x80);
+            continue;
+        }
+        EXPECT_EQ(r.State, kRecordIdle);
+        started.push_back(&r);
+        ASSERT_FALSE(parts.empty());
+        // Each part is a complete file holding a prefix of the record's frames.
+        for (const std::string& part : parts) {
+            std::string messages;
+            EXPECT_TRUE(test::DecodeErrors(part, &messages));
+            EXPECT_EQ(messages, "") << part;
+            std::atomic<bool> stop{false};
+            std::atomic<uint32_t> done{0}, total{0};
+            EXPECT_EQ(Mp4TestFile(part, stop, done, total), Mp4TestResult::kIntact) << part;
+        }
+        if (id == 1) {
+            std::vector<test::FramePacket> packets;
+            std::string error;
+            ASSERT_TRUE(test::ReadFramePackets(parts[0], &packets, &error)) << error;
+            EXPECT_LT(packets.size(), fedFirst.video.size() + fedFirst.audio.size())
+                << "the cancel came after the whole first record";
+        }
+    }
+    EXPECT_GE(unconverted, 1u) << "the cancel did not stop the later records";
+    ExpectOnlyMarks(started);
+}
+
 }  // namespace
 }  // namespace zopt
