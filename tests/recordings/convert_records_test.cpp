@@ -200,6 +200,32 @@ TEST_F(ConvertRecordsTest, WrappedLoopRecordsAreReadInRecordingOrder) {
     }
 }
 
+// First block met P0, start P5, marker position P8: P5..P7, then P0..P4 (arriving at P8 sent the
+// reader to P0), then P8, P9 (arriving at P5 sent it to P8).
+TEST_F(ConvertRecordsTest, JumpsBetweenFirstStartAndMarkerPositions) {
+    Media m = MakeMedia(20, 2, true, false, 100);
+    for (auto& s : m.stream.samples) s.data.resize(100);
+    for (auto& v : m.video) v.resize(100);
+    RecordSpec r = MediaRecord(m, kVideoConfigBox + 2 * 124, 1);
+    r.mode = 1;
+    r.markerTogglesAt = {8};
+    auto blocks = CardBuilder::RecordBlocks(r);
+    ASSERT_EQ(blocks.size(), 10u);
+    CardBuilder card(16);
+    for (size_t i : {3, 4, 5, 6, 7, 0, 1, 2, 8, 9}) card.AddBlock(blocks[i]);
+    WriteAndScan(card);
+    ASSERT_EQ(GetRecordCount(), 1u);
+    const RecordInfo& rec = GetRecordTable()[0];
+    ASSERT_EQ(rec.FirstPos.Offset, 0u);
+    ASSERT_EQ(rec.StartPos.Offset, 5u * kBlockSize);
+    ASSERT_EQ(rec.MarkPos.Offset, 8u * kBlockSize);
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+}
+
 TEST_F(ConvertRecordsTest, GapStartsANewPart) {
     // Two whole frames a block, so that the gap falls between frames.
     Media m = MakeMedia(12, 1, true, false);
