@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the conversion of a card of real media (about MB megabytes of 720p H.264 and AAC) against
 # dd copying its data files and ffmpeg remuxing the same streams into MP4, all writing to the same
-# disk with the page cache warm (best of ROUNDS runs each), and reports the conversion's peak
-# memory.
+# disk with the page cache warm for the input (best of ROUNDS runs each; each time includes the
+# sync that puts its output on the disk, since page-cache-only writes make the figures swing),
+# and reports the conversion's peak memory.
 # Usage: bench/convert/run.sh [BUILD_DIR] [MB] [ROUNDS] [WORK_FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -34,6 +35,7 @@ for ((i = 0; i < rounds; i++)); do
   rm -rf "$out" && mkdir -p "$out" && sync
   start=$(now)
   /usr/bin/time -v -o "$work/time.txt" "$bench" convert "$card" "$out" >"$work/convert.txt"
+  sync
   best_convert=$(min "$(since "$start")" "$best_convert")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
   [ "$rss" -gt "$peak_kib" ] && peak_kib=$rss
@@ -44,12 +46,14 @@ for ((i = 0; i < rounds; i++)); do
   for f in "$card"/zopt-h264_v1.dat*; do
     dd if="$f" of="$out/$(basename "$f")" bs=128k status=none
   done
+  sync
   best_dd=$(min "$(since "$start")" "$best_dd")
 
   rm -rf "$out" && mkdir -p "$out" && sync
   start=$(now)
   ffmpeg -nostdin -v error -y -framerate 25 -i "$work/raw.h264" -i "$work/raw.adts" \
     -map 0:v -map 1:a -c copy "$out/remux.mp4"
+  sync
   best_ffmpeg=$(min "$(since "$start")" "$best_ffmpeg")
 done
 rm -rf "$out"
