@@ -1,58 +1,18 @@
 // Writes real H.264 and AAC made by ffmpeg into an MP4 file and has ffprobe and ffmpeg read it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "export/mp4_writer.h"
 #include "mp4_test_support.h"
+#include "support/media_streams.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
 namespace {
 
 using test::RunCommand;
-
-// ffmpeg's output is kept in the build folder, so later runs skip the encoding.
-std::string CachedStream(const std::string& name, const std::string& ffmpegArguments) {
-    std::string folder = std::string(ZOPT_BINARY_DIR) + "/test-cache";
-    ::mkdir(folder.c_str(), 0755);
-    std::string path = folder + "/" + name;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && info.st_size > 0) return test::ReadFile(path);
-    int status;
-    RunCommand("ffmpeg -v error -y " + ffmpegArguments + " '" + path + ".tmp' && mv '" + path +
-                   ".tmp' '" + path + "'",
-               &status);
-    EXPECT_EQ(status, 0) << "ffmpeg failed";
-    return status == 0 ? test::ReadFile(path) : std::string();
-}
-
-struct Nal {
-    int type;
-    std::string bytes;  // without the start code
-};
-
-std::vector<Nal> SplitAnnexB(const std::string& s) {
-    std::vector<size_t> starts;  // first byte after each start code
-    for (size_t i = 0; i + 3 <= s.size(); ++i)
-        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
-            starts.push_back(i + 3);
-            i += 2;
-        }
-    std::vector<Nal> nals;
-    for (size_t k = 0; k < starts.size(); ++k) {
-        size_t end = k + 1 < starts.size() ? starts[k + 1] - 3 : s.size();
-        while (end > starts[k] && s[end - 1] == 0) --end;  // zero byte of a 4-byte start code
-        nals.push_back({s[starts[k]] & 0x1F, s.substr(starts[k], end - starts[k])});
-    }
-    return nals;
-}
-
-std::string Prefixed(const std::string& nal) {
-    return test::Be32(uint32_t(nal.size())) + nal;
-}
 
 const uint8_t* U8(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
@@ -72,48 +32,32 @@ double Field(const std::string& text, const std::string& key, int stream) {
 TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     for (const char* tool : {"ffmpeg", "ffprobe"})
         ASSERT_TRUE(test::ToolAvailable(tool)) << tool << " is needed";
-    std::string h264 = CachedStream(
-        "testsrc-320x240-25.h264",
-        "-f lavfi -i testsrc=size=320x240:rate=25 -t 2 -c:v libx264 -bf 0 -g 25 -f h264");
-    std::string adts = CachedStream("sine-48k.aac",
-                                    "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -ac 1 "
-                                    "-c:a aac -f adts");
-    ASSERT_FALSE(h264.empty());
-    ASSERT_FALSE(adts.empty());
+    // Made by ffmpeg through the shared media support, cached in the build folder.
+    const std::string cache = std::string(ZOPT_BINARY_DIR) + "/test-cache";
+    test::H264Params videoParams;
+    videoParams.frames = 50;
+    videoParams.noise = false;
+    test::AacParams audioParams;
+    audioParams.milliseconds = 2000;
+    test::H264Media video;
+    test::AacMedia audio;
+    std::string error;
+    ASSERT_TRUE(test::MakeH264(videoParams, cache, &video, &error)) << error;
+    ASSERT_TRUE(test::MakeAac(audioParams, cache, &audio, &error)) << error;
 
-    // Access units in the recorder's form: every NAL unit with a 4-byte length prefix.
-    std::string sps, pps, frame;
+    // Access units in the recorder's form: every NAL unit with a 4-byte length prefix; the
+    // parameter sets with theirs, as the configuration box hands them on.
+    auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    const std::string sps = test::Be32(uint32_t(video.sps.size())) + text(video.sps);
+    const std::string pps = test::Be32(uint32_t(video.pps.size())) + text(video.pps);
     std::vector<std::pair<std::string, bool>> frames;  // bytes, key frame
-    for (const Nal& nal : SplitAnnexB(h264)) {
-        if (nal.type == 7)
-            sps = Prefixed(nal.bytes);
-        else if (nal.type == 8)
-            pps = Prefixed(nal.bytes);
-        else
-            frame += Prefixed(nal.bytes);
-        if (nal.type == 1 || nal.type == 5) {
-            frames.emplace_back(frame, nal.type == 5);
-            frame.clear();
-        }
-    }
+    for (size_t i = 0; i < video.frames.size(); ++i)
+        frames.emplace_back(text(video.frames[i]), video.keyFrames[i]);
     ASSERT_EQ(frames.size(), 50u);
-
     std::vector<std::string> aacFrames;
-    uint8_t config[2] = {};
-    for (size_t at = 0; at + 7 <= adts.size();) {
-        const auto* h = reinterpret_cast<const uint8_t*>(adts.data() + at);
-        ASSERT_TRUE(h[0] == 0xFF && (h[1] & 0xF0) == 0xF0) << "ADTS sync at " << at;
-        size_t header = (h[1] & 1) ? 7 : 9;
-        size_t length = (size_t(h[3] & 3) << 11) | (size_t(h[4]) << 3) | (h[5] >> 5);
-        ASSERT_LE(at + length, adts.size());
-        uint32_t object = (h[2] >> 6) + 1, rateIndex = (h[2] >> 2) & 0xF,
-                 channels = ((h[2] & 1) << 2) | (h[3] >> 6);
-        config[0] = uint8_t(object << 3 | rateIndex >> 1);
-        config[1] = uint8_t((rateIndex & 1) << 7 | channels << 3);
-        aacFrames.push_back(adts.substr(at + header, length - header));
-        at += length;
-    }
+    for (const auto& f : audio.frames) aacFrames.push_back(text(f));
     ASSERT_GT(aacFrames.size(), 90u);
+    const uint8_t* config = audio.audioSpecificConfig.data();
 
     test::TempDir dir;
     std::string path = dir.Join("real.mp4");

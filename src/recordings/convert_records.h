@@ -1,0 +1,32 @@
+#pragma once
+// The conversion of the selected records of the record table into MP4 files (split into parts at
+// the size limit and at gaps in the block sequence) with a GPX track beside each part, and the
+// converted mark written into each started record's first block on the card.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "recordings/record_table.h"
+
+namespace zopt {
+
+// Whether the conversion writes GPX tracks; true at program start. The worker copies the program
+// setting into it before each conversion.
+extern std::atomic<bool> ConvertGpsExtract;
+
+// Converts every record of the table whose State is selected, reading the data files of |folder|.
+// The output folder, the file-name mask and the size limit come from the program settings (Ini);
+// without settings the names go to the current folder with an empty mask and the largest limit.
+// The conversion goes on while |cancel| is non-zero; |progress| runs from 0 to |scale| in blocks.
+// True when no step failed (a cancel alone is no failure). Every record whose conversion was
+// started, also one that failed or was cancelled, is marked converted afterwards; selected records
+// the conversion did not come to stay selected.
+bool ConvertRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
+                    std::atomic<uint32_t>& progress, int32_t scale);
+
+// Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
+// order, in place, and in the record's Flags. Only a valid header that carries the record's ID is
+// changed, and only its flags byte and check word. True when the mark is on the card.
+bool MarkRecordConverted(const std::string& folder, RecordInfo& record);
+
+}  // namespace zopt

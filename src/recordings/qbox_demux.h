@@ -1,0 +1,51 @@
+#pragma once
+// Turns the stream of qbox boxes of a recording into the calls of the MP4 writer (decoder
+// configurations, audio and video frames with timestamps relative to the part's first sample,
+// chunk flushes) and the GPX writer (NMEA text), one output part at a time. Boxes the recorder
+// split across blocks are gathered again before they are handed on. Used by the conversion
+// thread only; the state is module-level.
+#include <cstdint>
+#include <string>
+
+namespace zopt {
+
+// Room for one split box gathered again: the first fragment whole, then the continuations' data.
+inline constexpr uint32_t kQboxReassemblyMax = 1048576;
+// Audio frames that may wait before they are written out as a chunk.
+inline constexpr uint32_t kQboxAudioFlushCount = 200;
+
+// Starts an output part: clears any gathered split box, opens the GPX file when |gpxPath| is not
+// empty (its result is not used), creates the MP4 file and lays out its start. seconds and
+// framePeriod only size the MP4 writer's tables. False when the MP4 file cannot be started.
+bool QboxBegin(const std::string& mp4Path, const std::string& gpxPath, uint64_t seconds,
+               uint32_t framePeriod);
+bool QboxOpenPart(const std::string& mp4Path, const std::string& gpxPath, uint64_t seconds,
+                  uint32_t framePeriod);
+
+// Takes the next box of the stream, |size| bytes at |box| (the box's size field must not exceed
+// it). A box without the "qbox" tag is ignored. False when a frame or chunk could not be written
+// or the box is damaged (a length in it runs past the box); the damaged box is dropped.
+bool QboxFeed(const uint8_t* box, uint32_t size);
+// Adds a fragment of a split box to the gathered box (start: the first fragment). False when the
+// fragment is too short for its own header and was dropped.
+bool QboxAppendFragment(const uint8_t* box, uint32_t size, bool start);
+// Processes one whole box.
+bool QboxDispatch(const uint8_t* box, uint32_t size);
+// True while a split box is being gathered, so that its continuations are still due.
+bool QboxIsReassembling();
+// Forgets a split box being gathered whose continuations will not come (a gap, a cancel), so
+// that no frame cut short reaches the part.
+void QboxDropPending();
+
+// Ends the part: a split box still being gathered is dispatched, then the part is closed.
+bool QboxEnd();
+// Writes the waiting frames and the index and closes the MP4 and GPX files. False when a write
+// failed; the files are closed in any case.
+bool QboxClosePart();
+// Bytes of the current MP4 part laid out so far (the index, added at the end, not counted).
+uint32_t QboxPartSize();
+
+// Back to the state at program start (the current timestamp included).
+void QboxResetForTests();
+
+}  // namespace zopt

@@ -1,0 +1,466 @@
+#include "recordings/convert_records.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "convert_test_probe.h"
+#include "export/gpx_writer.h"
+#include "export/mp4_writer.h"
+#include "recordings/box_queue.h"
+#include "recordings/card_format.h"
+#include "recordings/card_scan.h"
+#include "recordings/qbox_demux.h"
+#include "recordings/record_table.h"
+#include "settings/program_settings.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using test::Bytes;
+using test::CardBuilder;
+using test::MediaSample;
+using test::MediaStream;
+using test::RecordSpec;
+
+constexpr uint32_t kVideoConfigBox = 24 + 16 + 8 + 8;  // with the fixture's 4-byte sets
+constexpr uint32_t kAudioConfigBox = 24 + 16 + 2;
+
+// A video frame whose first byte tells a key frame (0x65) from another frame (0x41).
+Bytes VideoFrame(size_t n, uint32_t index, bool key) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(index * 13 + i);
+    b[0] = key ? 0x65 : 0x41;
+    return b;
+}
+
+std::string Str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+struct Media {
+    MediaStream stream;
+    std::vector<std::string> video, audio;
+};
+
+// |frames| video frames (a key frame every |gop|) of varied lengths, each followed by an audio
+// frame when |audio| is set; timestamps at 25 frames a second.
+Media MakeMedia(uint32_t frames, uint32_t gop, bool video, bool audio, size_t base = 150) {
+    Media m;
+    if (video) m.stream.video = test::VideoConfig{};
+    if (audio) m.stream.audio = test::AudioConfig{};
+    for (uint32_t i = 0; i < frames; ++i) {
+        uint32_t ts = i * 3600;
+        if (video) {
+            Bytes f = VideoFrame(base + (i * 37) % 200, i, i % gop == 0);
+            m.video.push_back(Str(f));
+            m.stream.samples.push_back({2, f, ts, true, i % gop == 0});
+        }
+        if (audio) {
+            Bytes a(20 + i % 9, static_cast<uint8_t>(i));
+            m.audio.push_back(Str(a));
+            // Every tenth audio box asks for the waiting frames to be written out.
+            m.stream.samples.push_back({1, a, ts, true, false, i % 10 == 9});
+        }
+    }
+    return m;
+}
+
+class ConvertRecordsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetRecordTable();
+        Mp4ResetForTests();
+        GpxResetForTests();
+        QboxResetForTests();
+        ConvertGpsExtract = true;
+        ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
+        ini_->SetOutPath(out_.path() + "/");
+        ini_->SetFileMask("%D_%T");
+        Ini = ini_.get();
+    }
+    void TearDown() override { Ini = nullptr; }
+
+    void WriteAndScan(const CardBuilder& card) {
+        ASSERT_TRUE(card.Write(card_.path()));
+        std::atomic<uint8_t> go{1};
+        std::atomic<uint32_t> progress{0};
+        ASSERT_EQ(ScanRecords(card_.path(), go, progress, 10000), ScanResult::kComplete);
+    }
+    bool Convert(std::atomic<uint8_t>* cancel = nullptr) {
+        std::atomic<uint8_t> go{1};
+        return ConvertRecords(card_.path() + "/", cancel ? *cancel : go, progress_, 10000);
+    }
+    void SelectAll() {
+        for (uint32_t i = 0; i < GetRecordCount(); ++i) SetRecordSelected(i, true);
+    }
+    // Output files of the record of 05.03.09 14:07:02, part by part.
+    std::vector<test::ProbedMp4> Parts(const std::string& prefix = "D090305_T140702") {
+        std::vector<test::ProbedMp4> parts;
+        for (uint32_t p = 0;; ++p) {
+            std::string path = out_.Join(prefix + "_P" + std::to_string(p) + ".mp4");
+            if (!std::filesystem::exists(path)) break;
+            parts.push_back(test::ProbeMp4(path));
+            EXPECT_TRUE(parts.back().ok) << path;
+        }
+        return parts;
+    }
+    static std::vector<std::string> AllVideo(const std::vector<test::ProbedMp4>& parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.video.samples.begin(), p.video.samples.end());
+        return all;
+    }
+    static std::vector<std::string> AllAudio(const std::vector<test::ProbedMp4>& parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.audio.samples.begin(), p.audio.samples.end());
+        return all;
+    }
+
+    test::TempDir card_, out_, settings_;
+    std::unique_ptr<TIni> ini_;
+    std::atomic<uint32_t> progress_{0};
+};
+
+RecordSpec MediaRecord(const Media& m, uint32_t payload, uint8_t content = 0) {
+    RecordSpec r;
+    r.id = 5;
+    r.firstSeq = 100;
+    r.content = content;
+    r.media = m.stream;
+    r.pack.payloadSize = payload;
+    r.blocks = 1;
+    return r;
+}
+
+TEST_F(ConvertRecordsTest, SplitFramesAcrossBlocksComeOutWholeInOnePart) {
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    ASSERT_GT(CardBuilder::RecordBlocks(r).size(), 10u);
+    WriteAndScan(CardBuilder(64).AddRecord(r));
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+    EXPECT_EQ(AllAudio(parts), m.audio);
+    EXPECT_EQ(progress_.load(), 10000u);
+    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
+}
+
+// Reading orders of loop recordings: the frames come out in recording order.
+TEST_F(ConvertRecordsTest, WrappedLoopRecordsAreReadInRecordingOrder) {
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        uint32_t atEnd;  // blocks of the recording's start placed at the end of the card
+        bool otherRecord;
+    };
+    const Case cases[] = {
+        {"loop 1, start in the middle of the only file", 1, 6, false},
+        {"loop 2, start at the end, rest at file 000", 2, 5, true},
+        {"loop 1 after another record", 1, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(card_.path());
+        std::filesystem::create_directory(card_.path());
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        ResetRecordTable();
+        // Exactly two frames a block: no frame is split, so that the order is easy to see.
+        Media m = MakeMedia(20, 2, true, false, 100);
+        for (auto& s : m.stream.samples) s.data.resize(100);
+        for (auto& v : m.video) v.resize(100);
+        RecordSpec r = MediaRecord(m, kVideoConfigBox + 2 * 124, 1);
+        r.mode = c.mode;
+        // The marker changes where the start placed at the end meets the rest.
+        r.markerTogglesAt = {c.atEnd};
+        CardBuilder card(c.mode == 2 ? 4 : 16);
+        if (c.otherRecord) {
+            RecordSpec other;
+            other.id = 9;
+            other.blocks = 3;
+            other.base.hours = 1;
+            card.AddRecord(other);
+        }
+        card.AddWrappedRecord(r, c.atEnd);
+        WriteAndScan(card);
+        SelectAll();
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(AllVideo(parts), m.video);
+    }
+}
+
+// First block met P0, start P5, marker position P8: P5..P7, then P0..P4 (arriving at P8 sent the
+// reader to P0), then P8, P9 (arriving at P5 sent it to P8).
+TEST_F(ConvertRecordsTest, JumpsBetweenFirstStartAndMarkerPositions) {
+    Media m = MakeMedia(20, 2, true, false, 100);
+    for (auto& s : m.stream.samples) s.data.resize(100);
+    for (auto& v : m.video) v.resize(100);
+    RecordSpec r = MediaRecord(m, kVideoConfigBox + 2 * 124, 1);
+    r.mode = 1;
+    r.markerTogglesAt = {8};
+    auto blocks = CardBuilder::RecordBlocks(r);
+    ASSERT_EQ(blocks.size(), 10u);
+    CardBuilder card(16);
+    for (size_t i : {3, 4, 5, 6, 7, 0, 1, 2, 8, 9}) card.AddBlock(blocks[i]);
+    WriteAndScan(card);
+    ASSERT_EQ(GetRecordCount(), 1u);
+    const RecordInfo& rec = GetRecordTable()[0];
+    ASSERT_EQ(rec.FirstPos.Offset, 0u);
+    ASSERT_EQ(rec.StartPos.Offset, 5u * kBlockSize);
+    ASSERT_EQ(rec.MarkPos.Offset, 8u * kBlockSize);
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+}
+
+TEST_F(ConvertRecordsTest, GapStartsANewPart) {
+    // Two whole frames a block, so that the gap falls between frames.
+    Media m = MakeMedia(12, 1, true, false);
+    for (auto& s : m.stream.samples) s.data.resize(100);
+    for (auto& v : m.video) v.resize(100);
+    RecordSpec r = MediaRecord(m, kVideoConfigBox + 2 * 124, 1);
+    r.seqJumps = {{3, 5}};
+    WriteAndScan(CardBuilder(16).AddRecord(r));
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].video.samples.size(), 6u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+}
+
+TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
+    struct Case {
+        const char* what;
+        uint32_t limit;
+        bool video;
+    };
+    const Case cases[] = {
+        {"limit of a few frames", 3000, true},
+        {"limit 0: one group of pictures a part", 0, true},
+        {"audio only: at the limit", 600, false},
+        {"audio only, limit 0: one frame a part", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        ResetRecordTable();
+        Media m = MakeMedia(80, 8, c.video, true);
+        RecordSpec r = MediaRecord(m, 900, c.video ? 0 : 2);
+        WriteAndScan(CardBuilder(64).AddRecord(r));
+        SelectAll();
+        Ini->MaxFileLen = c.limit;
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_GT(parts.size(), 2u);
+        EXPECT_EQ(AllVideo(parts), m.video);
+        EXPECT_EQ(AllAudio(parts), m.audio);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (c.video) {
+                ASSERT_FALSE(parts[p].video.samples.empty()) << p;
+                EXPECT_EQ(parts[p].video.samples[0][0], '\x65') << "part " << p;
+            }
+            if (c.limit == 0 && c.video) EXPECT_EQ(parts[p].video.samples.size(), 8u) << p;
+            if (c.limit == 0 && !c.video) EXPECT_EQ(parts[p].audio.samples.size(), 1u) << p;
+        }
+    }
+}
+
+TEST_F(ConvertRecordsTest, InvalidAndUnusedBlocksInsideARecordArePassedOver) {
+    Media m = MakeMedia(30, 5, true, true);
+    RecordSpec r = MediaRecord(m, 800);
+    auto blocks = CardBuilder::RecordBlocks(r);
+    ASSERT_GT(blocks.size(), 5u);
+    CardBuilder card(64);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (i == 2) {
+            test::CardBlock bad = blocks[i];
+            bad.kind = test::BlockKind::kBadCheckWord;
+            card.AddBlock(bad);
+            test::CardBlock unused;
+            unused.fields.id = 0;
+            card.AddBlock(unused);
+        }
+        card.AddBlock(blocks[i]);
+    }
+    WriteAndScan(card);
+    ASSERT_EQ(GetRecordCount(), 1u);
+    ASSERT_EQ(GetRecordTable()[0].BlockCount, blocks.size());
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);  // the sequence has no gap: the stray blocks are no record's
+    EXPECT_EQ(AllVideo(parts), m.video);
+    EXPECT_EQ(AllAudio(parts), m.audio);
+}
+
+TEST_F(ConvertRecordsTest, ConvertedMarkChangesOnlyTheFlagsByteAndCheckWord) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 3;
+    a.mode = 1;
+    RecordSpec b = a;
+    b.id = 4;
+    b.base.hours = 15;
+    WriteAndScan(CardBuilder(8).AddRecord(a).AddRecord(b));
+    ASSERT_EQ(GetRecordCount(), 2u);
+    std::string file = card_.Join("zopt-h264_v1.dat000");
+    std::string before = test::ReadFile(file);
+    SetRecordSelected(1, true);
+    EXPECT_TRUE(Convert());
+    std::string after = test::ReadFile(file);
+    ASSERT_EQ(before.size(), after.size());
+    const size_t first = 3 * kBlockSize;  // the second record's first block
+    for (size_t i = 0; i < before.size(); ++i) {
+        bool may = i == first + 0x21 || (i >= first + 0x3C && i < first + 0x40);
+        if (!may) ASSERT_EQ(before[i], after[i]) << "byte " << i;
+    }
+    EXPECT_EQ(uint8_t(after[first + 0x21]), uint8_t(before[first + 0x21]) | 0x80);
+    EXPECT_TRUE(IsBlockHeaderValid(reinterpret_cast<const uint8_t*>(after.data() + first)));
+    EXPECT_FALSE(IsRecordConverted(0));
+    EXPECT_TRUE(IsRecordConverted(1));
+    // A new scan finds the mark.
+    std::atomic<uint8_t> go{1};
+    ScanRecords(card_.path(), go, progress_, 10000);
+    EXPECT_TRUE(IsRecordConverted(1));
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
+TEST_F(ConvertRecordsTest, HeaderNoLongerTheRecordsIsNotMarked) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 2;
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    // Since the scan the first block came to hold another recording.
+    std::string file = card_.Join("zopt-h264_v1.dat000");
+    std::string card = test::ReadFile(file);
+    test::BlockFields other;
+    other.id = 77;
+    Bytes header = test::EncodeBlockHeader(other, test::BlockKind::kValid);
+    card.replace(0, header.size(), Str(header));
+    test::WriteFile(file, card);
+    SelectAll();
+    Convert();
+    EXPECT_EQ(test::ReadFile(file), card);
+    EXPECT_FALSE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
+}
+
+TEST_F(ConvertRecordsTest, MissingFileFailsButClosesThePartAndMarksTheRecord) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 6;
+    WriteAndScan(CardBuilder(3).AddRecord(a));
+    ASSERT_EQ(GetDataFileCount(), 2u);
+    std::filesystem::remove(card_.Join("zopt-h264_v1.dat001"));
+    SelectAll();
+    EXPECT_FALSE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].video.samples.size(), 3u);
+    EXPECT_TRUE(IsRecordConverted(0));
+}
+
+TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 6;
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    std::filesystem::resize_file(card_.Join("zopt-h264_v1.dat000"), 3 * kBlockSize);
+    SelectAll();
+    EXPECT_FALSE(Convert());
+    EXPECT_EQ(Parts().size(), 1u);
+}
+
+TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 64;
+    RecordSpec b;
+    b.id = 4;
+    b.blocks = 2;
+    b.base.hours = 15;
+    WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
+    SelectAll();
+    std::atomic<uint8_t> go{1};
+    std::thread canceller([&] {
+        while (progress_.load() == 0) std::this_thread::yield();
+        go = 0;
+    });
+    EXPECT_TRUE(Convert(&go));
+    canceller.join();
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_LT(parts[0].video.samples.size(), 64u);
+    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
+    EXPECT_FALSE(IsRecordConverted(1));
+    EXPECT_TRUE(Parts("D090305_T150702").empty());
+}
+
+TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 2;
+    a.gps = true;
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    EXPECT_NE(test::ReadFile(out_.Join("D090305_T140702_P0.gpx")).find("<trkpt"),
+              std::string::npos);
+    std::filesystem::remove(out_.Join("D090305_T140702_P0.gpx"));
+    ConvertGpsExtract = false;
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    EXPECT_FALSE(std::filesystem::exists(out_.Join("D090305_T140702_P0.gpx")));
+}
+
+TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
+    EXPECT_TRUE(Convert());
+    RecordSpec a;
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    EXPECT_TRUE(Convert());
+    EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
+TEST(BoxQueue, RingLimitsAndCopies) {
+    EXPECT_FALSE(BoxQueueInit(0));
+    uint8_t box[3] = {1, 2, 3};
+    QueuedBox e{box, 3, true};
+    EXPECT_FALSE(BoxQueuePush(&e));
+    ASSERT_TRUE(BoxQueueInit(2));
+    EXPECT_TRUE(BoxQueuePush(&e));
+    EXPECT_NE(e.data, box);  // the caller's entry points at the copy
+    box[0] = 9;
+    QueuedBox f{box, 3, false};
+    EXPECT_TRUE(BoxQueuePush(&f));
+    EXPECT_FALSE(BoxQueuePush(&f));
+    ASSERT_EQ(BoxQueueCount(), 2u);
+    EXPECT_EQ(BoxQueueFront()->data[0], 1);
+    EXPECT_TRUE(BoxQueueFront()->gap);
+    EXPECT_TRUE(BoxQueuePop());
+    EXPECT_EQ(BoxQueueFront()->data[0], 9);
+    EXPECT_TRUE(BoxQueuePush(&f));  // wraps around the ring
+    BoxQueueFree();
+    EXPECT_EQ(BoxQueueCount(), 0u);
+    EXPECT_EQ(BoxQueueFront(), nullptr);
+    EXPECT_FALSE(BoxQueuePop());
+}
+
+}  // namespace
+}  // namespace zopt
