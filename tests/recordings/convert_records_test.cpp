@@ -274,8 +274,12 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
                 ASSERT_FALSE(parts[p].video.samples.empty()) << p;
                 EXPECT_EQ(parts[p].video.samples[0][0], '\x65') << "part " << p;
             }
-            if (c.limit == 0 && c.video) EXPECT_EQ(parts[p].video.samples.size(), 8u) << p;
-            if (c.limit == 0 && !c.video) EXPECT_EQ(parts[p].audio.samples.size(), 1u) << p;
+            if (c.limit == 0 && c.video) {
+                EXPECT_EQ(parts[p].video.samples.size(), 8u) << p;
+            }
+            if (c.limit == 0 && !c.video) {
+                EXPECT_EQ(parts[p].audio.samples.size(), 1u) << p;
+            }
         }
     }
 }
@@ -327,7 +331,9 @@ TEST_F(ConvertRecordsTest, ConvertedMarkChangesOnlyTheFlagsByteAndCheckWord) {
     const size_t first = 3 * kBlockSize;  // the second record's first block
     for (size_t i = 0; i < before.size(); ++i) {
         bool may = i == first + 0x21 || (i >= first + 0x3C && i < first + 0x40);
-        if (!may) ASSERT_EQ(before[i], after[i]) << "byte " << i;
+        if (!may) {
+            ASSERT_EQ(before[i], after[i]) << "byte " << i;
+        }
     }
     EXPECT_EQ(uint8_t(after[first + 0x21]), uint8_t(before[first + 0x21]) | 0x80);
     EXPECT_TRUE(IsBlockHeaderValid(reinterpret_cast<const uint8_t*>(after.data() + first)));
