@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -21,11 +22,16 @@
 namespace zopt {
 namespace {
 
-// Copies move 1 MiB per read and write: large enough that the system calls cost nothing next to
-// the bytes, small enough that the buffer stays in the processor's cache between the read and
-// the write (4 MiB measured a third slower).
-constexpr uint32_t kCopyBlocks = 8;
-constexpr size_t kCopyBytes = size_t{kCopyBlocks} * kBlockSize;
+// Copies go in stretches of 8 MiB, inside the kernel where it can (see DeletionCopy); the 1 MiB
+// buffer carries them where it cannot. A stretch is also what the device is set to work on at
+// once, and the most blocks a progress step covers.
+constexpr uint32_t kCopyBlocks = 64;
+constexpr uint64_t kCopyStretch = uint64_t{kCopyBlocks} * kBlockSize;
+constexpr size_t kBufferBytes = size_t{1} << 20;
+
+// Files written in full whose flush waits while the next ones are written, so that the device
+// works on them meanwhile; at most this many are held open.
+constexpr size_t kMaxPendingFlushes = 4;
 
 // Every this many bytes written to a file, the device is set to work on them.
 constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
@@ -60,6 +66,8 @@ class Handle {
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    Handle& operator=(Handle&&) = delete;
     void Reset(FsHandle handle) {
         if (handle_ >= 0) FsClose(handle_);
         handle_ = handle;
@@ -87,6 +95,46 @@ class Writeback {
     uint64_t started_ = 0;
 };
 
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SizeIs(const std::string& path, uint64_t size) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
+}
+
+// Files written in full, flushed, closed and measured later: the oldest when too many wait, all
+// of them before any step that relies on them being on the device.
+class PendingFlushes {
+  public:
+    bool Add(Handle file, std::string path, uint64_t length) {
+        pending_.push_back(Pending{std::move(file), std::move(path), length});
+        return pending_.size() <= kMaxPendingFlushes || FinishOldest();
+    }
+    bool FinishAll() {
+        while (!pending_.empty()) {
+            if (!FinishOldest()) return false;
+        }
+        return true;
+    }
+
+  private:
+    struct Pending {
+        Handle file;
+        std::string path;
+        uint64_t length;
+    };
+    bool FinishOldest() {
+        Pending& p = pending_.front();
+        bool ok = DeletionSync(p.file.get()) && p.file.Close() && SizeIs(p.path, p.length);
+        pending_.pop_front();
+        return ok;
+    }
+    std::deque<Pending> pending_;
+};
+
 struct Progress {
     std::atomic<uint32_t>& counter;
     uint64_t scale;
@@ -99,16 +147,6 @@ struct Progress {
         counter.store(static_cast<uint32_t>(std::min(value, scale)));
     }
 };
-
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool SizeIs(const std::string& path, uint64_t size) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
-}
 
 bool AnyDataFile(const std::string& folder) {
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
@@ -140,10 +178,12 @@ std::vector<uint64_t> MeasureSet(const std::string& card) {
 }
 
 // Copies every whole block of every file of the set into the temporary folder and maps the
-// recordings' blocks on the way. Each copy is flushed, closed and measured before the next.
+// recordings' blocks on the way from their headers, which the copy has just brought into the
+// cache. Every copy is flushed, closed and measured, and the folder flushed, before it returns.
 bool CopyOutSet(const std::string& card, const std::string& temp,
                 const std::vector<uint64_t>& lengths, uint8_t* buffer, RecordBlockMap* map,
                 Progress& progress) {
+    PendingFlushes flushes;
     for (size_t j = 0; j < lengths.size(); ++j) {
         Handle in(DeletionOpenRead(DataFileName(card, static_cast<unsigned>(j))));
         if (!in.valid()) return false;
@@ -152,30 +192,33 @@ bool CopyOutSet(const std::string& card, const std::string& temp,
         if (!out.valid()) return false;
         Writeback writeback;
         for (uint64_t offset = 0; offset < lengths[j];) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, lengths[j] - offset));
-            if (DeletionReadAt(in.get(), buffer, n, offset) != static_cast<int64_t>(n))
-                return false;
-            for (size_t b = 0; b < n; b += kBlockSize) {
-                map->TakeBlock(buffer + b, BlockPos{static_cast<uint16_t>(j), offset + b});
+            uint64_t n = std::min(kCopyStretch, lengths[j] - offset);
+            if (!DeletionCopy(in.get(), offset, out.get(), n, buffer, kBufferBytes)) return false;
+            for (uint64_t b = offset; b < offset + n; b += kBlockSize) {
+                uint8_t header[kBlockHeaderSize];
+                if (DeletionReadAt(in.get(), header, sizeof header, b) != sizeof header) {
+                    return false;
+                }
+                map->TakeBlock(header, BlockPos{static_cast<uint16_t>(j), b});
             }
-            if (!DeletionWrite(out.get(), buffer, n)) return false;
             offset += n;
             writeback.Wrote(out.get(), offset);
             progress.Add(n / kBlockSize);
         }
         map->EndFile();
-        if (!DeletionSync(out.get()) || !out.Close() || !SizeIs(copy, lengths[j])) return false;
+        if (!flushes.Add(std::move(out), copy, lengths[j])) return false;
     }
     map->Finish();
-    return DeletionSyncFolder(temp);
+    return flushes.FinishAll() && DeletionSyncFolder(temp);
 }
 
 // The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file.
 class RebuiltSet {
   public:
-    explicit RebuiltSet(const std::string& card) : card_(card) {}
+    RebuiltSet(const std::string& card, uint8_t* buffer) : card_(card), buffer_(buffer) {}
 
-    bool Append(const uint8_t* blocks, uint32_t count) {
+    // Appends |count| blocks of |in| from |offset| on.
+    bool Append(FsHandle in, uint64_t offset, uint32_t count) {
         while (count > 0) {
             if (out_.valid() && in_file_ == kBlocksPerRebuiltFile) {
                 if (!FinishFile()) return false;
@@ -189,28 +232,30 @@ class RebuiltSet {
                 writeback_.NewFile();
             }
             uint32_t n = std::min(count, kBlocksPerRebuiltFile - in_file_);
-            if (!DeletionWrite(out_.get(), blocks, size_t{n} * kBlockSize)) return false;
+            uint64_t bytes = uint64_t{n} * kBlockSize;
+            if (!DeletionCopy(in, offset, out_.get(), bytes, buffer_, kBufferBytes)) return false;
             in_file_ += n;
             writeback_.Wrote(out_.get(), LastLength());
-            blocks += size_t{n} * kBlockSize;
+            offset += bytes;
             count -= n;
         }
         return true;
     }
-    // Flushes and closes the last file.
-    bool Finish() { return out_.valid() && FinishFile(); }
+    // Flushes, closes and measures every file of the new set.
+    bool Finish() { return out_.valid() && FinishFile() && flushes_.FinishAll(); }
     unsigned LastIndex() const { return index_; }
     uint64_t LastLength() const { return uint64_t{in_file_} * kBlockSize; }
 
   private:
     bool FinishFile() {
-        return DeletionSync(out_.get()) && out_.Close() &&
-               SizeIs(DataFileName(card_, index_), LastLength());
+        return flushes_.Add(std::move(out_), DataFileName(card_, index_), LastLength());
     }
 
     std::string card_;
+    uint8_t* buffer_;
     Handle out_;
     Writeback writeback_;
+    PendingFlushes flushes_;
     unsigned index_ = 0;
     uint32_t in_file_ = 0;
 };
@@ -233,9 +278,10 @@ class CopyReader {
     unsigned index_ = ~0u;
 };
 
-// Writes one kept recording back from the copies, each block checked to be one of its own.
+// Writes one kept recording back from the copies, each block checked to be one of its own
+// before it is copied.
 bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReader& copies,
-                     RebuiltSet& out, uint8_t* buffer, Progress& progress) {
+                     RebuiltSet& out, Progress& progress) {
     for (size_t i = 0; i < blocks.size();) {
         const BlockPos& first = blocks[i];
         uint32_t run = 1;
@@ -243,16 +289,17 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
                blocks[i + run].Offset == first.Offset + uint64_t{run} * kBlockSize) {
             ++run;
         }
-        size_t bytes = size_t{run} * kBlockSize;
         FsHandle in = copies.Get(first.File);
-        if (in < 0 ||
-            DeletionReadAt(in, buffer, bytes, first.Offset) != static_cast<int64_t>(bytes))
-            return false;
+        if (in < 0) return false;
         for (uint32_t k = 0; k < run; ++k) {
-            const uint8_t* header = buffer + size_t{k} * kBlockSize;
-            if (!IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) return false;
+            uint8_t header[kBlockHeaderSize];
+            if (DeletionReadAt(in, header, sizeof header,
+                               first.Offset + uint64_t{k} * kBlockSize) != sizeof header ||
+                !IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) {
+                return false;
+            }
         }
-        if (!out.Append(buffer, run)) return false;
+        if (!out.Append(in, first.Offset, run)) return false;
         progress.Add(run);
         i += run;
     }
@@ -304,12 +351,13 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp,
     if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
     if (uint64_t{fs.f_bavail} * fs.f_frsize < set_bytes) return DeleteResult::kNoSpace;
 
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBytes]);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBufferBytes]);
     if (!buffer) return DeleteResult::kCopyFailed;
     Progress progress{progress_counter, scale > 0 ? static_cast<uint64_t>(scale) : 0,
                       set_bytes / kBlockSize + kept};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
+    DeletionPhaseBegins(DeletionPhase::kCopyOut, set_bytes);
     RecordBlockMap map;
     bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress);
     if (!copied || map.Overflowed() || !map.MatchesTable(table.Records, count)) {
@@ -321,18 +369,20 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp,
     }
 
     // The card's set goes: exactly the files that were copied.
+    DeletionPhaseBegins(DeletionPhase::kCardDelete, set_bytes);
     for (unsigned j = 0; j < lengths.size(); ++j) {
         if (!DeletionDelete(DataFileName(card, j)) && errno != ENOENT) {
             return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
         }
     }
 
-    RebuiltSet out(card);
+    DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
+    RebuiltSet out(card, buffer.get());
     CopyReader copies(temp);
     for (uint32_t i = 0; i < count; ++i) {
         const RecordInfo& record = table.Records[i];
         if (record.State != kRecordIdle) continue;
-        if (!WriteRecordBack(map.Blocks(i), record.Id, copies, out, buffer.get(), progress)) {
+        if (!WriteRecordBack(map.Blocks(i), record.Id, copies, out, progress)) {
             return KeepCopies(temp, DeleteResult::kRebuildFailed);
         }
     }
@@ -345,7 +395,10 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp,
         return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
     }
     // The new set is on the device; the copies are no longer needed.
-    if (!DeleteDataFiles(temp)) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
+    DeletionPhaseBegins(DeletionPhase::kCopiesDelete, set_bytes);
+    bool removed = DeleteDataFiles(temp);
+    DeletionPhaseBegins(DeletionPhase::kDone, 0);
+    if (!removed) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
     return DeleteResult::kOk;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@ namespace {
 std::atomic<uint64_t> fault_countdown{0};
 std::atomic<DeletionFaultMode> fault_mode{DeletionFaultMode::kFail};
 std::atomic<uint64_t> operations{0};
+std::atomic<DeletionPhaseObserver> phase_observer{nullptr};
 
 // True when this operation is to fail.
 bool FaultHere() {
@@ -42,6 +44,14 @@ void ResetDeletionFault() {
     fault_countdown = 0;
     fault_mode = DeletionFaultMode::kFail;
     operations = 0;
+}
+
+void SetDeletionPhaseObserver(DeletionPhaseObserver observer) {
+    phase_observer = observer;
+}
+
+void DeletionPhaseBegins(DeletionPhase phase, uint64_t bytes) {
+    if (DeletionPhaseObserver observer = phase_observer.load()) observer(phase, bytes);
 }
 
 FsHandle DeletionOpenRead(const std::string& path) {
@@ -105,6 +115,40 @@ bool DeletionWriteAt(FsHandle handle, const void* buffer, size_t count, uint64_t
 bool DeletionWrite(FsHandle handle, const void* buffer, size_t count) {
     if (FaultHere()) return false;
     return FsWrite(handle, buffer, count) == static_cast<int64_t>(count);
+}
+
+bool DeletionCopy(FsHandle in, uint64_t offset, FsHandle out, uint64_t count, uint8_t* buffer,
+                  size_t buffer_size) {
+    if (FaultHere() || in < 0 || out < 0) return false;
+    uint64_t done = 0;
+    // The kernel copy spares the trip of every byte through user space. It is refused between
+    // some file systems (the card's and the temporary folder's may differ); then the rest goes
+    // through the buffer.
+    bool in_kernel = true;
+    while (done < count && in_kernel) {
+        off64_t from = static_cast<off64_t>(offset + done);
+        ssize_t n = ::copy_file_range(in, &from, out, nullptr, count - done, 0);
+        if (n > 0) {
+            done += static_cast<uint64_t>(n);
+        } else if (n == 0) {
+            return false;  // |in| ended early
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                   errno == ENOTSUP) {
+            in_kernel = false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    while (done < count) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(buffer_size, count - done));
+        ssize_t got;
+        do got = ::pread(in, buffer, n, static_cast<off_t>(offset + done));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        if (FsWrite(out, buffer, static_cast<size_t>(got)) != got) return false;
+        done += static_cast<uint64_t>(got);
+    }
+    return true;
 }
 
 bool DeletionSync(FsHandle handle) {

@@ -21,6 +21,11 @@ int64_t DeletionReadAt(FsHandle handle, void* buffer, size_t count, uint64_t off
 bool DeletionWriteAt(FsHandle handle, const void* buffer, size_t count, uint64_t offset);
 // True when all |count| bytes were written at the current position.
 bool DeletionWrite(FsHandle handle, const void* buffer, size_t count);
+// Copies |count| bytes of |in| from |offset| on to |out| at its current position: inside the
+// kernel where the two file systems allow it, else read into |buffer| (|buffer_size| bytes) and
+// written. True when all |count| bytes were copied; false when |in| ended before them.
+bool DeletionCopy(FsHandle in, uint64_t offset, FsHandle out, uint64_t count, uint8_t* buffer,
+                  size_t buffer_size);
 // Flushes the file's data to the device.
 bool DeletionSync(FsHandle handle);
 // Asks the system to start writing the range to the device now, so that the device works while
@@ -33,6 +38,19 @@ bool DeletionClose(FsHandle handle);
 bool DeletionDelete(const std::string& path);
 // Flushes a folder's entries (created and deleted names) to the device.
 bool DeletionSyncFolder(const std::string& folder);
+
+// Bench hook: told when each phase of a deletion begins and how many bytes it moves, so that a
+// tool can time the phases. Nothing is timed or told while no observer is set.
+enum class DeletionPhase : uint8_t {
+    kCopyOut,       // the set is copied out and flushed
+    kCardDelete,    // the card's set is deleted
+    kWriteBack,     // the kept records are written back and flushed, the end of data recorded
+    kCopiesDelete,  // the temporary copies are deleted
+    kDone,
+};
+using DeletionPhaseObserver = void (*)(DeletionPhase phase, uint64_t bytes);
+void SetDeletionPhaseObserver(DeletionPhaseObserver observer);
+void DeletionPhaseBegins(DeletionPhase phase, uint64_t bytes);
 
 // Test hook. With a countdown of n > 0 the nth operation from now fails (errno EIO) or, in
 // kill mode, the process kills itself with SIGKILL just before it. 0 switches the hook off.

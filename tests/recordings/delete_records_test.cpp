@@ -338,6 +338,42 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     EXPECT_LE(highest.load(), static_cast<uint32_t>(kScale));
 }
 
+// The copy inside the kernel, and through the buffer where the kernel refuses it (between two
+// file systems): the bytes arrive whole at the write position, and a source that ends early fails.
+TEST_F(DeleteRecordsTest, CopiesWithinAndAcrossFileSystems) {
+    std::string data(3 * 1048576 + 12345, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 2654435761u >> 13);
+    const std::string source = card_.Join("source");
+    test::WriteFile(source, data);
+
+    char shm_template[] = "/dev/shm/zopt_copy_XXXXXX";
+    const char* shm = ::mkdtemp(shm_template);
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    std::vector<Case> cases = {{"same file system", temp_.Join("copy")}};
+    if (shm) cases.push_back({"another file system", std::string(shm) + "/copy"});
+    std::vector<uint8_t> buffer(4099);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FsHandle in = DeletionOpenRead(source);
+        FsHandle out = DeletionCreate(c.target);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        ASSERT_TRUE(DeletionWrite(out, "head", 4));
+        EXPECT_TRUE(DeletionCopy(in, 7, out, data.size() - 7, buffer.data(), buffer.size()));
+        EXPECT_FALSE(DeletionCopy(in, 100, out, data.size(), buffer.data(), buffer.size()));
+        EXPECT_TRUE(DeletionClose(in));
+        EXPECT_TRUE(DeletionClose(out));
+        std::string copied = test::ReadFile(c.target);
+        ASSERT_GE(copied.size(), data.size() - 3);
+        EXPECT_TRUE(copied.compare(0, data.size() - 3, "head" + data.substr(7)) == 0);
+        ::unlink(c.target.c_str());
+    }
+    if (shm) ::rmdir(shm);
+}
+
 // Every file operation of a deletion made to fail in turn: the deletion reports the failure, and
 // the card plus the temporary copies still hold every kept block. When it says no copies were
 // kept, there are none, and the card is as it was.
