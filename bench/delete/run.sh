@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Times the deletion of one record from a card of about 1 GB of real (not sparse) data against
-# dd bs=128k copying the same data files, page cache warm, in one run, and prints the ratios.
-# The deletion copies the whole set out, flushes it, then writes the kept records back and
-# flushes them: it moves about twice the card's bytes and waits for the device twice. dd is timed
-# plain and with conv=fsync (one copy, flushed), the fair partner of one half of the deletion.
-# "bytes moved" counts what the deletion copies (the whole set out, the kept records back) against
-# the bytes dd copies. Best of ROUNDS rounds, each on a fresh card.
+# Measures the copies of a deletion against dd bs=128k copying the same data files on the same
+# disk, page cache warm, best of ROUNDS rounds, each round on a fresh card of MIB MiB of real (not
+# sparse) data from which one record of 64 blocks is deleted.
+#
+# A deletion makes two copies: the copy-out (the whole set into the temporary folder) and the
+# write-back (the kept records into a new set on the card), each flushed to the device before
+# the next step, since the card's files go only once the copies are safe and the copies go only
+# once the new set is. Each copy is compared with dd conv=fsync (one copy of the set, each file
+# flushed at its end), like with like, in bytes per second; the figure against dd without fsync
+# is printed too. The deletion's other steps, deleting the card's files and the copies, are
+# timed apart and are no part of the copy figures.
 # Usage: bench/delete/run.sh [MIB] [ROUNDS] [WORK_FOLDER]
 # ZOPT_BENCH names the zopt_bench binary (default: build/bench/zopt_bench/zopt_bench).
 set -euo pipefail
@@ -24,6 +28,7 @@ mkdir -p "$card" "$temp" "$ddout"
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.6f", b - a}'; }
 least() { awk -v x="$1" -v y="${2:-$1}" 'BEGIN {print (x < y ? x : y)}'; }
+phase() { sed -n "s/^phase $1: seconds \([0-9.]*\).*/\1/p" <<<"$2"; }
 
 # dd of every data file into another folder of the same file system, as the copy-out does.
 copy_with_dd() {
@@ -31,34 +36,50 @@ copy_with_dd() {
     dd if="$f" of="$ddout/$(basename "$f")" bs=128k "$@" status=none
   done
 }
-dd_plain=
-dd_fsync=
-del=
+# Leaves the disk idle and the card in the page cache before each timed copy.
+settle() {
+  rm -f "$ddout"/*
+  sync
+  cat "$card"/zopt-h264_v1.dat* >/dev/null
+}
+
+dd_plain= dd_fsync= del= out_s= back_s= carddel_s= copiesdel_s=
 for ((round = 0; round < rounds; round++)); do
   rm -f "$card"/* "$temp"/* "$ddout"/*
   "$bench" make-dense-card "$card" "$mib" 1024 >/dev/null
-  sync
-  cat "$card"/zopt-h264_v1.dat* >/dev/null  # warm the page cache
+  settle
   start=$(now); copy_with_dd; dd_plain=$(least "$(elapsed "$start" "$(now)")" "$dd_plain")
-  rm -f "$ddout"/*; sync
+  settle
   start=$(now); copy_with_dd conv=fsync; dd_fsync=$(least "$(elapsed "$start" "$(now)")" "$dd_fsync")
-  rm -f "$ddout"/*; sync
-  out=$("$bench" delete "$card" "$temp" 0)
+  settle
+  out=$(ZOPT_DELETE_PHASES=1 "$bench" delete "$card" "$temp" 0)
   grep -q '^result: 1' <<<"$out" || { echo "$out"; echo "the deletion failed" >&2; exit 1; }
   del=$(least "$(sed -n 's/^seconds: //p' <<<"$out")" "$del")
+  out_s=$(least "$(phase copy-out "$out")" "$out_s")
+  back_s=$(least "$(phase write-back "$out")" "$back_s")
+  carddel_s=$(least "$(phase card-delete "$out")" "$carddel_s")
+  copiesdel_s=$(least "$(phase copies-delete "$out")" "$copiesdel_s")
 done
 echo "$out" | grep -E '^(result|code|progress|rchar|wchar)'
 bytes=$((mib * 1048576))
-echo "card: $mib MiB"
-echo "dd bs=128k seconds: $dd_plain"
-echo "dd bs=128k conv=fsync seconds: $dd_fsync"
-echo "delete seconds: $del"
-# One record of 64 blocks is removed; the rest is copied back.
-moved=$((2 * bytes - 64 * 131072))
-awk -v d="$del" -v p="$dd_plain" -v f="$dd_fsync" -v b="$bytes" -v m="$moved" 'BEGIN {
-  printf "delete: %.0f MB/s of card, %.0f MB/s moved; dd: %.0f MB/s plain, %.0f MB/s with fsync\n", b / d / 1e6, m / d / 1e6, b / p / 1e6, b / f / 1e6
-  printf "time ratio dd/delete (plain): %.2f\n", p / d
-  printf "time ratio dd/delete (conv=fsync): %.2f\n", f / d
-  printf "speed ratio bytes moved per second, delete/dd (plain): %.2f\n", (m / d) / (b / p)
-  printf "speed ratio bytes moved per second, delete/dd (conv=fsync): %.2f\n", (m / d) / (b / f)
+# One record of 64 blocks is removed; the rest is written back.
+back=$((bytes - 64 * 131072))
+echo "card: $mib MiB, best of $rounds rounds"
+awk -v p="$dd_plain" -v f="$dd_fsync" -v o="$out_s" -v w="$back_s" -v cd="$carddel_s" \
+  -v xd="$copiesdel_s" -v d="$del" -v b="$bytes" -v k="$back" 'BEGIN {
+  plain = b / p / 1e6; fsync = b / f / 1e6
+  outr = b / o / 1e6; backr = k / w / 1e6; both = (b + k) / (o + w) / 1e6
+  printf "dd bs=128k:            %8.3f s %6.0f MB/s\n", p, plain
+  printf "dd bs=128k conv=fsync: %8.3f s %6.0f MB/s\n", f, fsync
+  printf "copy-out (flushed):    %8.3f s %6.0f MB/s\n", o, outr
+  printf "write-back (flushed):  %8.3f s %6.0f MB/s\n", w, backr
+  printf "both copies:           %8.3f s %6.0f MB/s\n", o + w, both
+  printf "delete card files:     %8.3f s\n", cd
+  printf "delete copies:         %8.3f s\n", xd
+  printf "whole deletion:        %8.3f s %6.0f MB/s moved\n", d, (b + k) / d / 1e6
+  printf "ratio copy-out/dd fsync:   %.2f\n", outr / fsync
+  printf "ratio write-back/dd fsync: %.2f\n", backr / fsync
+  printf "ratio copies/dd fsync:     %.2f\n", both / fsync
+  printf "ratio copies/dd plain:     %.2f\n", both / plain
+  printf "ratio whole deletion (bytes moved per second)/dd fsync: %.2f\n", (b + k) / d / 1e6 / fsync
 }'

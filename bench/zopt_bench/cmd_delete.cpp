@@ -1,6 +1,7 @@
 // zopt_bench delete CARD_FOLDER TEMP_FOLDER INDEX...: scans the card, selects the records with
 // these table indexes and deletes them through temporary copies in TEMP_FOLDER; prints the
-// result and the time the deletion took.
+// result and the time the deletion took. With ZOPT_DELETE_PHASES set in the environment it also
+// prints one line per phase: "phase NAME: seconds S bytes B MB/s R".
 // zopt_bench make-dense-card FOLDER MIB [BLOCKS_PER_FILE]: a card of MIB mebibytes whose blocks
 // are written in full (headers, payload bytes, trailers), records of 64 blocks each, so that
 // copies of it move real data rather than holes.
@@ -17,6 +18,7 @@
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
+#include "recordings/deletion_io.h"
 #include "recordings/record_table.h"
 
 namespace zopt::bench {
@@ -26,6 +28,46 @@ bool ParseNumber(const std::string& text, unsigned long long* value) {
     char* end = nullptr;
     *value = std::strtoull(text.c_str(), &end, 10);
     return !text.empty() && end && *end == '\0';
+}
+
+// When each phase began, and the bytes it moves.
+struct PhaseMark {
+    DeletionPhase phase;
+    uint64_t bytes;
+    double at;
+};
+std::vector<PhaseMark> phase_marks;
+
+void MarkPhase(DeletionPhase phase, uint64_t bytes) {
+    phase_marks.push_back(PhaseMark{phase, bytes, Now()});
+}
+
+const char* PhaseName(DeletionPhase phase) {
+    switch (phase) {
+        case DeletionPhase::kCopyOut:
+            return "copy-out";
+        case DeletionPhase::kCardDelete:
+            return "card-delete";
+        case DeletionPhase::kWriteBack:
+            return "write-back";
+        case DeletionPhase::kCopiesDelete:
+            return "copies-delete";
+        case DeletionPhase::kDone:
+            break;
+    }
+    return "done";
+}
+
+void PrintPhases(double end) {
+    for (size_t i = 0; i < phase_marks.size(); ++i) {
+        const PhaseMark& mark = phase_marks[i];
+        if (mark.phase == DeletionPhase::kDone) break;
+        double until = i + 1 < phase_marks.size() ? phase_marks[i + 1].at : end;
+        double seconds = until - mark.at;
+        std::printf("phase %s: seconds %.6f bytes %llu MB/s %.0f\n", PhaseName(mark.phase), seconds,
+                    static_cast<unsigned long long>(mark.bytes),
+                    seconds > 0 ? static_cast<double>(mark.bytes) / seconds / 1e6 : 0.0);
+    }
 }
 
 int RunDelete(const std::vector<std::string>& args) {
@@ -47,12 +89,17 @@ int RunDelete(const std::vector<std::string>& args) {
         }
         SetRecordSelected(static_cast<uint32_t>(index), true);
     }
+    const bool phases = std::getenv("ZOPT_DELETE_PHASES") != nullptr;
+    if (phases) SetDeletionPhaseObserver(MarkPhase);
     double start = Now();
     DeleteResult result = DeleteRecords(args[0], args[1], progress, 10000);
-    double seconds = Now() - start;
+    double end = Now();
+    double seconds = end - start;
+    SetDeletionPhaseObserver(nullptr);
     std::printf("result: %d\ncode: %d\nprogress: %u\nseconds: %.6f\n",
                 result == DeleteResult::kOk ? 1 : 0, static_cast<int>(result), progress.load(),
                 seconds);
+    if (phases) PrintPhases(end);
     std::string copies = DeletionCopiesFolder();
     if (!copies.empty()) std::printf("copies kept in: %s\n", copies.c_str());
     PrintProcessIo();
