@@ -34,7 +34,7 @@ constexpr size_t kBufferBytes = size_t{1} << 20;
 constexpr size_t kMaxPendingFlushes = 4;
 
 // Every this many bytes written to a file, the device is set to work on them.
-constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
+constexpr uint64_t kWritebackBytes = kCopyStretch;
 
 std::mutex copies_mutex;
 std::string copies_folder;
