@@ -306,9 +306,10 @@ TEST_F(Mp4WriterTest, PartlyFailedChunkKeepsIndexInStepWithTheFile) {
     ASSERT_TRUE(Mp4Create(path, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(100, 5);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddVideoFrame(U8(frame), 100, i));
     {
         FileSizeLimit limit(36 + 150);  // the first frame fits, the second only in part
+        // Video frames go to the file as they come; the failure shows when the chunk is indexed.
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddVideoFrame(U8(frame), 100, i));
         EXPECT_FALSE(FlushVideoChunk());
     }
     EXPECT_EQ(BoxListTotal(), 136u);

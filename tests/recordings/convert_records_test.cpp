@@ -444,20 +444,20 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
-TEST(BoxQueue, RingLimitsAndCopies) {
+TEST(BoxQueue, RingLimitsAndEntriesInPlace) {
     EXPECT_FALSE(BoxQueueInit(0));
     uint8_t box[3] = {1, 2, 3};
+    uint8_t other[3] = {9, 8, 7};
     QueuedBox e{box, 3, true};
     EXPECT_FALSE(BoxQueuePush(&e));
     ASSERT_TRUE(BoxQueueInit(2));
     EXPECT_TRUE(BoxQueuePush(&e));
-    EXPECT_NE(e.data, box);  // the caller's entry points at the copy
-    box[0] = 9;
-    QueuedBox f{box, 3, false};
+    EXPECT_EQ(e.data, box);  // the box stays in the caller's buffer
+    QueuedBox f{other, 3, false};
     EXPECT_TRUE(BoxQueuePush(&f));
     EXPECT_FALSE(BoxQueuePush(&f));
     ASSERT_EQ(BoxQueueCount(), 2u);
-    EXPECT_EQ(BoxQueueFront()->data[0], 1);
+    EXPECT_EQ(BoxQueueFront()->data, box);
     EXPECT_TRUE(BoxQueueFront()->gap);
     EXPECT_TRUE(BoxQueuePop());
     EXPECT_EQ(BoxQueueFront()->data[0], 9);
