@@ -242,6 +242,29 @@ TEST_F(ConvertRecordsTest, GapStartsANewPart) {
     EXPECT_EQ(AllVideo(parts), m.video);
 }
 
+// A part that is not the record's last has reached the limit, and it ends at the first point
+// where a part may end after that: the frames in front of its last such point (its last key
+// frame, or with audio alone its last frame) still left it below the limit. The media of
+// MakeMedia feeds each video frame before its audio frame, so the frames in front of the k-th
+// video frame are the first k of each stream.
+void ExpectEndsWithinOneSplitPointOfTheLimit(const test::ProbedMp4& part, uint32_t limit,
+                                             bool video, size_t index) {
+    constexpr uint64_t kMediaStart = 36;
+    const auto& frames = video ? part.video.samples : part.audio.samples;
+    ASSERT_FALSE(frames.empty());
+    size_t last = frames.size() - 1;
+    while (video && last > 0 && frames[last][0] != '\x65') --last;
+    uint64_t before = kMediaStart, all = kMediaStart;
+    for (const auto* track : {&part.video.samples, &part.audio.samples}) {
+        for (size_t i = 0; i < track->size(); ++i) {
+            if (i < last) before += (*track)[i].size();
+            all += (*track)[i].size();
+        }
+    }
+    EXPECT_GE(all, limit) << "part " << index << " ended below the limit";
+    EXPECT_LT(before, limit) << "part " << index << " went on past a point where it could end";
+}
+
 TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
     struct Case {
         const char* what;
@@ -279,6 +302,9 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
             }
             if (c.limit == 0 && !c.video) {
                 EXPECT_EQ(parts[p].audio.samples.size(), 1u) << p;
+            }
+            if (c.limit > 0 && p + 1 < parts.size()) {
+                ExpectEndsWithinOneSplitPointOfTheLimit(parts[p], c.limit, c.video, p);
             }
         }
     }
