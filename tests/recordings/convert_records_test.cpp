@@ -426,22 +426,40 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
     b.id = 4;
     b.blocks = 2;
     b.base.hours = 15;
-    WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
-    SelectAll();
-    std::atomic<uint8_t> go{1};
-    std::thread canceller([&] {
-        while (progress_.load() == 0) std::this_thread::yield();
-        go = 0;
-    });
-    EXPECT_TRUE(Convert(&go));
-    canceller.join();
-    auto parts = Parts();
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_LT(parts[0].video.samples.size(), 64u);
-    EXPECT_TRUE(IsRecordConverted(0));
-    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
-    EXPECT_FALSE(IsRecordConverted(1));
-    EXPECT_TRUE(Parts("D090305_T150702").empty());
+    // The cancel comes from another thread once the first block is read; a conversion fast enough
+    // to finish the first record before that thread runs proves nothing, so it is tried again.
+    bool cancelledInTheFirstRecord = false;
+    for (int attempt = 0; attempt < 20 && !cancelledInTheFirstRecord; ++attempt) {
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(card_.path());
+        std::filesystem::create_directory(card_.path());
+        ResetRecordTable();
+        WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
+        SelectAll();
+        progress_ = 0;
+        std::atomic<uint8_t> go{1};
+        std::atomic<uint32_t> cancelledAt{0};
+        std::thread canceller([&] {
+            while (progress_.load() == 0) std::this_thread::yield();
+            go = 0;
+            cancelledAt = progress_.load();  // at least the progress when the cancel came
+        });
+        EXPECT_TRUE(Convert(&go));
+        canceller.join();
+        // Record a holds 64 of the 66 blocks and the reader finishes the block it is reading:
+        // fewer than 63 blocks done when the cancel came leaves a cut short.
+        if (uint64_t{cancelledAt.load()} * 66 >= uint64_t{63} * 10000) continue;
+        cancelledInTheFirstRecord = true;
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_LT(parts[0].video.samples.size(), 64u);
+        EXPECT_TRUE(IsRecordConverted(0));
+        EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
+        EXPECT_FALSE(IsRecordConverted(1));
+        EXPECT_TRUE(Parts("D090305_T150702").empty());
+    }
+    EXPECT_TRUE(cancelledInTheFirstRecord);
 }
 
 TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
