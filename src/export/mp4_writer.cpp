@@ -15,7 +15,7 @@ namespace zopt {
 namespace {
 
 struct Sample {
-    uint32_t offset;  // in the file; for a waiting frame, in the stream's pending bytes
+    uint32_t offset;  // in the file; for a waiting frame, from the start of its chunk
     uint32_t length;
     uint32_t timestamp;
 };
@@ -25,11 +25,21 @@ struct Chunk {
     uint32_t frames;
 };
 
-// The waiting frames are copied back to back into one buffer, so a chunk reaches the disk in one
-// write.
+// Nothing else reaches the media data between two flushes and a flush writes the video chunk
+// first, so the video chunk's place is known from its first frame on: video frames go to the file
+// as they arrive, straight from the caller's bytes, and only the index waits for the flush. Audio
+// frames, which follow the video chunk, wait back to back in one buffer and reach the disk in
+// one write.
 struct Stream {
-    std::vector<uint8_t> pendingBytes;
+    bool direct = false;                // frames are written as they arrive (video)
+    std::vector<uint8_t> pendingBytes;  // waiting frames of a stream that is not direct
     std::vector<Sample> pending;
+    uint64_t pendingLength = 0;  // bytes of the waiting frames
+    // Direct stream: where the chunk begins, the bytes of it that reached the file whole, and
+    // whether a write of it failed (later frames of the chunk are then not written).
+    uint32_t chunkStart = 0;
+    uint64_t writtenWhole = 0;
+    bool writeFailed = false;
     std::vector<Sample> samples;
     std::vector<Chunk> chunks;
     uint32_t sampleCapacity = 0;
@@ -54,6 +64,7 @@ struct VideoConfig {
 
 struct FileState {
     FsHandle file = -1;
+    int64_t position = -1;  // where the file's next write lands; negative when not known
     Stream audio, video;
     std::deque<std::vector<uint8_t>> payloads;  // owned box payloads; deque keeps them in place
 };
@@ -117,11 +128,50 @@ uint32_t Capacity(uint64_t slots) {
     return std::max(static_cast<uint32_t>(slots), kMp4MinSampleCapacity);
 }
 
+// Keeps the buffers' room for the next file: a conversion's parts allocate it once.
 void ResetStream(Stream& s, uint32_t capacity) {
-    s = Stream{};
+    s.pendingBytes.clear();
+    s.pending.clear();
+    s.pendingLength = 0;
+    s.chunkStart = 0;
+    s.writtenWhole = 0;
+    s.writeFailed = false;
+    s.samples.clear();
+    s.chunks.clear();
     s.sampleCapacity = capacity;
     s.chunkCapacity = capacity;
+    s.present = false;
     s.crc = Crc32Start();
+}
+
+// Writes bytes at |offset|, seeking only when the file is elsewhere. False on a failed seek or a
+// short write; |*written| tells the bytes that landed.
+bool WriteAt(uint32_t offset, const uint8_t* bytes, uint64_t length, uint64_t* written) {
+    *written = 0;
+    if (g_file.file < 0) return false;
+    if (g_file.position != int64_t{offset}) {
+        g_file.position = FsSeek(g_file.file, offset, kFsFromStart);
+        if (g_file.position != int64_t{offset}) {
+            g_file.position = -1;
+            return false;
+        }
+    }
+    if (length == 0) return true;
+    int64_t n = FsWrite(g_file.file, bytes, length);
+    *written = n > 0 ? static_cast<uint64_t>(n) : 0;
+    if (*written != length) {
+        g_file.position = -1;
+        return false;
+    }
+    g_file.position += static_cast<int64_t>(length);
+    return true;
+}
+
+// Room for |more| entries, growing geometrically so that a long part copies its tables rarely.
+template <typename T>
+void MakeRoom(std::vector<T>& v, size_t more) {
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
 }
 
 bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timestamp) {
@@ -130,20 +180,34 @@ bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timesta
     if (waiting >= kMp4MaxPendingFrames) return false;
     if (uint64_t{s.samples.size()} + waiting >= s.sampleCapacity) return false;
     if (s.chunks.size() >= s.chunkCapacity) return false;
-    // A chunk is written in one piece and its offsets are 32-bit, so its bytes stay below 4 GiB.
-    if (uint64_t{s.pendingBytes.size()} + length > std::numeric_limits<uint32_t>::max())
-        return false;
+    // A chunk's offsets are 32-bit, so its bytes stay below 4 GiB.
+    if (s.pendingLength + length > std::numeric_limits<uint32_t>::max()) return false;
     try {
-        s.pending.push_back({static_cast<uint32_t>(s.pendingBytes.size()), length, timestamp});
+        MakeRoom(s.pending, 1);
+        if (!s.direct) s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    try {
-        s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
-    } catch (const std::bad_alloc&) {
-        s.pending.pop_back();
-        return false;
+    if (s.direct) {
+        if (s.pending.empty()) {
+            s.chunkStart = BoxListTotal();
+            s.writtenWhole = 0;
+            s.writeFailed = false;
+        }
+        // After a failed write the chunk ends with the frames that landed whole; the failure
+        // shows at the flush.
+        if (!s.writeFailed) {
+            uint64_t written = 0;
+            if (WriteAt(static_cast<uint32_t>(s.chunkStart + s.pendingLength), bytes, length,
+                        &written)) {
+                s.writtenWhole += length;
+            } else {
+                s.writeFailed = true;
+            }
+        }
     }
+    s.pending.push_back({static_cast<uint32_t>(s.pendingLength), length, timestamp});
+    s.pendingLength += length;
     s.present = true;
     s.crc = Crc32Update(bytes, length, s.crc);
     return true;
@@ -151,20 +215,23 @@ bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timesta
 
 bool FlushStream(Stream& s) {
     if (s.pending.empty()) return true;
-    const uint32_t chunkOffset = BoxListTotal();
-    bool ok = g_file.file >= 0 && FsSeek(g_file.file, chunkOffset, kFsFromStart) == chunkOffset;
+    bool ok;
+    uint32_t chunkOffset;
     uint64_t written = 0;
-    if (ok) {
-        int64_t n = FsWrite(g_file.file, s.pendingBytes.data(), s.pendingBytes.size());
-        written = n > 0 ? static_cast<uint64_t>(n) : 0;
-        ok = written == s.pendingBytes.size();
+    if (s.direct) {
+        chunkOffset = s.chunkStart;
+        written = s.writtenWhole;
+        ok = !s.writeFailed;
+    } else {
+        chunkOffset = BoxListTotal();
+        ok = WriteAt(chunkOffset, s.pendingBytes.data(), s.pendingBytes.size(), &written);
     }
     // Only frames that reached the file whole enter the index, so the sample sizes, the chunk's
     // frame count and the media data size agree even after a failed write.
     uint32_t frames = 0;
     try {
-        s.samples.reserve(s.samples.size() + s.pending.size());
-        s.chunks.reserve(s.chunks.size() + 1);
+        MakeRoom(s.samples, s.pending.size());
+        MakeRoom(s.chunks, 1);
         for (const Sample& f : s.pending) {
             if (uint64_t{f.offset} + f.length > written) break;
             uint32_t offset = BoxListTotal();
@@ -179,8 +246,13 @@ bool FlushStream(Stream& s) {
     } catch (const std::bad_alloc&) {
         ok = false;
     }
+    // The next chunk goes where the index says the media data ends.
+    if (!ok) g_file.position = -1;
     s.pending.clear();
     s.pendingBytes.clear();
+    s.pendingLength = 0;
+    s.writtenWhole = 0;
+    s.writeFailed = false;
     return ok;
 }
 
@@ -360,9 +432,11 @@ bool Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeri
     const uint32_t audioCapacity = Capacity(span * 43 * 5 / 4);
     ResetStream(g_file.video, videoCapacity);
     ResetStream(g_file.audio, audioCapacity);
+    g_file.video.direct = true;
     Crc32Init();
     g_file.file = FsCreate(fileName);
     if (g_file.file < 0) return false;
+    g_file.position = 0;
     if (!BoxListInit(64)) {
         Mp4Free();
         return false;
@@ -433,8 +507,15 @@ uint32_t PendingAudioCount() {
     return static_cast<uint32_t>(g_file.audio.pending.size());
 }
 
+uint64_t Mp4PendingBytes() {
+    return g_file.audio.pendingLength + g_file.video.pendingLength;
+}
+
 bool FlushAudioChunk() {
-    return FlushStream(g_file.audio);
+    // Waiting video frames already lie where the media data goes on: their chunk comes first.
+    bool video = g_file.video.direct ? FlushStream(g_file.video) : true;
+    bool audio = FlushStream(g_file.audio);
+    return video && audio;
 }
 bool FlushVideoChunk() {
     return FlushStream(g_file.video);
@@ -454,6 +535,7 @@ bool Mp4WriteHeaders() {
     } catch (const std::bad_alloc&) {
         built = false;
     }
+    g_file.position = -1;
     if (!built || FsSeek(g_file.file, 0, kFsFromStart) != 0) return false;
     // Consecutive headers and payloads are gathered into one write; the media data already in the
     // file behind the mdat header is stepped over.
@@ -492,6 +574,7 @@ bool Mp4Free() {
     if (g_file.file < 0) return true;
     FsHandle file = g_file.file;
     g_file.file = -1;
+    g_file.position = -1;
     return FsClose(file);
 }
 

@@ -38,13 +38,21 @@ bool SetVideoConfig(uint32_t width, uint32_t height, uint32_t framePeriod, const
 
 // Queues one frame for its stream's next chunk. False (nothing changes) for an empty frame, when
 // 8192 frames wait, when the file's sample or chunk slots are used up, or when out of memory.
+// The bytes are not kept: a video frame goes to the file at once, at its place in the chunk that
+// the next flush indexes (a write that fails shows at that flush), and an audio frame is copied
+// to wait for the video chunk that precedes it.
 bool AddAudioFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
 bool AddVideoFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
 uint32_t PendingAudioCount();
+// Bytes of the frames of both streams that wait for their chunk to enter the index: the file
+// grows by them at the next flush.
+uint64_t Mp4PendingBytes();
 
 // Writes the stream's waiting frames as one chunk at the end of the media data. Nothing waiting:
 // true and no chunk. A failed write returns false; the frames that reached the file whole stay in
 // the index, the others are dropped.
+// A flush of the audio chunk while video frames wait indexes the video chunk first, since those
+// frames already lie where the media data goes on.
 bool FlushAudioChunk();
 bool FlushVideoChunk();
 // Video chunk first, then audio; both run.

@@ -1,6 +1,5 @@
 #include "recordings/box_queue.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -30,10 +29,6 @@ bool BoxQueueInit(uint32_t capacity) {
 
 bool BoxQueuePush(QueuedBox* entry) {
     if (g_queue.capacity == 0 || g_queue.count >= g_queue.capacity) return false;
-    auto* copy = new (std::nothrow) uint8_t[entry->size > 0 ? entry->size : 1];
-    if (copy == nullptr) return false;
-    if (entry->size > 0) std::memcpy(copy, entry->data, entry->size);
-    entry->data = copy;
     g_queue.entries[g_queue.write] = *entry;
     g_queue.write = (g_queue.write + 1) % g_queue.capacity;
     ++g_queue.count;
@@ -50,17 +45,13 @@ QueuedBox* BoxQueueFront() {
 
 bool BoxQueuePop() {
     if (g_queue.count == 0) return false;
-    QueuedBox& front = g_queue.entries[g_queue.read];
-    delete[] front.data;
-    front = QueuedBox{};
+    g_queue.entries[g_queue.read] = QueuedBox{};
     g_queue.read = (g_queue.read + 1) % g_queue.capacity;
     --g_queue.count;
     return true;
 }
 
 void BoxQueueFree() {
-    while (BoxQueuePop()) {
-    }
     g_queue = Ring{};
 }
 

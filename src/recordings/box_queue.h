@@ -1,12 +1,14 @@
 #pragma once
-// The queue of boxes between the conversion's block reader and its part writer: a ring of box
-// copies, so that a part can end inside a block and the box that did not fit opens the next part.
+// The queue of boxes between the conversion's block reader and its part writer, so that a part can
+// end inside a block and the box that did not fit opens the next part. The entries point into the
+// block buffer: the reader takes the next block only once the queue is empty, so the boxes are
+// never copied.
 #include <cstdint>
 
 namespace zopt {
 
 struct QueuedBox {
-    uint8_t* data = nullptr;  // a copy of the whole box, owned by the queue while queued
+    uint8_t* data = nullptr;  // the whole box, in the caller's buffer
     uint32_t size = 0;
     // First box taken from a block whose sequence number does not follow the previous block's:
     // the part ends before it.
@@ -16,15 +18,15 @@ struct QueuedBox {
 // Sets up an empty ring of |capacity| entries (freeing any earlier one). False for 0 or when the
 // ring cannot be allocated.
 bool BoxQueueInit(uint32_t capacity);
-// Copies the entry's box (entry->size bytes at entry->data) into the queue and points the caller's
-// entry at the copy. False when the ring is full, not set up or the copy cannot be allocated.
+// Queues the entry; its box (entry->size bytes at entry->data) must stay unchanged until the entry
+// is popped. False when the ring is full or not set up.
 bool BoxQueuePush(QueuedBox* entry);
 uint32_t BoxQueueCount();
 // The oldest entry, which the caller may change in place; null when the queue is empty.
 QueuedBox* BoxQueueFront();
-// Frees the oldest entry's copy and removes it; false when empty.
+// Removes the oldest entry; false when empty.
 bool BoxQueuePop();
-// Pops every entry and frees the ring.
+// Drops every entry and frees the ring.
 void BoxQueueFree();
 
 }  // namespace zopt

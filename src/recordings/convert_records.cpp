@@ -20,7 +20,8 @@ std::atomic<bool> ConvertGpsExtract{true};
 namespace {
 
 // Room for every box one block can hold (boxes are at least 20 bytes): the reader takes the next
-// block only when the writer has emptied the queue, so the queue never overflows.
+// block only when the writer has emptied the queue, so the queue never overflows, and the queued
+// boxes, which point into the block buffer, are never overwritten.
 constexpr uint32_t kQueueCapacity = 8192;
 // Sizes only the MP4 writer's tables of a record whose header gives no frame period (60 frames a
 // second, more than the recorder makes).
@@ -87,6 +88,7 @@ class RecordConverter {
         while (ok) {
             if (!Drain()) ok = false;
             if (!ok || cancel_.load() == 0 || readerDone || !part_open_) break;
+            if (BoxQueueCount() != 0) break;  // the next block would overwrite queued boxes
             switch (reader_.Next(block_)) {
                 case BlockStep::kEnd:
                     readerDone = true;

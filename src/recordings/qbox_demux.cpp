@@ -251,7 +251,8 @@ bool QboxClosePart() {
 }
 
 uint32_t QboxPartSize() {
-    return BoxListTotal();
+    const uint64_t size = uint64_t{BoxListTotal()} + Mp4PendingBytes();
+    return size < UINT32_MAX ? static_cast<uint32_t>(size) : UINT32_MAX;
 }
 
 void QboxResetForTests() {

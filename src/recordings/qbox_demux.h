@@ -42,7 +42,9 @@ bool QboxEnd();
 // Writes the waiting frames and the index and closes the MP4 and GPX files. False when a write
 // failed; the files are closed in any case.
 bool QboxClosePart();
-// Bytes of the current MP4 part laid out so far (the index, added at the end, not counted).
+// Bytes of the current MP4 part laid out so far together with the frames that wait for their
+// chunk, so that a size limit sees a frame when it is taken, not a group of pictures later (the
+// index, added at the end, not counted). Saturates at UINT32_MAX.
 uint32_t QboxPartSize();
 
 // Back to the state at program start (the current timestamp included).

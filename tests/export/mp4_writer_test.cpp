@@ -162,6 +162,33 @@ TEST_F(Mp4WriterTest, OneVideoAndOneAudioFrameGive1222Bytes) {
         ASSERT_EQ(uint8_t(got[i]), uint8_t(want[i])) << "first difference at byte " << i;
 }
 
+// Video frames reach the file as they come, so a flush of the audio chunk alone must not put the
+// audio where the waiting video frames already lie; the size of a part counts waiting frames.
+TEST_F(Mp4WriterTest, AudioFlushWhileVideoWaitsIndexesTheVideoChunkFirst) {
+    const std::string video = Bytes(100, 1), audio = Bytes(10, 2);
+    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Start());
+    ASSERT_TRUE(AddVideoFrame(U8(video), 100, 0));
+    ASSERT_TRUE(AddAudioFrame(U8(audio), 10, 0));
+    EXPECT_EQ(BoxListTotal(), 36u);
+    EXPECT_EQ(Mp4PendingBytes(), 110u);
+    ASSERT_TRUE(FlushAudioChunk());
+    EXPECT_EQ(BoxListTotal(), 146u);
+    EXPECT_EQ(Mp4PendingBytes(), 0u);
+    std::string file = Finish();
+    EXPECT_EQ(file.substr(36, 110), video + audio);
+    const uint32_t chunkOffsets[] = {36, 136};  // video track first, then audio
+    for (int t = 0; t < 2; ++t) {
+        size_t trak = FindBox(file, "moov/trak", t);
+        ASSERT_NE(trak, std::string::npos);
+        size_t stco =
+            FindBox(file, "mdia/minf/stbl/stco", 0, trak, trak - 8 + ReadBe32(file, trak - 8));
+        ASSERT_NE(stco, std::string::npos);
+        EXPECT_EQ(ReadBe32(file, stco + 4), 1u);
+        EXPECT_EQ(ReadBe32(file, stco + 8), chunkOffsets[t]);
+    }
+}
+
 TEST_F(Mp4WriterTest, AudioOnlyPartHasTrackTwoAndNoMovieDuration) {
     ASSERT_TRUE(Mp4Create(path, 10, 3600));
     ASSERT_TRUE(Mp4Start());
@@ -306,9 +333,10 @@ TEST_F(Mp4WriterTest, PartlyFailedChunkKeepsIndexInStepWithTheFile) {
     ASSERT_TRUE(Mp4Create(path, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(100, 5);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddVideoFrame(U8(frame), 100, i));
     {
         FileSizeLimit limit(36 + 150);  // the first frame fits, the second only in part
+        // Video frames go to the file as they come; the failure shows when the chunk is indexed.
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddVideoFrame(U8(frame), 100, i));
         EXPECT_FALSE(FlushVideoChunk());
     }
     EXPECT_EQ(BoxListTotal(), 136u);

@@ -242,6 +242,29 @@ TEST_F(ConvertRecordsTest, GapStartsANewPart) {
     EXPECT_EQ(AllVideo(parts), m.video);
 }
 
+// A part that is not the record's last has reached the limit, and it ends at the first point
+// where a part may end after that: the frames in front of its last such point (its last key
+// frame, or with audio alone its last frame) still left it below the limit. The media of
+// MakeMedia feeds each video frame before its audio frame, so the frames in front of the k-th
+// video frame are the first k of each stream.
+void ExpectEndsWithinOneSplitPointOfTheLimit(const test::ProbedMp4& part, uint32_t limit,
+                                             bool video, size_t index) {
+    constexpr uint64_t kMediaStart = 36;
+    const auto& frames = video ? part.video.samples : part.audio.samples;
+    ASSERT_FALSE(frames.empty());
+    size_t last = frames.size() - 1;
+    while (video && last > 0 && frames[last][0] != '\x65') --last;
+    uint64_t before = kMediaStart, all = kMediaStart;
+    for (const auto* track : {&part.video.samples, &part.audio.samples}) {
+        for (size_t i = 0; i < track->size(); ++i) {
+            if (i < last) before += (*track)[i].size();
+            all += (*track)[i].size();
+        }
+    }
+    EXPECT_GE(all, limit) << "part " << index << " ended below the limit";
+    EXPECT_LT(before, limit) << "part " << index << " went on past a point where it could end";
+}
+
 TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
     struct Case {
         const char* what;
@@ -279,6 +302,9 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
             }
             if (c.limit == 0 && !c.video) {
                 EXPECT_EQ(parts[p].audio.samples.size(), 1u) << p;
+            }
+            if (c.limit > 0 && p + 1 < parts.size()) {
+                ExpectEndsWithinOneSplitPointOfTheLimit(parts[p], c.limit, c.video, p);
             }
         }
     }
@@ -400,22 +426,40 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
     b.id = 4;
     b.blocks = 2;
     b.base.hours = 15;
-    WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
-    SelectAll();
-    std::atomic<uint8_t> go{1};
-    std::thread canceller([&] {
-        while (progress_.load() == 0) std::this_thread::yield();
-        go = 0;
-    });
-    EXPECT_TRUE(Convert(&go));
-    canceller.join();
-    auto parts = Parts();
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_LT(parts[0].video.samples.size(), 64u);
-    EXPECT_TRUE(IsRecordConverted(0));
-    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
-    EXPECT_FALSE(IsRecordConverted(1));
-    EXPECT_TRUE(Parts("D090305_T150702").empty());
+    // The cancel comes from another thread once the first block is read; a conversion fast enough
+    // to finish the first record before that thread runs proves nothing, so it is tried again.
+    bool cancelledInTheFirstRecord = false;
+    for (int attempt = 0; attempt < 20 && !cancelledInTheFirstRecord; ++attempt) {
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(card_.path());
+        std::filesystem::create_directory(card_.path());
+        ResetRecordTable();
+        WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
+        SelectAll();
+        progress_ = 0;
+        std::atomic<uint8_t> go{1};
+        std::atomic<uint32_t> cancelledAt{0};
+        std::thread canceller([&] {
+            while (progress_.load() == 0) std::this_thread::yield();
+            go = 0;
+            cancelledAt = progress_.load();  // at least the progress when the cancel came
+        });
+        EXPECT_TRUE(Convert(&go));
+        canceller.join();
+        // Record a holds 64 of the 66 blocks and the reader finishes the block it is reading:
+        // fewer than 63 blocks done when the cancel came leaves a cut short.
+        if (uint64_t{cancelledAt.load()} * 66 >= uint64_t{63} * 10000) continue;
+        cancelledInTheFirstRecord = true;
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_LT(parts[0].video.samples.size(), 64u);
+        EXPECT_TRUE(IsRecordConverted(0));
+        EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
+        EXPECT_FALSE(IsRecordConverted(1));
+        EXPECT_TRUE(Parts("D090305_T150702").empty());
+    }
+    EXPECT_TRUE(cancelledInTheFirstRecord);
 }
 
 TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
@@ -444,20 +488,20 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
-TEST(BoxQueue, RingLimitsAndCopies) {
+TEST(BoxQueue, RingLimitsAndEntriesInPlace) {
     EXPECT_FALSE(BoxQueueInit(0));
     uint8_t box[3] = {1, 2, 3};
+    uint8_t other[3] = {9, 8, 7};
     QueuedBox e{box, 3, true};
     EXPECT_FALSE(BoxQueuePush(&e));
     ASSERT_TRUE(BoxQueueInit(2));
     EXPECT_TRUE(BoxQueuePush(&e));
-    EXPECT_NE(e.data, box);  // the caller's entry points at the copy
-    box[0] = 9;
-    QueuedBox f{box, 3, false};
+    EXPECT_EQ(e.data, box);  // the box stays in the caller's buffer
+    QueuedBox f{other, 3, false};
     EXPECT_TRUE(BoxQueuePush(&f));
     EXPECT_FALSE(BoxQueuePush(&f));
     ASSERT_EQ(BoxQueueCount(), 2u);
-    EXPECT_EQ(BoxQueueFront()->data[0], 1);
+    EXPECT_EQ(BoxQueueFront()->data, box);
     EXPECT_TRUE(BoxQueueFront()->gap);
     EXPECT_TRUE(BoxQueuePop());
     EXPECT_EQ(BoxQueueFront()->data[0], 9);
