@@ -23,4 +23,15 @@ uint32_t Crc32UpdatePortable(const void* data, size_t count, uint32_t crc);
 // True when Crc32Update folds with carry-less multiplication on this processor.
 bool Crc32UsesCarrylessMultiply();
 
+// The routines Crc32Update chooses from, slowest first; a processor that has one has those
+// before it too. All give the same results.
+enum class Crc32Routine {
+    kPortable,               // tables
+    kCarrylessMultiply,      // 16-byte carry-less multiplication
+    kWideCarrylessMultiply,  // 64-byte carry-less multiplication
+};
+bool Crc32RoutineSupported(Crc32Routine routine);
+// Runs the given routine, or the fastest this processor has when it lacks that one.
+uint32_t Crc32UpdateWith(Crc32Routine routine, const void* data, size_t count, uint32_t crc);
+
 }  // namespace zopt
