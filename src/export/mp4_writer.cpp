@@ -27,18 +27,20 @@ struct Chunk {
 
 // Nothing else reaches the media data between two flushes and a flush writes the video chunk
 // first, so the video chunk's place is known from its first frame on: video frames go to the file
-// as they arrive, straight from the caller's bytes, and only the index waits for the flush. Audio
-// frames, which follow the video chunk, wait back to back in one buffer and reach the disk in
-// one write.
+// as they arrive, gathered into a few large writes that end on page boundaries of the file, and
+// only the index waits for the flush. Audio frames, which follow the video chunk, wait back to
+// back in one buffer and reach the disk in one write.
 struct Stream {
     bool direct = false;                // frames are written as they arrive (video)
     std::vector<uint8_t> pendingBytes;  // waiting frames of a stream that is not direct
     std::vector<Sample> pending;
     uint64_t pendingLength = 0;  // bytes of the waiting frames
-    // Direct stream: where the chunk begins, the bytes of it that reached the file whole, and
-    // whether a write of it failed (later frames of the chunk are then not written).
+    // Direct stream: where the chunk begins, the bytes of it handed to the file and not yet
+    // (gathered), the bytes of it that reached the file, and whether a write of it failed (later
+    // frames of the chunk are then not written).
     uint32_t chunkStart = 0;
-    uint64_t writtenWhole = 0;
+    std::vector<uint8_t> gathered;
+    uint64_t written = 0;
     bool writeFailed = false;
     std::vector<Sample> samples;
     std::vector<Chunk> chunks;
@@ -134,7 +136,8 @@ void ResetStream(Stream& s, uint32_t capacity) {
     s.pending.clear();
     s.pendingLength = 0;
     s.chunkStart = 0;
-    s.writtenWhole = 0;
+    s.gathered.clear();
+    s.written = 0;
     s.writeFailed = false;
     s.samples.clear();
     s.chunks.clear();
@@ -174,6 +177,45 @@ void MakeRoom(std::vector<T>& v, size_t more) {
     if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
 }
 
+// Gathered video bytes go out once this many are waiting; frames at least this long go straight
+// from the caller's bytes.
+constexpr size_t kGatherLimit = size_t{2} << 20;
+constexpr uint64_t kFilePage = 4096;
+
+// Writes the first |length| gathered bytes of a direct stream's chunk and keeps the rest at the
+// front of the buffer. After a failed write nothing more of the chunk is written.
+void WriteGathered(Stream& s, size_t length) {
+    if (s.writeFailed || length == 0) return;
+    uint64_t landed = 0;
+    if (!WriteAt(static_cast<uint32_t>(s.chunkStart + s.written), s.gathered.data(), length,
+                 &landed))
+        s.writeFailed = true;
+    s.written += landed;
+    s.gathered.erase(s.gathered.begin(), s.gathered.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// Hands a direct stream's frame to the file: gathered with the frames before it, or, when it is
+// long, written as it is after them. A full buffer is written up to the last page boundary of the
+// file it reaches, so that the kernel fills whole pages.
+void WriteDirect(Stream& s, const uint8_t* bytes, uint32_t length) {
+    if (s.writeFailed) return;
+    if (length >= kGatherLimit) {
+        WriteGathered(s, s.gathered.size());
+        if (s.writeFailed) return;
+        uint64_t landed = 0;
+        if (!WriteAt(static_cast<uint32_t>(s.chunkStart + s.written), bytes, length, &landed))
+            s.writeFailed = true;
+        s.written += landed;
+        return;
+    }
+    s.gathered.insert(s.gathered.end(), bytes, bytes + length);
+    if (s.gathered.size() < kGatherLimit) return;
+    const uint64_t end = s.chunkStart + s.written + s.gathered.size();
+    const uint64_t pageEnd = end - end % kFilePage;
+    const uint64_t begin = s.chunkStart + s.written;
+    WriteGathered(s, static_cast<size_t>(pageEnd > begin ? pageEnd - begin : s.gathered.size()));
+}
+
 bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timestamp) {
     if (g_file.file < 0 || length == 0 || !bytes) return false;
     uint32_t waiting = static_cast<uint32_t>(s.pending.size());
@@ -184,27 +226,22 @@ bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timesta
     if (s.pendingLength + length > std::numeric_limits<uint32_t>::max()) return false;
     try {
         MakeRoom(s.pending, 1);
-        if (!s.direct) s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
+        if (s.direct) {
+            if (s.pending.empty()) {
+                s.chunkStart = BoxListTotal();
+                s.gathered.clear();
+                s.written = 0;
+                s.writeFailed = false;
+            }
+            // After a failed write the chunk ends with the frames that landed whole; the failure
+            // shows at the flush.
+            s.gathered.reserve(kGatherLimit);
+            WriteDirect(s, bytes, length);
+        } else {
+            s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
+        }
     } catch (const std::bad_alloc&) {
         return false;
-    }
-    if (s.direct) {
-        if (s.pending.empty()) {
-            s.chunkStart = BoxListTotal();
-            s.writtenWhole = 0;
-            s.writeFailed = false;
-        }
-        // After a failed write the chunk ends with the frames that landed whole; the failure
-        // shows at the flush.
-        if (!s.writeFailed) {
-            uint64_t written = 0;
-            if (WriteAt(static_cast<uint32_t>(s.chunkStart + s.pendingLength), bytes, length,
-                        &written)) {
-                s.writtenWhole += length;
-            } else {
-                s.writeFailed = true;
-            }
-        }
     }
     s.pending.push_back({static_cast<uint32_t>(s.pendingLength), length, timestamp});
     s.pendingLength += length;
@@ -220,7 +257,8 @@ bool FlushStream(Stream& s) {
     uint64_t written = 0;
     if (s.direct) {
         chunkOffset = s.chunkStart;
-        written = s.writtenWhole;
+        WriteGathered(s, s.gathered.size());
+        written = s.written;
         ok = !s.writeFailed;
     } else {
         chunkOffset = BoxListTotal();
@@ -251,7 +289,8 @@ bool FlushStream(Stream& s) {
     s.pending.clear();
     s.pendingBytes.clear();
     s.pendingLength = 0;
-    s.writtenWhole = 0;
+    s.gathered.clear();
+    s.written = 0;
     s.writeFailed = false;
     return ok;
 }

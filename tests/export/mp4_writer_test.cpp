@@ -355,6 +355,43 @@ TEST_F(Mp4WriterTest, PartlyFailedChunkKeepsIndexInStepWithTheFile) {
     EXPECT_EQ(file.size(), 36u + 200u + ReadBe32(file, 236));
 }
 
+// A chunk of several MiB reaches the file in gathered pieces and, for a frame too long to
+// gather, straight from the caller; the pieces must join up exactly, and a write failing in the
+// middle must leave an index of only the frames that reached the file whole.
+TEST_F(Mp4WriterTest, LongChunkIsWrittenWholeAndAFailureInItCutsTheIndex) {
+    std::vector<std::string> frames;
+    for (int i = 0; i < 10; ++i) frames.push_back(Bytes(300000 + i, i));
+    frames.push_back(Bytes((5u << 20) / 2, 50));
+    for (int i = 0; i < 5; ++i) frames.push_back(Bytes(70001, 60 + i));
+    std::string media;
+    for (const std::string& f : frames) media += f;
+
+    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Start());
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_TRUE(AddVideoFrame(U8(frames[i]), static_cast<uint32_t>(frames[i].size()), i));
+    std::string file = Finish();
+    ASSERT_GE(file.size(), 36 + media.size());
+    EXPECT_TRUE(file.compare(36, media.size(), media) == 0);
+    EXPECT_EQ(ReadBe32(file, FindBox(file, "moov/trak/mdia/minf/stbl/stsz") + 8), frames.size());
+
+    size_t wholeFrames = 10;
+    uint64_t wholeBytes = 0;
+    for (size_t i = 0; i < wholeFrames; ++i) wholeBytes += frames[i].size();
+    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Start());
+    {
+        FileSizeLimit limit(36 + wholeBytes + 100000);  // the long frame fits only in part
+        for (size_t i = 0; i < frames.size(); ++i)
+            ASSERT_TRUE(AddVideoFrame(U8(frames[i]), static_cast<uint32_t>(frames[i].size()), i));
+        EXPECT_FALSE(FlushVideoChunk());
+    }
+    EXPECT_EQ(BoxListTotal(), 36 + wholeBytes);
+    file = Finish();
+    EXPECT_TRUE(file.compare(36, wholeBytes, media, 0, wholeBytes) == 0);
+    EXPECT_EQ(ReadBe32(file, FindBox(file, "moov/trak/mdia/minf/stbl/stsz") + 8), wholeFrames);
+}
+
 TEST_F(Mp4WriterTest, HeaderWriteFailureIsReported) {
     ASSERT_TRUE(Mp4Create(path, 10, 3600));
     ASSERT_TRUE(Mp4Start());
