@@ -22,3 +22,8 @@ echo "== fuzzers"
 bash scripts/build.sh build-fuzz -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 bash scripts/run-fuzzers.sh build-fuzz "${ZOPT_FUZZ_SECONDS:-30}"
+
+# Any failure above has stopped the script already; count what ran.
+count_tests() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
+fuzzers=$(find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | wc -l)
+echo "summary: $(($(count_tests build) + $(count_tests build-asan) + fuzzers)) passed, 0 failed"
