@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -122,26 +123,32 @@ std::vector<Bytes> PackPayloads(const MediaStream& media, const PackOptions& opt
     Bytes rest;
     size_t restUsed = 0;
     uint16_t restStream = 0;
+    uint32_t configTime = options.configTimestamp;
 
     auto append = [&](const Bytes& box) {
         block.insert(block.end(), box.begin(), box.end());
         size_t filler = std::min<size_t>(options.fillerAfterEachBox, capacity - block.size());
         block.insert(block.end(), filler, 0xFF);
     };
+    auto appendConfigs = [&]() {
+        if (media.video) append(EncodeQbox(VideoConfigQbox(*media.video, configTime)));
+        if (media.audio) append(EncodeQbox(AudioConfigQbox(*media.audio, configTime)));
+    };
     auto startBlock = [&]() {
         block.clear();
+        if (options.configBeforeContinuation) appendConfigs();
         if (restUsed < rest.size()) {
             Qbox cont;
             cont.stream = restStream;
             cont.boxFlags = 1u | kContinuation;
-            size_t piece = std::min(rest.size() - restUsed, capacity - 20);
-            cont.data.assign(rest.begin() + restUsed, rest.begin() + restUsed + piece);
+            size_t piece = std::min(rest.size() - restUsed, capacity - block.size() - 20);
+            cont.data.assign(rest.begin() + static_cast<std::ptrdiff_t>(restUsed),
+                             rest.begin() + static_cast<std::ptrdiff_t>(restUsed + piece));
             restUsed += piece;
             append(EncodeQbox(cont));
             if (restUsed < rest.size()) return;  // the frame fills this block too
         }
-        if (media.video) append(EncodeQbox(VideoConfigQbox(*media.video, options.configTimestamp)));
-        if (media.audio) append(EncodeQbox(AudioConfigQbox(*media.audio, options.configTimestamp)));
+        if (!options.configBeforeContinuation) appendConfigs();
     };
     auto finishBlock = [&]() {
         payloads.push_back(block);
@@ -151,6 +158,7 @@ std::vector<Bytes> PackPayloads(const MediaStream& media, const PackOptions& opt
     startBlock();
     for (const MediaSample& sample : media.samples) {
         while (restUsed < rest.size()) finishBlock();
+        if (options.configTimeFollowsSamples && sample.hasTimestamp) configTime = sample.timestamp;
         Qbox box = SampleQbox(sample);
         Bytes encoded = EncodeQbox(box);
         if (block.size() + encoded.size() <= capacity) {
@@ -159,8 +167,7 @@ std::vector<Bytes> PackPayloads(const MediaStream& media, const PackOptions& opt
         }
         uint32_t header = HeaderSizeOf(box.sampleFlags);
         if (capacity - block.size() < header + 1) {
-            finishBlock();
-            while (restUsed < rest.size()) finishBlock();
+            finishBlock();  // no split is pending here, so this block opens without one
             if (block.size() + encoded.size() <= capacity) {
                 append(encoded);
                 continue;
@@ -170,7 +177,8 @@ std::vector<Bytes> PackPayloads(const MediaStream& media, const PackOptions& opt
         size_t first = capacity - block.size() - header;
         Qbox fragment = box;
         fragment.boxFlags |= kFirstFragment;
-        fragment.data.assign(box.data.begin(), box.data.begin() + first);
+        fragment.data.assign(box.data.begin(),
+                             box.data.begin() + static_cast<std::ptrdiff_t>(first));
         append(EncodeQbox(fragment));
         rest = box.data;
         restUsed = first;

@@ -80,12 +80,22 @@ Qbox SampleQbox(const MediaSample& sample);
 struct PackOptions {
     uint32_t payloadSize = kCardPayloadSize;  // smaller values force splits in small tests
     uint32_t fillerAfterEachBox = 0;          // 0xFF bytes after every box
+    // The time in the configuration boxes (with configTimeFollowsSamples, until the first sample).
     uint32_t configTimestamp = 0;
+    // Both block layouts occur and the converter reads both: off, a block opens with the
+    // continuation of a split frame and the configuration boxes follow (none in a block the
+    // continuation fills); on, the recorder's way, the configuration boxes come first in every
+    // block and the continuation after them.
+    bool configBeforeContinuation = false;
+    // The configuration boxes carry the time of the latest sample with a timestamp, as the
+    // recorder writes them.
+    bool configTimeFollowsSamples = false;
 };
 // Block payloads for the stream. Each payload starts with the continuation fragment of a frame
-// split over the block before (if any), then the configuration boxes, then whole samples; a
-// sample that does not fit is split into a first fragment (box flag bit 22) filling the block and
-// continuation fragments (bit 23, 20-byte headers) at the start of the next blocks.
+// split over the block before (if any) and the configuration boxes, in the order the options
+// choose, then whole samples; a sample that does not fit is split into a first fragment (box flag
+// bit 22) filling the block and continuation fragments (bit 23, 20-byte headers) in the next
+// blocks.
 std::vector<Bytes> PackPayloads(const MediaStream& media, const PackOptions& options = {});
 
 // ---- blocks and files ----

@@ -76,9 +76,6 @@ std::string NmeaCoordinate(uint64_t micro, int degreeDigits) {
     return text;
 }
 
-constexpr uint32_t kFirstFragment = 1u << 22;
-constexpr uint32_t kContinuation = 1u << 23;
-
 }  // namespace
 
 bool ParseAnnexB(const std::string& s, H264Media* media, std::string* error) {
@@ -292,70 +289,10 @@ MediaStream InterleaveMedia(const H264Media* video, const AacMedia* audio,
 }
 
 std::vector<Bytes> PackRecorderPayloads(const MediaStream& media, const PackOptions& options) {
-    std::vector<Bytes> payloads;
-    const size_t capacity = options.payloadSize;
-    Bytes block;
-    Bytes rest;  // data of a split sample still to be written
-    size_t restUsed = 0;
-    uint16_t restStream = 0;
-    uint32_t clock = options.configTimestamp;  // the configurations carry the latest time
-
-    auto append = [&](const Bytes& box) {
-        block.insert(block.end(), box.begin(), box.end());
-        const size_t filler = std::min<size_t>(options.fillerAfterEachBox, capacity - block.size());
-        block.insert(block.end(), filler, 0xFF);
-    };
-    auto startBlock = [&]() {
-        block.clear();
-        if (media.video) append(EncodeQbox(VideoConfigQbox(*media.video, clock)));
-        if (media.audio) append(EncodeQbox(AudioConfigQbox(*media.audio, clock)));
-        if (restUsed < rest.size()) {
-            Qbox cont;
-            cont.stream = restStream;
-            cont.boxFlags = 1u | kContinuation;
-            const size_t piece = std::min(rest.size() - restUsed, capacity - block.size() - 20);
-            cont.data.assign(rest.begin() + static_cast<long>(restUsed),
-                             rest.begin() + static_cast<long>(restUsed + piece));
-            restUsed += piece;
-            append(EncodeQbox(cont));
-        }
-    };
-    auto finishBlock = [&]() {
-        payloads.push_back(block);
-        startBlock();
-    };
-
-    startBlock();
-    for (const MediaSample& sample : media.samples) {
-        while (restUsed < rest.size()) finishBlock();
-        if (sample.hasTimestamp) clock = sample.timestamp;
-        const Qbox box = SampleQbox(sample);
-        const Bytes encoded = EncodeQbox(box);
-        if (block.size() + encoded.size() <= capacity) {
-            append(encoded);
-            continue;
-        }
-        const size_t header = (box.sampleFlags & 2u) ? 24 : 20;
-        if (capacity - block.size() < header + 1) {
-            finishBlock();
-            if (block.size() + encoded.size() <= capacity) {
-                append(encoded);
-                continue;
-            }
-        }
-        const size_t first = capacity - block.size() - header;
-        Qbox fragment = box;
-        fragment.boxFlags |= kFirstFragment;
-        fragment.data.assign(box.data.begin(), box.data.begin() + static_cast<long>(first));
-        append(EncodeQbox(fragment));
-        rest = box.data;
-        restUsed = first;
-        restStream = box.stream;
-        finishBlock();
-    }
-    while (restUsed < rest.size()) finishBlock();
-    payloads.push_back(block);
-    return payloads;
+    PackOptions recorder = options;
+    recorder.configBeforeContinuation = true;
+    recorder.configTimeFollowsSamples = true;
+    return PackPayloads(media, recorder);
 }
 
 std::vector<CardBlock> MediaRecordBlocks(RecordSpec record, const std::vector<Bytes>& payloads) {

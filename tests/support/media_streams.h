@@ -76,11 +76,10 @@ MediaStream InterleaveMedia(const H264Media* video, const AacMedia* audio,
                             const std::vector<std::string>* nmea,
                             const InterleaveOptions& options = {});
 
-// Block payloads in the recorder's layout: every block starts with the stream configurations
-// (video first), then the continuation of a sample split over the block before, then whole samples;
-// a sample that does not fit is split into a first fragment that fills the block and continuation
-// fragments in the next blocks. (The converter passes over a continuing block's configuration
-// boxes, so they must come first.)
+// Block payloads in the recorder's layout (PackPayloads with configBeforeContinuation and
+// configTimeFollowsSamples set): every block starts with the stream configurations (video first),
+// then the continuation of a sample split over the block before, then whole samples. (The
+// converter passes over a continuing block's configuration boxes, so they must come first.)
 std::vector<Bytes> PackRecorderPayloads(const MediaStream& media, const PackOptions& options = {});
 
 // The blocks of a record (headers from |record|, sequence order) holding |payloads|; the record's
