@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev
   ffmpeg libxml2-utils xvfb xauth
   fonts-liberation2
+  python3-dbusmock dbus dbus-x11 dosfstools
+  at-spi2-core python3-pyatspi imagemagick
+  clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do
