@@ -1,0 +1,22 @@
+#include "platform/card_presence.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace zopt::platform {
+
+CardPresence IsDriveReady(int card_drive, const std::string& input_folder) {
+    CardPresence presence;
+    if (card_drive < 0 || input_folder.empty()) return presence;
+    struct stat folder {};
+    if (::stat(input_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return presence;
+    // stat alone can answer from the cache of a device that has gone; statvfs asks the file
+    // system itself.
+    struct statvfs volume {};
+    if (::statvfs(input_folder.c_str(), &volume) != 0) return presence;
+    presence.ready = true;
+    presence.device = static_cast<uint64_t>(folder.st_dev);
+    return presence;
+}
+
+}  // namespace zopt::platform

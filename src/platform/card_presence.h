@@ -1,0 +1,20 @@
+#pragma once
+// Whether the card that holds the input folder answers, as the main window's drive timer asks
+// twice a second.
+#include <cstdint>
+#include <string>
+
+namespace zopt::platform {
+
+struct CardPresence {
+    bool ready = false;
+    // The device number (st_dev) of the file system that holds the folder, 0 when not ready. A
+    // card swapped between two ticks keeps the folder but changes this number.
+    uint64_t device = 0;
+};
+
+// Ready when card_drive is 0 or more, the folder exists as a folder and its file system answers a
+// statvfs query. Never blocks on a missing device beyond what the kernel does for a stat.
+CardPresence IsDriveReady(int card_drive, const std::string& input_folder);
+
+}  // namespace zopt::platform

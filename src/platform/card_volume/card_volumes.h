@@ -1,0 +1,50 @@
+#pragma once
+// The card's volume as the main window sees it: present or not, FAT32 or not, and formatting it.
+// The window holds one CardVolumes and its tests hand it a fake; the system implementation speaks
+// to the disk service over D-Bus.
+#include <memory>
+#include <string>
+
+#include "platform/card_presence.h"
+
+namespace zopt::platform {
+
+// The codes the window chooses its message by.
+enum class FormatResult : int {
+    kFormatted = 0,
+    // The user dismissed the system's authorisation prompt. The window's own Yes/No question
+    // comes before FormatDrive and is not asked here.
+    kCancelled = 1,
+    // No block device holds the folder, card_drive is below 0, or the folder is not the root of
+    // its file system (formatting would take more than the folder the user chose).
+    kNoDrive = 2,
+    // Refused (fixed disk, system device) or failed on the way.
+    kFailed = 3,
+};
+
+struct FormatOutcome {
+    FormatResult result = FormatResult::kFailed;
+    // What went wrong, in English, for the error box beside the window's own text; empty when
+    // formatted.
+    std::string reason;
+};
+
+class CardVolumes {
+  public:
+    virtual ~CardVolumes() = default;
+
+    virtual CardPresence IsDriveReady(int card_drive, const std::string& input_folder) = 0;
+    // True when the file system that holds the folder is FAT32; false when card_drive is below 0
+    // or the device cannot be told.
+    virtual bool IsFat32Drive(int card_drive, const std::string& input_folder) = 0;
+    // Unmounts the file system that holds the folder, formats its device as FAT32 keeping the
+    // label, and mounts it again. Blocks the caller until done (bounded by timeouts); the window
+    // calls it on the main thread, as it did the system's format dialog.
+    virtual FormatOutcome FormatDrive(int card_drive, const std::string& input_folder) = 0;
+};
+
+// The implementation over the system bus's disk service. It falls back to reading the boot
+// sector when that service is not there (IsFat32Drive) and then refuses to format (kFailed).
+std::unique_ptr<CardVolumes> MakeSystemCardVolumes();
+
+}  // namespace zopt::platform
