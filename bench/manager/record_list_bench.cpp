@@ -1,0 +1,106 @@
+// record_list_bench [ROUNDS]: fills the record list from a full table of 10000 records and sorts
+// it by each column both ways, on a shown list of the window's size, and prints the best time of
+// each step over ROUNDS rounds (default 5). Run with QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "manager/ui/record_list.h"
+#include "recordings/record_table.h"
+#include "texts/languages.h"
+
+namespace {
+
+using namespace zopt;
+
+constexpr int kDefaultRounds = 5;
+constexpr int kListWidth = 880;  // about the data conversion tab's list
+constexpr int kListHeight = 400;
+constexpr double kFillGoal = 0.3;
+constexpr double kSortGoal = 0.1;
+constexpr uint32_t kSeed = 20091;
+
+// A full table of varied records, so that every column has many distinct keys.
+void FillTable() {
+    std::mt19937 random(kSeed);
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    RecordTable& table = TheRecordTable();
+    const uint16_t widths[] = {320, 640, 720, 1280, 1920};
+    const uint16_t heights[] = {240, 480, 576, 720, 1080};
+    for (uint32_t i = 0; i < kMaxRecords; ++i) {
+        RecordInfo& r = table.Records[i];
+        r = RecordInfo{};
+        r.Id = i + 1;
+        r.Date = {static_cast<uint8_t>(1 + pick(28)), static_cast<uint8_t>(1 + pick(12)),
+                  static_cast<uint8_t>(pick(30)), 0};
+        r.Time = {static_cast<uint8_t>(pick(60)), static_cast<uint8_t>(pick(60)),
+                  static_cast<uint8_t>(pick(24)), 0};
+        r.LengthMs = pick(4 * 3600) * 1000ull + pick(1000);
+        const uint32_t size = pick(5);
+        r.Width = widths[size];
+        r.Height = heights[size];
+        r.VideoBitrate = 500000 + pick(8) * 500000;
+        r.AudioBitrate = 16000 * (1 + pick(8));
+        r.FramePeriod = 90000 / (5 + pick(26));
+        r.Flags = static_cast<uint8_t>(pick(3) | (pick(2) ? 0x10 : 0));
+    }
+    table.Count = kMaxRecords;
+}
+
+// Seconds that |step| takes, with the list laid out and painted afterwards.
+template <typename Step>
+double Timed(Step step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    QApplication::processEvents();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    LangScan();
+    FillTable();
+
+    QTreeWidget list;
+    SetupRecordListView(&list);
+    list.resize(kListWidth, kListHeight);
+    list.show();
+    QApplication::processEvents();
+
+    const char* headings[] = {"Date",       "Time", "Length",  "Record mode",
+                              "Resolution", "FPS",  "Bitrate", "GPS"};
+    double fill = 1e9;
+    double sorts[2][8];
+    std::fill(&sorts[0][0], &sorts[0][0] + 16, 1e9);
+    for (int round = 0; round < rounds; ++round) {
+        fill = std::min(fill, Timed([&] { FillRecordRows(&list, GetRecordCount(), {}); }));
+        for (int key = 0; key < 8; ++key) {
+            for (int way = 0; way < 2; ++way) {
+                // Each sort starts from the table order, as after a fill.
+                FillRecordRows(&list, GetRecordCount(), {});
+                QApplication::processEvents();
+                sorts[way][key] =
+                    std::min(sorts[way][key], Timed([&] { SortRecordRows(&list, key, way == 0); }));
+            }
+        }
+    }
+    std::printf("records: %d\nrounds: %d\n", list.topLevelItemCount(), rounds);
+    std::printf("fill: %.4f s (goal %.1f s)\n", fill, kFillGoal);
+    double worst = 0;
+    for (int key = 0; key < 8; ++key) {
+        std::printf("sort %-12s ascending %.4f s, descending %.4f s\n", headings[key],
+                    sorts[0][key], sorts[1][key]);
+        worst = std::max({worst, sorts[0][key], sorts[1][key]});
+    }
+    std::printf("slowest sort: %.4f s (goal %.1f s)\n", worst, kSortGoal);
+    return fill <= kFillGoal && worst <= kSortGoal ? 0 : 1;
+}

@@ -1,0 +1,86 @@
+#include "manager/ui/form_deleting.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QString>
+#include <QTimer>
+
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+constexpr TextId kTextDeletingRecords = 245;
+constexpr int kProgressScale = 10000;
+constexpr int kMargin = 12;
+
+void Name(QWidget* widget, const char* name, const QString& caption) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
+    widget->setAccessibleDescription(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+TFormDeleting::TFormDeleting(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("FormDeleting"));
+    setAccessibleDescription(objectName());
+    setModal(true);
+    setFixedSize(kDeletingWidth, kDeletingHeight);
+
+    ProgressBar = new QProgressBar(this);
+    Name(ProgressBar, "ProgressBar", QString());
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setGeometry(kMargin, kMargin, kDeletingWidth - 2 * kMargin,
+                             kDeletingHeight - 2 * kMargin);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(kDeletingPollMs);
+    connect(Timer, &QTimer::timeout, this, &TFormDeleting::TimerTimer);
+}
+
+void TFormDeleting::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormDeleting::FormShow() {
+    const QString caption = QString::fromStdString(LangText(kTextDeletingRecords));
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    ProgressBar->setRange(0, kProgressScale);
+    ProgressBar->setValue(0);
+    finished_ = false;
+    if (worker_ != nullptr) worker_->RequestDeletion();
+    Timer->setInterval(kDeletingPollMs);
+    Timer->start();
+}
+
+void TFormDeleting::TimerTimer() {
+    if (worker_ != nullptr) {
+        ProgressBar->setValue(static_cast<int>(worker_->Progress()));
+        if (worker_->DeletionPending()) return;
+    }
+    Timer->stop();
+    finished_ = true;
+    accept();
+}
+
+// Escape and the window manager's close would leave the deletion running unseen: both wait for
+// the worker instead.
+void TFormDeleting::reject() {
+    if (finished_) QDialog::reject();
+}
+
+void TFormDeleting::closeEvent(QCloseEvent* event) {
+    if (finished_) {
+        QDialog::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace zopt

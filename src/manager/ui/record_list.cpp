@@ -1,0 +1,187 @@
+#include "manager/ui/record_list.h"
+
+#include <QHeaderView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "recordings/card_format.h"
+#include "recordings/record_table.h"
+#include "recordings/record_texts.h"
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+constexpr int kRecordIndexRole = Qt::UserRole;
+
+enum SortKeyIndex : int32_t {
+    kKeyDate = 0,
+    kKeyTime,
+    kKeyLength,
+    kKeyRecordMode,
+    kKeyResolution,
+    kKeyFps,
+    kKeyBitrate,
+    kKeyGps,
+};
+
+constexpr uint32_t kMsPerSecond = 1000;
+constexpr uint32_t kBitsPerKilobit = 1000;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QTreeWidgetItem* MakeRow(uint32_t index) {
+    const RecordInfo& record = GetRecordTable()[index];
+    auto* row = new QTreeWidgetItem(QStringList{
+        QString(),
+        Text(RecordDateText(record)),
+        Text(RecordTimeText(record)),
+        Text(RecordLengthText(record)),
+        Text(RecordModeText(record)),
+        Text(RecordSizeText(record)),
+        Text(RecordFpsText(record)),
+        Text(RecordBitrateText(record)),
+        Text(RecordGpsText(record)),
+    });
+    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    row->setData(kCheckColumn, kRecordIndexRole, static_cast<int>(index));
+    row->setCheckState(kCheckColumn, Qt::Unchecked);
+    return row;
+}
+
+}  // namespace
+
+void SetupRecordListView(QTreeWidget* list) {
+    list->setColumnCount(kRecordColumnCount);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSortingEnabled(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setAllColumnsShowFocus(true);
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    // The style's minimum is wider than the check-box column.
+    header->setMinimumSectionSize(kRecordColumns[kCheckColumn].width);
+    for (int column = 0; column < kRecordColumnCount; ++column)
+        list->setColumnWidth(column, kRecordColumns[column].width);
+    header->setSectionResizeMode(kCheckColumn, QHeaderView::Fixed);
+    LocalizeRecordColumns(list);
+}
+
+void LocalizeRecordColumns(QTreeWidget* list) {
+    QStringList headings;
+    for (const RecordColumn& column : kRecordColumns) headings << Text(LangText(column.heading));
+    list->setHeaderLabels(headings);
+}
+
+void FillRecordRows(QTreeWidget* list, uint32_t count, const RecordFilter& matches) {
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!matches || matches(i)) rows.push_back(MakeRow(i));
+    }
+    list->addTopLevelItems(rows);
+}
+
+int32_t RowRecordIndex(const QTreeWidgetItem* row) {
+    return row->data(kCheckColumn, kRecordIndexRole).toInt();
+}
+
+bool RowTicked(const QTreeWidgetItem* row) {
+    return row->checkState(kCheckColumn) == Qt::Checked;
+}
+
+uint32_t RecordSortKey(int32_t index, int32_t key) {
+    if (index < 0 || index >= static_cast<int64_t>(GetRecordCount())) return 0;
+    const RecordInfo& r = GetRecordTable()[index];
+    switch (key) {
+        case kKeyDate:
+            return r.Date.Day | uint32_t{r.Date.Month} << 8 | uint32_t{r.Date.Year} << 16;
+        case kKeyTime:
+            return r.Time.Seconds | uint32_t{r.Time.Minutes} << 8 | uint32_t{r.Time.Hours} << 16;
+        case kKeyLength:
+            return static_cast<uint32_t>(r.LengthMs / kMsPerSecond);
+        case kKeyRecordMode:
+            return r.Flags & kRecordModeMask;
+        case kKeyResolution:
+            return r.Height | uint32_t{r.Width} << 16;
+        case kKeyFps:
+            return RecordFps(r);
+        case kKeyBitrate:
+            return r.AudioBitrate / kBitsPerKilobit | (r.VideoBitrate / kBitsPerKilobit) << 16;
+        case kKeyGps:
+            return (r.Flags & kFlagGps) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t CompareSortKeys(uint32_t a, uint32_t b, bool ascending) {
+    const int32_t order = (a > b) - (a < b);
+    return ascending ? order : -order;
+}
+
+void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending) {
+    if (key < 0) return;
+    struct Keyed {
+        uint32_t key;
+        QTreeWidgetItem* row;
+    };
+    QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (QTreeWidgetItem* row : rows)
+        keyed.push_back({RecordSortKey(RowRecordIndex(row), key), row});
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        return CompareSortKeys(a.key, b.key, ascending) < 0;
+    });
+    for (qsizetype i = 0; i < rows.size(); ++i) rows[i] = keyed[static_cast<size_t>(i)].row;
+    list->addTopLevelItems(rows);
+}
+
+void SortStateAfterClick(int column, int32_t* key, bool* ascending) {
+    const int32_t clicked = column - 1;
+    if (clicked == *key) {
+        *ascending = !*ascending;
+    } else {
+        *key = clicked;
+        *ascending = true;
+    }
+}
+
+void MarkTickedRecords(const QTreeWidget* list, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) SetRecordSelected(i, false);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        const int32_t index = RowRecordIndex(row);
+        if (index >= 0 && static_cast<uint32_t>(index) < count && RowTicked(row))
+            SetRecordSelected(static_cast<uint32_t>(index), true);
+    }
+}
+
+void SetAllRowChecks(QTreeWidget* list, bool ticked) {
+    const Qt::CheckState state = ticked ? Qt::Checked : Qt::Unchecked;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setCheckState(kCheckColumn, state);
+}
+
+int TickedRowCount(const QTreeWidget* list) {
+    int ticked = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) ticked += RowTicked(list->topLevelItem(i));
+    return ticked;
+}
+
+}  // namespace zopt

@@ -1,0 +1,76 @@
+#pragma once
+// The rows of the record list: one row per record of the record table that the filter lets
+// through, a real check box in column 0, the record's index as the row's data, and the eight list
+// texts of the record in the other columns. The sort keeps equal rows in their present order.
+//
+// The record table is read here without a lock: callers hold the worker idle.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "texts/text_ids.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zopt {
+
+inline constexpr int kRecordColumnCount = 9;
+// The check-box column: it holds no text and keeps its width.
+inline constexpr int kCheckColumn = 0;
+// The sort key index of no sort column (the key index is the column index minus 1).
+inline constexpr int32_t kUnsorted = -1;
+
+struct RecordColumn {
+    TextId heading;
+    int width;  // pixels
+};
+inline constexpr std::array<RecordColumn, kRecordColumnCount> kRecordColumns{{
+    {kNoText, 22},  // check box
+    {13, 62},       // Date
+    {14, 62},       // Time
+    {15, 62},       // Length
+    {60, 102},      // Record mode
+    {16, 94},       // Resolution
+    {17, 45},       // FPS
+    {20, 140},      // Bitrate (video/audio)
+    {21, 42},       // GPS
+}};
+
+// Whether record |index| passes the record filter.
+using RecordFilter = std::function<bool(uint32_t index)>;
+
+// Columns, widths and the list's behaviour (no editing, no sorting of its own, one row height).
+void SetupRecordListView(QTreeWidget* list);
+// The column headings in the current language.
+void LocalizeRecordColumns(QTreeWidget* list);
+
+// Replaces the rows with records 0..count-1 that |matches| accepts, in table order, unticked.
+void FillRecordRows(QTreeWidget* list, uint32_t count, const RecordFilter& matches);
+
+// The record index a row stands for.
+int32_t RowRecordIndex(const QTreeWidgetItem* row);
+bool RowTicked(const QTreeWidgetItem* row);
+
+// Sort key |key| (column index minus 1) of record |index|; 0 for an unknown key index and for a
+// record at or beyond the record count.
+uint32_t RecordSortKey(int32_t index, int32_t key);
+// Three-way comparison of two sort keys: negative when the first row goes first. A plain
+// subtraction would wrap for keys 2^31 apart and give an order that is not transitive.
+int32_t CompareSortKeys(uint32_t a, uint32_t b, bool ascending);
+// Orders the rows by |key| in the given direction, equal keys in their present order. With
+// kUnsorted (or any key below 0) the rows stay as they are.
+void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending);
+
+// The sort state after a click on the heading of |column| (0..8): the same key again turns the
+// direction round, another key sorts ascending.
+void SortStateAfterClick(int column, int32_t* key, bool* ascending);
+
+// Unselects every record 0..count-1 of the table, then selects the records of the ticked rows.
+// An empty list therefore selects nothing.
+void MarkTickedRecords(const QTreeWidget* list, uint32_t count);
+// Ticks or unticks every row.
+void SetAllRowChecks(QTreeWidget* list, bool ticked);
+int TickedRowCount(const QTreeWidget* list);
+
+}  // namespace zopt

@@ -1,0 +1,102 @@
+// The deletion window on a worker of its own: it asks for the deletion once per showing, follows
+// the progress and closes only when the worker has left the job.
+#include "manager/ui/form_deleting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+// Runs a deletion that takes |polls| polls of the window; the request byte clears one poll before
+// the worker reports itself idle, as a worker that leaves the job after clearing it.
+class FakeWorker : public DeletionWorker {
+  public:
+    explicit FakeWorker(int polls) : polls_(polls) {}
+    void RequestDeletion() override {
+        ++requests;
+        left_ = polls_;
+    }
+    uint32_t Progress() const override {
+        seenProgress.push_back(progress_);
+        return progress_;
+    }
+    bool DeletionPending() const override {
+        if (left_ > 0) {
+            --left_;
+            progress_ = left_ > 0 ? 10000 / static_cast<uint32_t>(left_ + 1) : 0;
+            return true;
+        }
+        return false;
+    }
+
+    int requests = 0;
+    mutable std::vector<uint32_t> seenProgress;
+
+  private:
+    int polls_;
+    mutable int left_ = 0;
+    mutable uint32_t progress_ = 0;
+};
+
+TEST(FormDeletingTest, ShowRequestsFollowsAndClosesWhenTheWorkerIsIdle) {
+    LangResetForTests();
+    TFormDeleting form;
+    EXPECT_EQ(form.objectName(), "FormDeleting");
+    EXPECT_EQ(form.size(), QSize(kDeletingWidth, kDeletingHeight));
+    EXPECT_FALSE(form.Timer->isActive());
+    FakeWorker worker(5);
+    form.SetWorker(&worker);
+
+    for (int showing = 1; showing <= 2; ++showing) {
+        bool escapeIgnored = false;
+        int positionAtShow = -1;
+        QTimer::singleShot(0, &form, [&] {
+            positionAtShow = form.ProgressBar->value();
+            QTest::keyClick(&form, Qt::Key_Escape);
+            form.close();
+            escapeIgnored = form.isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(form.exec(), QDialog::Accepted);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(escapeIgnored) << "Escape or close ended the window: showing " << showing;
+        EXPECT_EQ(positionAtShow, 0) << "showing " << showing;
+        EXPECT_EQ(worker.requests, showing);
+        EXPECT_EQ(form.windowTitle(), "Deleting records");
+        EXPECT_EQ(form.ProgressBar->maximum(), 10000);
+        EXPECT_FALSE(form.Timer->isActive());
+        EXPECT_FALSE(form.isVisible());
+        // The bar showed the worker's progress as it went.
+        ASSERT_FALSE(worker.seenProgress.empty());
+        EXPECT_GT(*std::max_element(worker.seenProgress.begin(), worker.seenProgress.end()), 0u);
+        EXPECT_EQ(form.ProgressBar->value(), static_cast<int>(worker.seenProgress.back()));
+        worker.seenProgress.clear();
+    }
+}
+
+TEST(FormDeletingTest, NothingToDeleteClosesAtTheFirstPoll) {
+    TFormDeleting form;
+    FakeWorker worker(0);
+    form.SetWorker(&worker);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(worker.requests, 1);
+    EXPECT_EQ(worker.seenProgress.size(), 1u);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+}  // namespace
+}  // namespace zopt

@@ -1,0 +1,283 @@
+// The record list's rows, sort and marking, on a list view of its own over a hand-filled record
+// table.
+#include "manager/ui/record_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "recordings/card_format.h"
+#include "recordings/record_table.h"
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+RecordInfo Record(uint8_t day, uint8_t month, uint8_t year) {
+    RecordInfo r;
+    r.Date = {day, month, year, 0};
+    r.Time = {0, 0, 12, 0};
+    r.LengthMs = 60000;
+    r.Width = 1280;
+    r.Height = 720;
+    r.VideoBitrate = 4000000;
+    r.AudioBitrate = 64000;
+    r.FramePeriod = 3600;
+    return r;
+}
+
+class RecordListTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        LangResetForTests();
+        ResetRecordTable();
+        SetupRecordListView(&list_);
+    }
+    void TearDown() override { ResetRecordTable(); }
+
+    void SetTable(const std::vector<RecordInfo>& records) {
+        RecordTable& table = TheRecordTable();
+        for (size_t i = 0; i < records.size(); ++i) table.Records[i] = records[i];
+        table.Count = static_cast<uint32_t>(records.size());
+    }
+    void Fill(const RecordFilter& matches = {}) {
+        FillRecordRows(&list_, GetRecordCount(), matches);
+    }
+    // The record indexes of the rows, top to bottom.
+    std::vector<int32_t> Order() const {
+        std::vector<int32_t> order;
+        for (int i = 0; i < list_.topLevelItemCount(); ++i)
+            order.push_back(RowRecordIndex(list_.topLevelItem(i)));
+        return order;
+    }
+    void Tick(int32_t record) {
+        for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+            if (RowRecordIndex(list_.topLevelItem(i)) == record)
+                list_.topLevelItem(i)->setCheckState(kCheckColumn, Qt::Checked);
+        }
+    }
+    std::vector<bool> Selected() const {
+        std::vector<bool> selected;
+        for (uint32_t i = 0; i < GetRecordCount(); ++i)
+            selected.push_back(GetRecordTable()[i].State == kRecordSelected);
+        return selected;
+    }
+
+    QTreeWidget list_;
+};
+
+TEST_F(RecordListTest, FillListsTheRecordsTheFilterPassesUntickedWithTheirTexts) {
+    RecordInfo gps = Record(5, 3, 9);
+    gps.Flags = kFlagGps | 1;  // Loop 1
+    gps.Time = {2, 7, 14, 0};
+    gps.LengthMs = 3723000;
+    SetTable({Record(1, 1, 10), gps, Record(2, 1, 10), Record(3, 1, 10)});
+    Fill([](uint32_t i) { return i != 2; });
+
+    EXPECT_EQ(Order(), (std::vector<int32_t>{0, 1, 3}));
+    ASSERT_EQ(list_.columnCount(), kRecordColumnCount);
+    for (int i = 0; i < list_.topLevelItemCount(); ++i)
+        EXPECT_FALSE(RowTicked(list_.topLevelItem(i))) << "row " << i;
+    const QTreeWidgetItem* row = list_.topLevelItem(1);
+    const char* want[] = {"",         "05/03/09", "14:07:02",          "01:02:03", "Loop 1",
+                          "1280x720", "25",       "4000kbps / 64kbps", "Y"};
+    for (int column = 0; column < kRecordColumnCount; ++column)
+        EXPECT_EQ(row->text(column).toStdString(), want[column]) << "column " << column;
+    EXPECT_EQ(list_.headerItem()->text(1).toStdString(), "Date");
+    EXPECT_EQ(list_.headerItem()->text(0).toStdString(), "");
+    EXPECT_TRUE(list_.topLevelItem(0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(list_.topLevelItem(0)->flags() & Qt::ItemIsEditable);
+
+    // A refill drops every tick.
+    Tick(1);
+    Fill();
+    EXPECT_EQ(Order(), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(TickedRowCount(&list_), 0);
+}
+
+TEST_F(RecordListTest, SortKeysAndOrders) {
+    struct Case {
+        const char* what;
+        std::vector<RecordInfo> records;
+        int32_t key;
+        bool ascending;
+        std::vector<int32_t> want;  // record indexes top to bottom
+    };
+    auto date = [](uint8_t d, uint8_t m, uint8_t y) { return Record(d, m, y); };
+    auto length = [](uint64_t ms) {
+        RecordInfo r = Record(1, 1, 10);
+        r.LengthMs = ms;
+        return r;
+    };
+    auto bitrate = [](uint32_t video, uint32_t audio) {
+        RecordInfo r = Record(1, 1, 10);
+        r.VideoBitrate = video;
+        r.AudioBitrate = audio;
+        return r;
+    };
+    auto size = [](uint16_t w, uint16_t h) {
+        RecordInfo r = Record(1, 1, 10);
+        r.Width = w;
+        r.Height = h;
+        return r;
+    };
+    auto time = [](uint8_t h, uint8_t m, uint8_t s) {
+        RecordInfo r = Record(1, 1, 10);
+        r.Time = {s, m, h, 0};
+        return r;
+    };
+    auto flags = [](uint8_t f) {
+        RecordInfo r = Record(1, 1, 10);
+        r.Flags = f;
+        return r;
+    };
+    const std::vector<RecordInfo> dates = {date(9, 2, 10), date(1, 3, 9), date(30, 1, 10),
+                                           date(2, 3, 9)};
+    const Case cases[] = {
+        {"date ascending: year, month, day", dates, 0, true, {1, 3, 2, 0}},
+        {"date descending", dates, 0, false, {0, 2, 3, 1}},
+        {"time: hours, minutes, seconds",
+         {time(14, 0, 0), time(9, 59, 59), time(10, 0, 0), time(13, 1, 2)},
+         1,
+         true,
+         {1, 2, 3, 0}},
+        {"length in whole seconds: 5000 and 5999 ms are equal and keep their order",
+         {length(5999), length(4000), length(5000), length(6000)},
+         2,
+         true,
+         {1, 0, 2, 3}},
+        {"length keys 2^31 apart",
+         {length((1ull << 31) * 1000 + 5000), length(0), length(10000)},
+         2,
+         true,
+         {1, 2, 0}},
+        {"length keys 2^31 apart, descending",
+         {length(10000), length((1ull << 31) * 1000 + 5000), length(0)},
+         2,
+         false,
+         {1, 0, 2}},
+        {"record mode", {flags(2), flags(0x10), flags(1 | 0x80)}, 3, true, {1, 2, 0}},
+        {"resolution: width, then height",
+         {size(1280, 720), size(640, 1080), size(1280, 480)},
+         4,
+         true,
+         {1, 2, 0}},
+        {"bitrate: video, then audio",
+         {bitrate(4000000, 32000), bitrate(2000000, 128000), bitrate(4000000, 16000)},
+         6,
+         true,
+         {1, 2, 0}},
+        {"gps", {flags(kFlagGps), flags(0), flags(kFlagGps | 2), flags(1)}, 7, true, {1, 3, 0, 2}},
+        {"unsorted keeps the table order", dates, kUnsorted, true, {0, 1, 2, 3}},
+        {"unknown key index: all equal", dates, 8, true, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SetTable(c.records);
+        Fill();
+        SortRecordRows(&list_, c.key, c.ascending);
+        EXPECT_EQ(Order(), c.want) << c.what;
+    }
+}
+
+TEST_F(RecordListTest, FpsKeyFollowsTheShownFrameRate) {
+    RecordInfo fast = Record(1, 1, 10);
+    fast.FramePeriod = 3000;  // 30 fps
+    RecordInfo audioOnly = Record(1, 1, 10);
+    audioOnly.Content = 2;
+    SetTable({fast, Record(1, 1, 10), audioOnly});
+    Fill();
+    SortRecordRows(&list_, 5, true);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(RecordSortKey(0, 5), 30u);
+}
+
+TEST_F(RecordListTest, KeyOfAnIndexOutsideTheTableIsZero) {
+    SetTable({Record(9, 9, 9)});
+    EXPECT_NE(RecordSortKey(0, 0), 0u);
+    EXPECT_EQ(RecordSortKey(1, 0), 0u);
+    EXPECT_EQ(RecordSortKey(-1, 0), 0u);
+    EXPECT_EQ(RecordSortKey(0, -1), 0u);
+}
+
+TEST_F(RecordListTest, CompareIsThreeWayAndTurnsWithTheDirection) {
+    struct Case {
+        uint32_t a, b;
+        bool ascending;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, 2, true, -1},
+        {2, 1, true, 1},
+        {7, 7, true, 0},
+        {1, 2, false, 1},
+        {0, 0x80000001u, true, -1},
+        {0x80000001u, 0, true, 1},
+        {0xFFFFFFFFu, 0, true, 1},
+        {0, 0xFFFFFFFFu, false, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareSortKeys(c.a, c.b, c.ascending), c.want) << c.a << " " << c.b;
+}
+
+TEST_F(RecordListTest, HeadingClicksChooseKeyAndDirection) {
+    struct Step {
+        int column;
+        int32_t key;
+        bool ascending;
+    };
+    // From the initial state: unsorted, ascending.
+    const Step steps[] = {
+        {1, 0, true},         {1, 0, false},         {2, 1, true},
+        {0, kUnsorted, true}, {0, kUnsorted, false}, {8, 7, true},
+    };
+    int32_t key = kUnsorted;
+    bool ascending = true;
+    for (const Step& s : steps) {
+        SortStateAfterClick(s.column, &key, &ascending);
+        EXPECT_EQ(key, s.key) << "column " << s.column;
+        EXPECT_EQ(ascending, s.ascending) << "column " << s.column;
+    }
+}
+
+TEST_F(RecordListTest, MarkingSelectsExactlyTheTickedVisibleRecords) {
+    SetTable(
+        {Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10), Record(4, 1, 10), Record(5, 1, 10)});
+    Fill([](uint32_t i) { return i != 2; });
+    Tick(1);
+    Tick(3);
+    SetRecordSelected(2, true);  // hidden by the filter, selected by an earlier job
+    MarkTickedRecords(&list_, GetRecordCount());
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false, true, false}));
+    EXPECT_EQ(TickedRowCount(&list_), 2);
+}
+
+TEST_F(RecordListTest, MarkingAnEmptyListSelectsNothing) {
+    SetTable({Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10)});
+    Fill([](uint32_t) { return false; });
+    for (uint32_t i = 0; i < 3; ++i) SetRecordSelected(i, true);
+    MarkTickedRecords(&list_, GetRecordCount());
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(RecordListTest, SetAllAndClearAll) {
+    SetTable({Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10)});
+    Fill();
+    SetAllRowChecks(&list_, true);
+    EXPECT_EQ(TickedRowCount(&list_), 3);
+    SetAllRowChecks(&list_, false);
+    EXPECT_EQ(TickedRowCount(&list_), 0);
+}
+
+TEST_F(RecordListTest, ColumnWidthsAndTheFixedCheckColumn) {
+    for (int column = 0; column < kRecordColumnCount; ++column)
+        EXPECT_EQ(list_.columnWidth(column), kRecordColumns[column].width) << column;
+    EXPECT_EQ(list_.header()->sectionResizeMode(kCheckColumn), QHeaderView::Fixed);
+    EXPECT_FALSE(list_.isSortingEnabled());
+}
+
+}  // namespace
+}  // namespace zopt
