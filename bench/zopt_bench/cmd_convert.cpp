@@ -68,11 +68,10 @@ int RunConvert(const std::vector<std::string>& args) {
         ConvertGpsExtract = gpx;
 
         double start = Now();
-        std::atomic<uint8_t> go{1};
-        std::atomic<uint32_t> progress{0};
-        ScanRecords(card, go, progress, 10000);
+        JobControl job;
+        ScanRecords(card, job);
         for (uint32_t r = 0; r < GetRecordCount(); ++r) SetRecordSelected(r, true);
-        bool ok = ConvertRecords(card, go, progress, 10000);
+        bool ok = ConvertRecords(card, job);
         double seconds = Now() - start;
 
         std::error_code ec;

@@ -75,9 +75,8 @@ int RunDelete(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench delete CARD_FOLDER TEMP_FOLDER INDEX...\n");
         return 2;
     }
-    std::atomic<uint8_t> go{1};
-    std::atomic<uint32_t> progress{0};
-    if (ScanRecords(args[0], go, progress, 10000) != ScanResult::kComplete) {
+    JobControl job;
+    if (ScanRecords(args[0], job) != ScanResult::kComplete) {
         std::fprintf(stderr, "the scan did not complete\n");
         return 1;
     }
@@ -92,12 +91,12 @@ int RunDelete(const std::vector<std::string>& args) {
     const bool phases = std::getenv("ZOPT_DELETE_PHASES") != nullptr;
     if (phases) SetDeletionPhaseObserver(MarkPhase);
     double start = Now();
-    DeleteResult result = DeleteRecords(args[0], args[1], progress, 10000);
+    DeleteResult result = DeleteRecords(args[0], args[1], job);
     double end = Now();
     double seconds = end - start;
     SetDeletionPhaseObserver(nullptr);
     std::printf("result: %d\ncode: %d\nprogress: %u\nseconds: %.6f\n",
-                result == DeleteResult::kOk ? 1 : 0, static_cast<int>(result), progress.load(),
+                result == DeleteResult::kOk ? 1 : 0, static_cast<int>(result), job.Scaled(10000),
                 seconds);
     if (phases) PrintPhases(end);
     std::string copies = DeletionCopiesFolder();

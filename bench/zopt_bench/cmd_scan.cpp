@@ -16,10 +16,9 @@ int RunScan(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench scan CARD_FOLDER\n");
         return 2;
     }
-    std::atomic<uint8_t> go{1};
-    std::atomic<uint32_t> progress{0};
+    JobControl job;
     double start = Now();
-    ScanResult result = ScanRecords(args[0], go, progress, 10000);
+    ScanResult result = ScanRecords(args[0], job);
     double seconds = Now() - start;
     const RecordInfo* records = GetRecordTable();
     uint32_t count = GetRecordCount();

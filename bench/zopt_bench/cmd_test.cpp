@@ -14,11 +14,9 @@ int RunTest(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench test FILE\n");
         return 2;
     }
-    std::atomic<bool> cancel{false};
-    std::atomic<uint32_t> done{0};
-    std::atomic<uint32_t> total{1};
+    JobControl job;
     double start = Now();
-    Mp4TestResult result = Mp4TestFile(args[0], cancel, done, total);
+    Mp4TestResult result = Mp4TestFile(args[0], job);
     double seconds = Now() - start;
     std::printf("result: %d\nseconds: %.6f\n", static_cast<int>(result), seconds);
     PrintProcessIo();

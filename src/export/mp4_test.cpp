@@ -100,19 +100,12 @@ std::unique_ptr<T[]> Allocate(uint64_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count ? count : 1)]);
 }
 
-uint32_t Saturate(uint64_t value) {
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
-
 class Mp4Test {
   public:
-    Mp4Test(std::atomic<bool>& cancel, std::atomic<uint32_t>& done, std::atomic<uint32_t>& total)
-        : cancel_(cancel), done_(done), total_(total) {}
+    explicit Mp4Test(JobControl& job) : job_(job) {}
 
     Mp4TestResult Run(const std::string& fileName) {
-        cancel_ = false;
-        total_ = kStartTotal;
-        done_ = 0;
+        job_.SetProgress(0, kStartTotal);
         if (!FileAccessOpen(fileName)) return Mp4TestResult::kReadError;
         Mp4TestResult result = Walk();
         FileAccessClose();
@@ -129,7 +122,7 @@ class Mp4Test {
   private:
     bool CancelRequested() {
         if (pollHook) pollHook();
-        return cancel_.load(std::memory_order_relaxed);
+        return job_.CancelRequested();
     }
 
     static Mp4TestResult ReadFailure() {
@@ -271,7 +264,7 @@ class Mp4Test {
         Crc32Init();
         uint32_t combined = 0;
         uint64_t done = 0;
-        total_ = Saturate(byteTotal_);
+        job_.SetProgress(0, byteTotal_);
         for (Track& track : tracks_) {
             uint32_t crc = Crc32Start();
             if (track.Complete()) {
@@ -305,14 +298,12 @@ class Mp4Test {
             position += n;
             --left;
             done += n;
-            done_.store(Saturate(done), std::memory_order_relaxed);
+            job_.SetDone(done);
         }
         return Mp4TestResult::kIntact;
     }
 
-    std::atomic<bool>& cancel_;
-    std::atomic<uint32_t>& done_;
-    std::atomic<uint32_t>& total_;
+    JobControl& job_;
     uint32_t storedCheck_ = kNoCheckValue;
     int currentTrack_ = 0;
     Track tracks_[2];
@@ -321,9 +312,8 @@ class Mp4Test {
 
 }  // namespace
 
-Mp4TestResult Mp4TestFile(const std::string& fileName, std::atomic<bool>& cancel,
-                          std::atomic<uint32_t>& done, std::atomic<uint32_t>& total) {
-    Mp4Test test(cancel, done, total);
+Mp4TestResult Mp4TestFile(const std::string& fileName, JobControl& job) {
+    Mp4Test test(job);
     return test.Run(fileName);
 }
 

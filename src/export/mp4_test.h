@@ -2,10 +2,11 @@
 // Tells whether an MP4 file made by the converter still holds the media bytes it was written
 // with: walks the box structure, collects each track's sample tables and the stored check value,
 // then reads every sample and forms the check value again.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/job_control.h"
 
 namespace zopt {
 
@@ -16,11 +17,10 @@ enum class Mp4TestResult : uint8_t {
     kCancelled = 3,
 };
 
-// Clears |cancel| and sets |total| to 10000 and |done| to 0 on entry; another thread may set
-// |cancel| to stop the test. While the samples are read, |total| holds the bytes of all samples
-// and |done| the bytes read so far.
-Mp4TestResult Mp4TestFile(const std::string& fileName, std::atomic<bool>& cancel,
-                          std::atomic<uint32_t>& done, std::atomic<uint32_t>& total);
+// Sets the progress of |job| to 0 of 10000 on entry; another thread may ask |job| for a cancel to
+// stop the test. While the samples are read, the progress is the bytes of samples read of the
+// bytes of all samples.
+Mp4TestResult Mp4TestFile(const std::string& fileName, JobControl& job);
 
 // Seams for tests only; the program never sets them.
 namespace mp4_test_testing {

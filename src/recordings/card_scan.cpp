@@ -9,8 +9,8 @@
 namespace zopt {
 namespace {
 
-bool Cancelled(const std::atomic<uint8_t>& cancel) {
-    return cancel.load() == 0;
+bool Cancelled(const JobControl& job) {
+    return job.CancelRequested();
 }
 
 // Fills the table from one block; false when the block would open a record beyond the table.
@@ -89,22 +89,19 @@ void MergeWrappedRecord(RecordTable& table) {
 enum class FileOutcome { kDone, kCancelled, kTableFull, kReadError };
 
 struct ScanProgress {
-    std::atomic<uint32_t>& progress;
-    uint64_t scale;
-    uint64_t total;
+    JobControl& job;
     uint64_t visited = 0;
 
     void AddBlock() {
         visited += kBlockSize;
-        uint64_t value = visited * scale / total;
-        progress.store(static_cast<uint32_t>(value > scale ? scale : value));
+        job.SetDone(visited);
     }
 };
 
 // Reads every whole block of the open file. Each block costs one positioned read of 68 bytes:
 // the trailer of the block before and the header of this one lie side by side on the card.
 FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uint32_t* last_id,
-                     ScanProgress& progress, const std::atomic<uint8_t>& cancel) {
+                     ScanProgress& progress) {
     const DataFile& file = files.File();
     uint8_t ends[kTrailerSize + kBlockHeaderSize];
     uint8_t* header = ends + kTrailerSize;
@@ -131,7 +128,7 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uin
             if (!TakeBlock(table, last_id, h, trailer, pos)) return FileOutcome::kTableFull;
         }
         progress.AddBlock();
-        if (Cancelled(cancel)) return FileOutcome::kCancelled;
+        if (Cancelled(progress.job)) return FileOutcome::kCancelled;
         if (status == ReadStatus::kError) return FileOutcome::kReadError;
         if (status == ReadStatus::kShort) return FileOutcome::kDone;
     }
@@ -139,18 +136,17 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uin
 
 }  // namespace
 
-ScanResult ScanRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
-                       std::atomic<uint32_t>& progress, int32_t scale) {
+ScanResult ScanRecords(const std::string& folder, JobControl& job) {
     RecordTable& table = TheRecordTable();
     table.Count = 0;
     table.FileCount = 0;
-    progress = 0;
+    job.SetProgress(0, 0);
 
     CardFileSet files(folder);
     uint64_t total = 0;
     bool read_error = false;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        if (Cancelled(cancel)) return ScanResult::kCancelled;
+        if (Cancelled(job)) return ScanResult::kCancelled;
         if (!files.OpenFile(i)) break;
         table.FileCount = static_cast<uint16_t>(i + 1);
         uint64_t size = 0;
@@ -163,14 +159,15 @@ ScanResult ScanRecords(const std::string& folder, const std::atomic<uint8_t>& ca
     files.CloseFile();
     if (total == 0) return read_error ? ScanResult::kReadError : ScanResult::kComplete;
 
-    ScanProgress counter{progress, scale > 0 ? static_cast<uint64_t>(scale) : 0, total};
+    job.SetProgress(0, total);
+    ScanProgress counter{job};
     uint32_t last_id = 0;
     uint16_t file_count = table.FileCount.load();
     for (uint16_t i = 0; i < file_count; ++i) {
         if (!files.OpenFile(i)) continue;
-        FileOutcome outcome = ScanFile(files, i, table, &last_id, counter, cancel);
+        FileOutcome outcome = ScanFile(files, i, table, &last_id, counter);
         files.CloseFile();
-        if (outcome == FileOutcome::kCancelled || Cancelled(cancel)) return ScanResult::kCancelled;
+        if (outcome == FileOutcome::kCancelled || Cancelled(job)) return ScanResult::kCancelled;
         if (outcome == FileOutcome::kReadError) read_error = true;
         if (outcome == FileOutcome::kTableFull || table.Count.load() >= kMaxRecords) break;
     }

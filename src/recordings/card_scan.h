@@ -1,9 +1,10 @@
 #pragma once
 // The card scan: walks the headers and trailers of every block of a card folder's data files and
 // fills the record table.
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "platform/job_control.h"
 
 namespace zopt {
 
@@ -13,9 +14,8 @@ enum class ScanResult : uint8_t {
     kReadError,  // the system refused a read; that file was ended there, the others were read
 };
 
-// Scans the data files of |folder| into the record table. The scan goes on while |cancel| is
-// non-zero. |progress| runs from 0 to |scale| as the card's bytes are visited.
-ScanResult ScanRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
-                       std::atomic<uint32_t>& progress, int32_t scale);
+// Scans the data files of |folder| into the record table, until |job| asks for a cancel. The
+// progress counts the card's bytes visited of all bytes of the set.
+ScanResult ScanRecords(const std::string& folder, JobControl& job);
 
 }  // namespace zopt

@@ -75,8 +75,8 @@ BoxKind KindOf(const uint8_t* box, uint32_t size) {
 class RecordConverter {
   public:
     RecordConverter(RecordInfo& record, const ConvertSettings& settings, RecordBlockReader& reader,
-                    uint8_t* block, const std::atomic<uint8_t>& cancel)
-        : record_(record), settings_(settings), reader_(reader), block_(block), cancel_(cancel) {}
+                    uint8_t* block, const JobControl& job)
+        : record_(record), settings_(settings), reader_(reader), block_(block), job_(job) {}
 
     // False when a step failed. |onBlock| is called for every block read.
     template <typename OnBlock>
@@ -87,7 +87,7 @@ class RecordConverter {
         bool readerDone = false;
         while (ok) {
             if (!Drain()) ok = false;
-            if (!ok || cancel_.load() == 0 || readerDone || !part_open_) break;
+            if (!ok || job_.CancelRequested() || readerDone || !part_open_) break;
             if (BoxQueueCount() != 0) break;  // the next block would overwrite queued boxes
             switch (reader_.Next(block_)) {
                 case BlockStep::kEnd:
@@ -157,7 +157,7 @@ class RecordConverter {
                     if (e->gap) QboxDropPending();
                     e->gap = false;
                     if (!ClosePart()) return false;
-                    if (cancel_.load() == 0) return ok;
+                    if (job_.CancelRequested()) return ok;
                     if (!OpenPart()) return false;
                     continue;
                 }
@@ -211,7 +211,7 @@ class RecordConverter {
     const ConvertSettings& settings_;
     RecordBlockReader& reader_;
     uint8_t* block_;
-    const std::atomic<uint8_t>& cancel_;
+    const JobControl& job_;
     uint32_t part_ = 0;
     bool part_open_ = false;
     uint64_t part_boxes_ = 0;
@@ -250,9 +250,8 @@ bool MarkRecordConverted(const std::string& folder, RecordInfo& record) {
     return true;
 }
 
-bool ConvertRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
-                    std::atomic<uint32_t>& progress, int32_t scale) {
-    progress = 0;
+bool ConvertRecords(const std::string& folder, JobControl& job) {
+    job.SetProgress(0, 0);
     RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
     if (count == 0) return true;
@@ -269,19 +268,13 @@ bool ConvertRecords(const std::string& folder, const std::atomic<uint8_t>& cance
 
     bool success = true;
     uint64_t done = 0;
-    const uint64_t fullScale = scale > 0 ? static_cast<uint64_t>(scale) : 0;
-    auto onBlock = [&]() {
-        ++done;
-        if (total > 0) {
-            uint64_t value = fullScale * (done < total ? done : total) / total;
-            progress = static_cast<uint32_t>(value);
-        }
-    };
-    for (uint32_t r = 0; r < count && success && cancel.load() != 0; ++r) {
+    job.SetProgress(0, total);
+    auto onBlock = [&]() { job.SetDone(++done); };
+    for (uint32_t r = 0; r < count && success && !job.CancelRequested(); ++r) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordSelected) continue;
         record.State = kRecordConverting;
-        RecordConverter converter(record, settings, reader, block.get(), cancel);
+        RecordConverter converter(record, settings, reader, block.get(), job);
         if (!converter.Run(onBlock)) success = false;
     }
 

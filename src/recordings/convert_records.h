@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/job_control.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -17,12 +18,11 @@ extern std::atomic<bool> ConvertGpsExtract;
 // Converts every record of the table whose State is selected, reading the data files of |folder|.
 // The output folder, the file-name mask and the size limit come from the program settings (Ini);
 // without settings the names go to the current folder with an empty mask and the largest limit.
-// The conversion goes on while |cancel| is non-zero; |progress| runs from 0 to |scale| in blocks.
-// True when no step failed (a cancel alone is no failure). Every record whose conversion was
-// started, also one that failed or was cancelled, is marked converted afterwards; selected records
-// the conversion did not come to stay selected.
-bool ConvertRecords(const std::string& folder, const std::atomic<uint8_t>& cancel,
-                    std::atomic<uint32_t>& progress, int32_t scale);
+// The conversion goes on until |job| asks for a cancel; the progress counts the blocks read of
+// the selected records' blocks. True when no step failed (a cancel alone is no failure). Every
+// record whose conversion was started, also one that failed or was cancelled, is marked converted
+// afterwards; selected records the conversion did not come to stay selected.
+bool ConvertRecords(const std::string& folder, JobControl& job);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
 // order, in place, and in the record's Flags. Only a valid header that carries the record's ID is

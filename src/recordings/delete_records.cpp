@@ -136,15 +136,12 @@ class PendingFlushes {
 };
 
 struct Progress {
-    std::atomic<uint32_t>& counter;
-    uint64_t scale;
-    uint64_t total;
+    JobControl& job;
     uint64_t done = 0;
 
     void Add(uint64_t blocks) {
         done += blocks;
-        uint64_t value = total == 0 ? scale : done * scale / total;
-        counter.store(static_cast<uint32_t>(std::min(value, scale)));
+        job.SetDone(done);
     }
 };
 
@@ -325,8 +322,8 @@ DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
     return result;
 }
 
-DeleteResult Rebuild(const std::string& card, const std::string& temp,
-                     std::atomic<uint32_t>& progress_counter, int32_t scale, uint64_t kept) {
+DeleteResult Rebuild(const std::string& card, const std::string& temp, JobControl& job,
+                     uint64_t kept) {
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
@@ -353,8 +350,8 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp,
 
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBufferBytes]);
     if (!buffer) return DeleteResult::kCopyFailed;
-    Progress progress{progress_counter, scale > 0 ? static_cast<uint64_t>(scale) : 0,
-                      set_bytes / kBlockSize + kept};
+    job.SetProgress(0, set_bytes / kBlockSize + kept);
+    Progress progress{job};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
     DeletionPhaseBegins(DeletionPhase::kCopyOut, set_bytes);
@@ -409,8 +406,8 @@ bool DeleteDataFiles(const std::string& folder) {
 }
 
 DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
-                           std::atomic<uint32_t>& progress, int32_t scale) {
-    progress = 0;
+                           JobControl& job) {
+    job.SetProgress(0, 0);
     SetCopiesFolder("");
     RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
@@ -423,14 +420,13 @@ DeleteResult DeleteRecords(const std::string& card_folder, const std::string& te
     if (all == 0 || kept == all) return DeleteResult::kOk;
     if (kept == 0)
         return DeleteDataFiles(card_folder) ? DeleteResult::kOk : DeleteResult::kCardDeleteFailed;
-    DeleteResult result = Rebuild(card_folder, temp_folder, progress, scale, kept);
+    DeleteResult result = Rebuild(card_folder, temp_folder, job, kept);
     table.Count = 0;
     return result;
 }
 
-DeleteResult DeleteRecords(const std::string& card_folder, std::atomic<uint32_t>& progress,
-                           int32_t scale) {
-    return DeleteRecords(card_folder, kCurrentFolder, progress, scale);
+DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job) {
+    return DeleteRecords(card_folder, kCurrentFolder, job);
 }
 
 std::string DeletionCopiesFolder() {

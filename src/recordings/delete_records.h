@@ -5,9 +5,10 @@
 // user's recordings, so the copies are complete and on the device before the card's files go,
 // and they stay behind whenever the rebuild did not finish: then they hold the only copy of
 // whatever was not written back, and the caller tells the user where they are.
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "platform/job_control.h"
 
 namespace zopt {
 
@@ -43,14 +44,14 @@ enum class DeleteResult : uint8_t {
 bool DeleteDataFiles(const std::string& folder);
 
 // Removes the records of the table whose State is not idle from the card in |card_folder|,
-// through temporary copies in |temp_folder|. |progress| runs from 0 to |scale|. Afterwards the
+// through temporary copies in |temp_folder|. It cannot be cancelled; its progress counts the
+// blocks copied out and written back. Afterwards the
 // record table is empty (except when nothing was to do, or every record was selected) until
 // the next scan.
 DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
-                           std::atomic<uint32_t>& progress, int32_t scale);
+                           JobControl& job);
 // The same with the temporary copies in the current folder.
-DeleteResult DeleteRecords(const std::string& card_folder, std::atomic<uint32_t>& progress,
-                           int32_t scale);
+DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job);
 
 // The full path of the folder that holds the temporary copies that the last DeleteRecords left
 // behind (after kCopiesPresent, after a failure that kept them, or when they could not be

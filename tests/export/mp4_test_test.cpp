@@ -51,7 +51,7 @@ class Mp4TestFileTest : public ::testing::Test {
   protected:
     void TearDown() override { mp4_test_testing::Reset(); }
 
-    R Test(const std::string& path) { return Mp4TestFile(path, cancel_, done_, total_); }
+    R Test(const std::string& path) { return Mp4TestFile(path, job_); }
 
     std::string WriteSample(const Mp4SampleSpec& spec, Mp4SampleLayout* layout) {
         std::string path = dir_.Join("sample" + std::to_string(++files_) + ".mp4");
@@ -67,9 +67,7 @@ class Mp4TestFileTest : public ::testing::Test {
 
     test::TempDir dir_;
     int files_ = 0;
-    std::atomic<bool> cancel_{false};
-    std::atomic<uint32_t> done_{0};
-    std::atomic<uint32_t> total_{1};
+    JobControl job_;
 };
 
 // The builder must follow the converter's layout to the byte, or every other case here proves
@@ -138,8 +136,8 @@ TEST_F(Mp4TestFileTest, UnchangedFilesAreIntact) {
         uint64_t bytes = 0;
         for (uint32_t n : spec.videoSamples) bytes += n;
         for (uint32_t n : spec.audioSamples) bytes += n;
-        EXPECT_EQ(total_, bytes) << c.name;
-        EXPECT_EQ(done_, bytes) << c.name;
+        EXPECT_EQ(job_.Total(), bytes) << c.name;
+        EXPECT_EQ(job_.Done(), bytes) << c.name;
     }
 }
 
@@ -289,7 +287,7 @@ TEST_F(Mp4TestFileTest, FilesThatCannotBeReadAreReadErrors) {
     Mp4SampleLayout layout;
     std::string path = WriteSample(test::SmallMp4Sample(), &layout);
     mp4_test_testing::SetPollHook([&] {
-        if (total_ != 10000) {
+        if (job_.Total() != 10000) {
             ASSERT_EQ(::truncate(path.c_str(), 40), 0);
         }
     });
@@ -307,21 +305,24 @@ TEST_F(Mp4TestFileTest, MemoryThatCannotBeHadIsAReadErrorNotIntact) {
 
 TEST_F(Mp4TestFileTest, CancelStopsEitherPass) {
     std::string path = WriteSample(test::SmallMp4Sample(), nullptr);
-    // A cancel left from an earlier test is cleared when the next one starts.
-    cancel_ = true;
+    // A cancel that comes before the test has started is not lost.
+    job_.RequestCancel();
+    EXPECT_EQ(Test(path), R::kCancelled) << "before the start";
+    job_.Reset();
     EXPECT_EQ(Test(path), R::kIntact);
-    EXPECT_FALSE(cancel_);
 
-    mp4_test_testing::SetPollHook([&] { cancel_ = true; });
+    mp4_test_testing::SetPollHook([&] { job_.RequestCancel(); });
+    job_.Reset();
     EXPECT_EQ(Test(path), R::kCancelled) << "at the first box";
 
     // Once the progress shows samples read, as the progress window sees it.
     mp4_test_testing::SetPollHook([&] {
-        if (done_ > 0) cancel_ = true;
+        if (job_.Done() > 0) job_.RequestCancel();
     });
+    job_.Reset();
     EXPECT_EQ(Test(path), R::kCancelled) << "while reading samples";
-    EXPECT_GT(done_, 0u);
-    EXPECT_LT(done_, total_);
+    EXPECT_GT(job_.Done(), 0u);
+    EXPECT_LT(job_.Done(), job_.Total());
 }
 
 }  // namespace

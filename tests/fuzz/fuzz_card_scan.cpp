@@ -64,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // An empty file ends the set as a missing one would not; leave some files out.
         if (sizes[i] == 0 && i > 0) ::unlink(zopt::DataFileName(folder, i).c_str());
     }
-    std::atomic<uint8_t> go{1};
-    std::atomic<uint32_t> progress{0};
-    zopt::ScanRecords(folder, go, progress, 10000);
-    if (progress.load() > 10000 || zopt::GetRecordCount() > zopt::kMaxRecords) __builtin_trap();
+    zopt::JobControl job;
+    zopt::ScanRecords(folder, job);
+    if (job.Scaled(10000) > 10000 || job.Done() > job.Total() ||
+        zopt::GetRecordCount() > zopt::kMaxRecords)
+        __builtin_trap();
     const zopt::RecordInfo* records = zopt::GetRecordTable();
     for (uint32_t i = 0; i < zopt::GetRecordCount(); ++i) {
         if (records[i].Id == 0 || records[i].BlockCount == 0) __builtin_trap();

@@ -29,10 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) std::abort();
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     if (std::fclose(f) != 0) std::abort();
-    std::atomic<bool> cancel{false};
-    std::atomic<uint32_t> done{0};
-    std::atomic<uint32_t> total{0};
-    auto result = zopt::Mp4TestFile(path, cancel, done, total);
+    zopt::JobControl job;
+    auto result = zopt::Mp4TestFile(path, job);
     if (static_cast<int>(result) > 3) std::abort();
     return 0;
 }

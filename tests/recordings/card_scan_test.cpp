@@ -26,17 +26,18 @@ class CardScanTest : public ::testing::Test {
     void SetUp() override { ResetRecordTable(); }
 
     ScanResult Scan() {
-        std::atomic<uint8_t> go{1};
-        progress_ = 12345;
-        return ScanRecords(dir_.path(), go, progress_, kScale);
+        job_.SetProgress(12345, 12345);
+        return ScanRecords(dir_.path(), job_);
     }
     void Write(const CardBuilder& card, bool sparse = false) {
         ASSERT_TRUE(card.Write(dir_.path(), sparse));
     }
     const RecordInfo& Rec(uint32_t i) { return GetRecordTable()[i]; }
 
+    uint32_t Progress() const { return job_.Scaled(kScale); }
+
     test::TempDir dir_;
-    std::atomic<uint32_t> progress_{0};
+    JobControl job_;
 };
 
 RecordSpec Record(uint32_t id, uint32_t first_seq, uint32_t blocks, bool payload = true) {
@@ -82,7 +83,7 @@ TEST_F(CardScanTest, OneRecordOfThreeBlocks) {
     EXPECT_EQ(rec.Time.Minutes, 7);
     EXPECT_EQ(rec.Time.Seconds, 2);
     EXPECT_FALSE(rec.Wrapped);
-    EXPECT_EQ(progress_.load(), static_cast<uint32_t>(kScale));
+    EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
 }
 
 TEST_F(CardScanTest, RecordsSplitByIdAcrossFilesAndStrayBlocks) {
@@ -236,8 +237,7 @@ TEST_F(CardScanTest, PartialBlockAtTheEndOfAFileIsNoBlock) {
         EXPECT_EQ(Rec(0).BlockCount, 2u) << tail;
         EXPECT_EQ(Rec(0).HighestSeq, 1u) << tail;
         // Progress counts whole blocks against the files' sizes, rests included.
-        EXPECT_EQ(progress_.load(), 3ull * kBlockSize * kScale / (3ull * kBlockSize + tail))
-            << tail;
+        EXPECT_EQ(Progress(), 3ull * kBlockSize * kScale / (3ull * kBlockSize + tail)) << tail;
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(CardScanTest, EmptyOrMissingCard) {
     Scan();
     EXPECT_EQ(GetRecordCount(), 0u);
     EXPECT_EQ(GetDataFileCount(), 1u);
-    EXPECT_EQ(progress_.load(), 0u);
+    EXPECT_EQ(Progress(), 0u);
 }
 
 TEST_F(CardScanTest, FolderInPlaceOfADataFileEndsTheSet) {
@@ -261,8 +261,8 @@ TEST_F(CardScanTest, FolderInPlaceOfADataFileEndsTheSet) {
 
 TEST_F(CardScanTest, CancelBeforeTheScan) {
     Write(CardBuilder(4).AddRecord(Record(1, 0, 2)));
-    std::atomic<uint8_t> stop{0};
-    EXPECT_EQ(ScanRecords(dir_.path(), stop, progress_, kScale), ScanResult::kCancelled);
+    job_.RequestCancel();
+    EXPECT_EQ(ScanRecords(dir_.path(), job_), ScanResult::kCancelled);
     EXPECT_EQ(GetRecordCount(), 0u);
     EXPECT_EQ(GetDataFileCount(), 0u);
 }
@@ -272,15 +272,13 @@ TEST_F(CardScanTest, CancelDuringTheScanKeepsWhatWasFoundUnmerged) {
     CardBuilder card(100);
     card.AddRecord(Record(5, 0, 1)).AddRecord(Record(7, 0, 2000, false)).AddRecord(Record(5, 1, 1));
     Write(card, /*sparse=*/true);
-    std::atomic<uint8_t> go{1};
-    std::atomic<uint32_t> progress{0};
     std::thread canceller([&] {
-        while (progress.load() < 100) std::this_thread::yield();
-        go = 0;
+        while (Progress() < 100) std::this_thread::yield();
+        job_.RequestCancel();
     });
-    EXPECT_EQ(ScanRecords(dir_.path(), go, progress, kScale), ScanResult::kCancelled);
+    EXPECT_EQ(ScanRecords(dir_.path(), job_), ScanResult::kCancelled);
     canceller.join();
-    EXPECT_LT(progress.load(), static_cast<uint32_t>(kScale));
+    EXPECT_LT(Progress(), static_cast<uint32_t>(kScale));
     EXPECT_EQ(GetRecordCount(), 2u);
     EXPECT_FALSE(GetRecordTable()[0].Wrapped);
     EXPECT_EQ(GetDataFileCount(), 21u);

@@ -183,24 +183,22 @@ class ConvertMediaTest : public ::testing::Test {
     void WriteAndScan(const CardBuilder& builder) {
         ASSERT_TRUE(builder.Write(cardDir_.path()));
         before_ = CardBytes();
-        std::atomic<uint8_t> run{1};
-        std::atomic<uint32_t> progress{0};
-        ASSERT_EQ(ScanRecords(card_, run, progress, 10000), ScanResult::kComplete);
+        JobControl scan;
+        ASSERT_EQ(ScanRecords(card_, scan), ScanResult::kComplete);
     }
     RecordInfo* Record(uint32_t id) {
         for (uint32_t i = 0; i < GetRecordCount(); ++i)
             if (GetRecordTable()[i].Id == id) return &GetRecordTable()[i];
         return nullptr;
     }
-    bool Convert(const std::vector<uint32_t>& ids, std::atomic<uint8_t>* cancel = nullptr) {
+    bool Convert(const std::vector<uint32_t>& ids) {
         for (uint32_t id : ids) {
             RecordInfo* r = Record(id);
             EXPECT_NE(r, nullptr) << "record " << id << " not found by the scan";
             if (r) r->State = kRecordSelected;
         }
-        std::atomic<uint8_t> run{1};
-        std::atomic<uint32_t> progress{0};
-        return ConvertRecords(card_, cancel ? *cancel : run, progress, 10000);
+        JobControl job;
+        return ConvertRecords(card_, job);
     }
     std::vector<std::string> Parts(const RecordInfo& record) const {
         std::vector<std::string> parts;
@@ -303,9 +301,8 @@ class ConvertMediaTest : public ::testing::Test {
             ASSERT_TRUE(CheckValueOf(test::ReadFile(part), &check));
             EXPECT_EQ(check, BitwiseCrc(partVideo) ^ BitwiseCrc(partAudio));
 
-            std::atomic<bool> cancel{false};
-            std::atomic<uint32_t> done{0}, total{0};
-            EXPECT_EQ(Mp4TestFile(part, cancel, done, total), Mp4TestResult::kIntact);
+            JobControl test;
+            EXPECT_EQ(Mp4TestFile(part, test), Mp4TestResult::kIntact);
             if (contents) contents->push_back(held);
         }
         EXPECT_EQ(v, fed.video.size()) << "video frames lost";
@@ -459,9 +456,8 @@ TEST_F(ConvertMediaTest, LoopRecordsAreReadInRecordingOrder) {
         RecordSpec record = MediaRecord(20, 2, c.mode);
         c.build(builder, record, payloads);
         ASSERT_TRUE(builder.Write(card.path()));
-        std::atomic<uint8_t> run{1};
-        std::atomic<uint32_t> progress{0};
-        ASSERT_EQ(ScanRecords(card_, run, progress, 10000), ScanResult::kComplete);
+        JobControl scan;
+        ASSERT_EQ(ScanRecords(card_, scan), ScanResult::kComplete);
         ASSERT_NE(Record(20), nullptr);
         ASSERT_EQ(Record(20)->BlockCount, n);
         ASSERT_TRUE(Convert({20}));
@@ -554,14 +550,13 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
     AddBlocks(builder, c, 0, c.size());
     WriteAndScan(builder);
 
-    std::atomic<uint8_t> cancel{1};
-    std::atomic<uint32_t> progress{0};
+    JobControl job;
     for (uint32_t id : {1u, 2u, 3u}) Record(id)->State = kRecordSelected;
     std::thread watcher([&] {
-        while (progress.load() == 0) std::this_thread::yield();
-        cancel = 0;  // as the window's Cancel button does
+        while (job.Done() == 0) std::this_thread::yield();
+        job.RequestCancel();  // as the window's Cancel button does
     });
-    const bool result = ConvertRecords(card_, cancel, progress, 10000);
+    const bool result = ConvertRecords(card_, job);
     watcher.join();
     EXPECT_TRUE(result) << "a cancel is no failure";
 
@@ -587,9 +582,8 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
             std::string messages;
             EXPECT_TRUE(test::DecodeErrors(part, &messages));
             EXPECT_EQ(messages, "") << part;
-            std::atomic<bool> stop{false};
-            std::atomic<uint32_t> done{0}, total{0};
-            EXPECT_EQ(Mp4TestFile(part, stop, done, total), Mp4TestResult::kIntact) << part;
+            JobControl test;
+            EXPECT_EQ(Mp4TestFile(part, test), Mp4TestResult::kIntact) << part;
         }
         if (id == 1) {
             std::vector<test::FramePacket> packets;

@@ -87,14 +87,11 @@ class ConvertRecordsTest : public ::testing::Test {
 
     void WriteAndScan(const CardBuilder& card) {
         ASSERT_TRUE(card.Write(card_.path()));
-        std::atomic<uint8_t> go{1};
-        std::atomic<uint32_t> progress{0};
-        ASSERT_EQ(ScanRecords(card_.path(), go, progress, 10000), ScanResult::kComplete);
+        JobControl scan;
+        ASSERT_EQ(ScanRecords(card_.path(), scan), ScanResult::kComplete);
     }
-    bool Convert(std::atomic<uint8_t>* cancel = nullptr) {
-        std::atomic<uint8_t> go{1};
-        return ConvertRecords(card_.path() + "/", cancel ? *cancel : go, progress_, 10000);
-    }
+    bool Convert() { return ConvertRecords(card_.path() + "/", job_); }
+    uint32_t Progress() const { return job_.Scaled(10000); }
     void SelectAll() {
         for (uint32_t i = 0; i < GetRecordCount(); ++i) SetRecordSelected(i, true);
     }
@@ -124,7 +121,7 @@ class ConvertRecordsTest : public ::testing::Test {
 
     test::TempDir card_, out_, settings_;
     std::unique_ptr<TIni> ini_;
-    std::atomic<uint32_t> progress_{0};
+    JobControl job_;
 };
 
 RecordSpec MediaRecord(const Media& m, uint32_t payload, uint8_t content = 0) {
@@ -149,7 +146,7 @@ TEST_F(ConvertRecordsTest, SplitFramesAcrossBlocksComeOutWholeInOnePart) {
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(AllVideo(parts), m.video);
     EXPECT_EQ(AllAudio(parts), m.audio);
-    EXPECT_EQ(progress_.load(), 10000u);
+    EXPECT_EQ(Progress(), 10000u);
     EXPECT_TRUE(IsRecordConverted(0));
     EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
 }
@@ -366,8 +363,7 @@ TEST_F(ConvertRecordsTest, ConvertedMarkChangesOnlyTheFlagsByteAndCheckWord) {
     EXPECT_FALSE(IsRecordConverted(0));
     EXPECT_TRUE(IsRecordConverted(1));
     // A new scan finds the mark.
-    std::atomic<uint8_t> go{1};
-    ScanRecords(card_.path(), go, progress_, 10000);
+    ScanRecords(card_.path(), job_);
     EXPECT_TRUE(IsRecordConverted(1));
     EXPECT_FALSE(IsRecordConverted(0));
 }
@@ -437,15 +433,14 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
         ResetRecordTable();
         WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
         SelectAll();
-        progress_ = 0;
-        std::atomic<uint8_t> go{1};
+        job_.Reset();
         std::atomic<uint32_t> cancelledAt{0};
         std::thread canceller([&] {
-            while (progress_.load() == 0) std::this_thread::yield();
-            go = 0;
-            cancelledAt = progress_.load();  // at least the progress when the cancel came
+            while (Progress() == 0) std::this_thread::yield();
+            job_.RequestCancel();
+            cancelledAt = Progress();  // at least the progress when the cancel came
         });
-        EXPECT_TRUE(Convert(&go));
+        EXPECT_TRUE(Convert());
         canceller.join();
         // Record a holds 64 of the 66 blocks and the reader finishes the block it is reading:
         // fewer than 63 blocks done when the cancel came leaves a cut short.

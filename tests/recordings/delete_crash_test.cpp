@@ -30,8 +30,8 @@ int DeleteInChild(const std::string& card, const std::string& temp, uint64_t n) 
     if (pid == 0) {
         ResetDeletionFault();
         SetDeletionFault(n, DeletionFaultMode::kKill);
-        std::atomic<uint32_t> progress{0};
-        DeleteResult result = DeleteRecords(card, temp, progress, 10000);
+        JobControl job;
+        DeleteResult result = DeleteRecords(card, temp, job);
         ::_exit(static_cast<int>(result));
     }
     int status = 0;
@@ -76,13 +76,12 @@ TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
         if (test::AnyDataFileIn(temp_dir.path())) {
             // Whatever the card holds now, a new deletion leaves it and the copies alone.
             ResetRecordTable();
-            std::atomic<uint8_t> go{1};
-            std::atomic<uint32_t> progress{0};
-            ScanRecords(card_dir.path(), go, progress, 10000);
+            JobControl job;
+            ScanRecords(card_dir.path(), job);
             if (GetRecordCount() > 1) {
                 SetRecordSelected(0, true);
                 std::set<std::string> card_before = test::BlocksIn(card_dir.path());
-                EXPECT_EQ(DeleteRecords(card_dir.path(), temp_dir.path(), progress, 10000),
+                EXPECT_EQ(DeleteRecords(card_dir.path(), temp_dir.path(), job),
                           DeleteResult::kCopiesPresent);
                 EXPECT_EQ(test::BlocksIn(card_dir.path()), card_before);
                 EXPECT_EQ(test::BlocksIn(temp_dir.path()), copies);

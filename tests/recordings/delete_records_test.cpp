@@ -54,13 +54,14 @@ class DeleteRecordsTest : public ::testing::Test {
     void TearDown() override { ResetDeletionFault(); }
 
     DeleteResult Delete() {
-        progress_ = 777;
-        return DeleteRecords(card_.path(), temp_.path(), progress_, kScale);
+        job_.SetProgress(777, 777);
+        return DeleteRecords(card_.path(), temp_.path(), job_);
     }
+    uint32_t Progress() const { return job_.Scaled(kScale); }
 
     test::TempDir card_;
     test::TempDir temp_;
-    std::atomic<uint32_t> progress_{0};
+    JobControl job_;
 };
 
 // The rebuilt set holds exactly the kept records' blocks, in table order, with the end of the
@@ -113,7 +114,7 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         test::ScanAndSelect(card_.path(), c.records);
 
         ASSERT_EQ(Delete(), DeleteResult::kOk);
-        EXPECT_EQ(progress_.load(), static_cast<uint32_t>(kScale));
+        EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
         EXPECT_EQ(GetRecordCount(), 0u);
         EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
         EXPECT_EQ(DeletionCopiesFolder(), "");
@@ -270,11 +271,11 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         std::vector<std::string> before = SetFiles(card_.path());
         std::vector<std::string> temp_before = SetFiles(temp_.path());
 
-        progress_ = 0;
-        EXPECT_EQ(DeleteRecords(card_.path(), c.temp, progress_, kScale), c.want);
+        job_.Reset();
+        EXPECT_EQ(DeleteRecords(card_.path(), c.temp, job_), c.want);
         EXPECT_EQ(SetFiles(card_.path()), before);
         EXPECT_EQ(SetFiles(temp_.path()), temp_before);
-        EXPECT_LE(progress_.load(), static_cast<uint32_t>(kScale));
+        EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
         EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.path()) : "");
         ::unlink(DataFileName(temp_.path(), 1).c_str());
     }
@@ -300,15 +301,15 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     test::ScopedCurrentFolder here(temp_.path());
     SetDeletionFault(1, DeletionFaultMode::kFail);
     // The first operation fails: nothing is copied, nothing is left.
-    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kCopyFailed);
+    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
     ResetDeletionFault();
     test::ScanAndSelect(card_.path(), records);
     SetDeletionFault(3, DeletionFaultMode::kFail);  // the first write of a copy
-    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kCopyFailed);
+    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
     ResetDeletionFault();
     test::ScanAndSelect(card_.path(), records);
-    EXPECT_EQ(DeleteRecords(card_.path(), progress_, kScale), DeleteResult::kOk);
+    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kOk);
     EXPECT_EQ(test::SizeOfFile(DataFileName(card_.path(), 0)), 2u * kBlockSize);
 }
 
@@ -326,7 +327,7 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     std::atomic<uint32_t> highest{0};
     std::thread watch([&] {
         while (!done) {
-            uint32_t p = progress_.load();
+            uint32_t p = Progress();
             if (p > highest) highest = p;
         }
     });
@@ -334,7 +335,7 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     done = true;
     watch.join();
     EXPECT_EQ(result, DeleteResult::kOk);
-    EXPECT_EQ(progress_.load(), static_cast<uint32_t>(kScale));
+    EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
     EXPECT_LE(highest.load(), static_cast<uint32_t>(kScale));
 }
 
@@ -401,7 +402,7 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         DeleteResult result = Delete();
         ResetDeletionFault();
         EXPECT_NE(result, DeleteResult::kOk);
-        EXPECT_LE(progress_.load(), static_cast<uint32_t>(kScale));
+        EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
 
         std::set<std::string> found = test::BlocksIn(card_.path());
         std::set<std::string> copies = test::BlocksIn(temp_.path());

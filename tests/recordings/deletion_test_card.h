@@ -127,9 +127,8 @@ inline void RemoveDataFiles(const std::string& folder) {
 // Scans |folder| and selects the records flagged in |records| (the table holds them in this
 // order).
 inline void ScanAndSelect(const std::string& folder, const std::vector<DeletionRecord>& records) {
-    std::atomic<uint8_t> go{1};
-    std::atomic<uint32_t> progress{0};
-    ASSERT_EQ(ScanRecords(folder, go, progress, 10000), ScanResult::kComplete);
+    JobControl job;
+    ASSERT_EQ(ScanRecords(folder, job), ScanResult::kComplete);
     ASSERT_EQ(GetRecordCount(), records.size());
     for (uint32_t i = 0; i < records.size(); ++i) {
         ASSERT_EQ(GetRecordTable()[i].Id, records[i].id);

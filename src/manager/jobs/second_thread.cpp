@@ -1,0 +1,164 @@
+#include "manager/jobs/second_thread.h"
+
+#include <chrono>
+#include <utility>
+
+#include "recordings/convert_records.h"
+#include "recordings/record_table.h"
+#include "settings/program_settings.h"
+
+namespace zopt {
+namespace {
+
+constexpr auto kIdlePoll = std::chrono::milliseconds(100);
+
+// The card folder is read when a job starts, so that a changed input folder counts from the next
+// job on.
+std::string CardFolder() {
+    return Ini != nullptr ? Ini->InPath() : std::string();
+}
+
+}  // namespace
+
+TSecondThread::TSecondThread(bool create_suspended, std::string temp_folder)
+    : temp_folder_(std::move(temp_folder)), resumed_(!create_suspended) {
+    // Every field is set before the thread body starts.
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TSecondThread::~TSecondThread() {
+    StopThread();
+    Resume();
+    WaitFor();
+}
+
+void TSecondThread::Resume() {
+    resumed_.store(true);
+    resumed_.notify_all();
+}
+
+void TSecondThread::StopThread() {
+    Withdraw(FScanRequest, scan_job_);
+    Withdraw(FConvertRequest, convert_job_);
+    // A running deletion does not poll its control: it runs to its end.
+    Withdraw(FDeleteRequest, delete_job_);
+    FQuit.store(true);
+}
+
+void TSecondThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool TSecondThread::Ask(RequestFlag& request) {
+    uint8_t none = kRequestNone;
+    return request.compare_exchange_strong(none, kRequestAsked);
+}
+
+bool TSecondThread::StartScan() {
+    return !FQuit.load() && Ask(FScanRequest);
+}
+
+bool TSecondThread::StartConvert(bool gps_extract) {
+    if (FQuit.load() || FConvertRequest.load() != kRequestNone) return false;
+    FGpsExtract.store(gps_extract);
+    return Ask(FConvertRequest);
+}
+
+bool TSecondThread::StartDelete() {
+    return !FQuit.load() && Ask(FDeleteRequest);
+}
+
+void TSecondThread::CancelScan() {
+    Withdraw(FScanRequest, scan_job_);
+}
+
+void TSecondThread::CancelConvert() {
+    Withdraw(FConvertRequest, convert_job_);
+}
+
+// Clears |request|; when its job runs, the job is asked to stop first, so that it cannot miss
+// the cancel between the two steps.
+void TSecondThread::Withdraw(RequestFlag& request, JobControl& control) {
+    uint8_t state = request.load();
+    while (state != kRequestNone) {
+        if (state == kRequestTaken) control.RequestCancel();
+        if (request.compare_exchange_weak(state, kRequestNone)) return;
+    }
+}
+
+bool TSecondThread::IsIdle() const {
+    // FBusy first: its acquire makes the results of the job that cleared it visible, and a
+    // request taken after this load shows in the loads below.
+    if (FBusy.load(std::memory_order_acquire) != SecondThreadJob::kNone) return false;
+    return FScanRequest.load() == kRequestNone && FConvertRequest.load() == kRequestNone &&
+           FDeleteRequest.load() == kRequestNone;
+}
+
+uint32_t TSecondThread::Progress() const {
+    switch (FBusy.load(std::memory_order_acquire)) {
+        case SecondThreadJob::kScan:
+            return scan_job_.Scaled(ProgressScale);
+        case SecondThreadJob::kConvert:
+            return convert_job_.Scaled(ProgressScale);
+        case SecondThreadJob::kDelete:
+            return delete_job_.Scaled(ProgressScale);
+        case SecondThreadJob::kNone:
+            break;
+    }
+    return 0;
+}
+
+// Marks the worker busy, then takes the request unless the window withdrew it meanwhile. The
+// control is reset before the request shows as taken: a cancel that sees it taken reaches the
+// job.
+bool TSecondThread::Take(RequestFlag& request, SecondThreadJob job, JobControl& control) {
+    if (request.load() != kRequestAsked) return false;
+    FBusy.store(job);
+    control.Reset();
+    uint8_t asked = kRequestAsked;
+    if (request.compare_exchange_strong(asked, kRequestTaken)) return true;
+    FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+    return false;
+}
+
+// Ends a job: progress, then the request byte (unless the window has set it anew), then busy.
+void TSecondThread::Finish(RequestFlag& request, JobControl& control) {
+    control.SetProgress(0, 0);
+    uint8_t taken = kRequestTaken;
+    request.compare_exchange_strong(taken, kRequestNone);
+    FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+}
+
+bool TSecondThread::ServeOneRequest() {
+    if (Take(FScanRequest, SecondThreadJob::kScan, scan_job_)) {
+        FScanResult.store(ScanRecords(CardFolder(), scan_job_));
+        FRecordCount.store(GetRecordCount());
+        Finish(FScanRequest, scan_job_);
+        return true;
+    }
+    if (Take(FConvertRequest, SecondThreadJob::kConvert, convert_job_)) {
+        ConvertGpsExtract.store(FGpsExtract.load());
+        FResult.store(ConvertRecords(CardFolder(), convert_job_) ? 1 : 0);
+        Finish(FConvertRequest, convert_job_);
+        return true;
+    }
+    if (Take(FDeleteRequest, SecondThreadJob::kDelete, delete_job_)) {
+        DeleteResult result = DeleteRecords(CardFolder(), temp_folder_, delete_job_);
+        FDeleteResult.store(result);
+        FResult.store(result == DeleteResult::kOk ? 1 : 0);
+        // The deletion empties the table once it has changed the card.
+        FRecordCount.store(GetRecordCount());
+        Finish(FDeleteRequest, delete_job_);
+        return true;
+    }
+    return false;
+}
+
+void TSecondThread::Execute() {
+    resumed_.wait(false);
+    while (!FQuit.load()) {
+        if (!ServeOneRequest()) std::this_thread::sleep_for(kIdlePoll);
+    }
+}
+
+}  // namespace zopt

@@ -1,0 +1,104 @@
+#pragma once
+// The manager's one background thread for the long jobs on the card's recordings: the scan into
+// the record table, the conversion of the selected records and their deletion, one at a time.
+//
+// How the window and the worker meet (no lock; every shared field is atomic):
+//   - A request byte is 0 (none), 1 (asked for) or 2 (taken: the job runs). The window asks with
+//     StartScan / StartConvert / StartDelete, which set it to 1; the worker takes it (1 -> 2) when
+//     the job starts and clears it (2 -> 0) when the job has returned. A request that the window
+//     sets again while the old job winds down (cancel, then Scan at once) is therefore kept and
+//     served next, never wiped by the end of the old job.
+//   - CancelScan / CancelConvert clear the byte and, when the job runs, ask it to stop at its next
+//     poll; the job may still run for a while after that.
+//   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
+//     with release, after the request byte; IsIdle() reads it with acquire. Whatever a job wrote
+//     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult) is therefore visible
+//     to the window once IsIdle() is true, and the window reads or changes the record table only
+//     then.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "platform/job_control.h"
+#include "recordings/card_scan.h"
+#include "recordings/delete_records.h"
+
+namespace zopt {
+
+// The full scale of the progress of every job of the worker.
+inline constexpr uint32_t ProgressScale = 10000;
+
+// Values of a request byte.
+inline constexpr uint8_t kRequestNone = 0;
+inline constexpr uint8_t kRequestAsked = 1;
+inline constexpr uint8_t kRequestTaken = 2;
+using RequestFlag = std::atomic<uint8_t>;
+
+enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
+
+class TSecondThread {
+  public:
+    // A thread created suspended starts with Resume(); the manager creates it running. The
+    // deletion puts its temporary copies into |temp_folder|.
+    explicit TSecondThread(bool create_suspended, std::string temp_folder = kCurrentFolder);
+    // Stops the thread (as StopThread) and waits for it.
+    ~TSecondThread();
+    TSecondThread(const TSecondThread&) = delete;
+    TSecondThread& operator=(const TSecondThread&) = delete;
+
+    void Resume();
+    // Withdraws every request and cancels a running scan or conversion; a running deletion runs
+    // to its end. The thread ends at the top of its next pass; no request is served after this.
+    void StopThread();
+    // Waits until the thread has ended (after StopThread).
+    void WaitFor();
+
+    // The window's side. Each Start* refuses (false) while the same request is still set; the
+    // conversion takes the GPS extraction choice with it.
+    bool StartScan();
+    bool StartConvert(bool gps_extract);
+    bool StartDelete();
+    void CancelScan();
+    void CancelConvert();
+    // No request is set and no job runs; the last job's results and the record table may be read.
+    bool IsIdle() const;
+    // Progress of the running job, 0..ProgressScale; 0 when none runs.
+    uint32_t Progress() const;
+
+    // Shared fields. The window may read them at any time; the results belong to the last job
+    // that ended and are complete only while IsIdle().
+    std::atomic<bool> FQuit{false};
+    RequestFlag FScanRequest{kRequestNone};
+    RequestFlag FConvertRequest{kRequestNone};
+    RequestFlag FDeleteRequest{kRequestNone};
+    // Whether the next conversion writes GPX tracks.
+    std::atomic<bool> FGpsExtract{false};
+    // Records in the table after the last scan; 0 until the first scan.
+    std::atomic<uint32_t> FRecordCount{0};
+    // Of the last scan: whether it read the whole card.
+    std::atomic<ScanResult> FScanResult{ScanResult::kComplete};
+    // Of the last conversion or deletion: 1 success, 0 failure.
+    std::atomic<uint32_t> FResult{0};
+    // Of the last deletion: what failed, and whether copies were left (DeletionCopiesFolder()).
+    std::atomic<DeleteResult> FDeleteResult{DeleteResult::kOk};
+    std::atomic<SecondThreadJob> FBusy{SecondThreadJob::kNone};
+
+  private:
+    void Execute();
+    // Serves one request if one is set; false when there was none.
+    bool ServeOneRequest();
+    bool Take(RequestFlag& request, SecondThreadJob job, JobControl& control);
+    void Finish(RequestFlag& request, JobControl& control);
+    static void Withdraw(RequestFlag& request, JobControl& control);
+    static bool Ask(RequestFlag& request);
+
+    const std::string temp_folder_;
+    JobControl scan_job_;
+    JobControl convert_job_;
+    JobControl delete_job_;
+    std::atomic<bool> resumed_{false};
+    std::thread thread_;
+};
+
+}  // namespace zopt
