@@ -11,12 +11,9 @@
 #include "recorder_config/cfg_items.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
-namespace {
-
-constexpr zopt::TextId kTextWriteError = 34;
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zopt;
@@ -41,7 +38,7 @@ int main(int argc, char** argv) {
         cfg_mgr.reset();
         // The settings are written while the window can still own a box that says they were not.
         if (!Ini->Save()) {
-            SDIAppForm->MsgBox(QString::fromStdString(LangText(kTextWriteError)) +
+            SDIAppForm->MsgBox(QString::fromStdString(LangText(Text::kWriteError)) +
                                    QLatin1Char('\n') + QString::fromStdString(Ini->FilePath()),
                                kMbError);
         }

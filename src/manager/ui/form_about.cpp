@@ -6,6 +6,7 @@
 
 #include "manager/ui/control_names.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -18,12 +19,7 @@ constexpr int kLabelLeft = (kClientWidth - kLabelWidth) / 2;
 constexpr int kFirstLabelTop = 6;
 constexpr int kLabelStep = 19;
 
-constexpr TextId kTextAbout = 216;
-constexpr TextId kTextMakerName = 217;
-constexpr TextId kTextMakerAddress = 218;
-constexpr TextId kTextRights = 219;
-
-QString Text(TextId id) {
+QString TextOf(TextId id) {
     return QString::fromStdString(LangText(id));
 }
 
@@ -48,12 +44,12 @@ TFormAbout::TFormAbout(QWidget* parent)
 }
 
 void TFormAbout::ShowAbout(const QString& title) {
-    setWindowTitle(Text(kTextAbout));
+    setWindowTitle(TextOf(Text::kAbout));
     setAccessibleName(windowTitle());
     Label1->setText(title);
-    Label2->setText(Text(kTextMakerName));
-    Label3->setText(Text(kTextMakerAddress));
-    Label4->setText(Text(kTextRights));
+    Label2->setText(TextOf(Text::kZOPTRecorderTeam));
+    Label3->setText(TextOf(Text::kHttpsZoptRecorderExample));
+    Label4->setText(TextOf(Text::kAllRightsReserved));
     exec();
 }
 

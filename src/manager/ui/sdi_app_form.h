@@ -59,9 +59,6 @@ enum RecorderPage : int {
     kRecorderPageCount = 7
 };
 
-// Columns of ListViewRecord.
-inline constexpr int kRecordColumnCount = 9;
-
 // Signed count then up to four texts, of which the count tells how many are used.
 struct list_type {
     int count = 0;

@@ -16,6 +16,7 @@
 
 #include "manager/ui/control_names.h"
 #include "manager/ui/preview_image.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recorder_config/region_preview.h"
 
@@ -37,10 +38,6 @@ constexpr int kClearAllTop = 154;
 constexpr int kFilteringTop = 202;
 constexpr int kInfoButtonSize = 17;
 constexpr QPoint kInfoButtonPos(862, 440);
-// Record list columns (pixels); the check box column is fixed.
-constexpr std::array<int, kRecordColumnCount> kRecordColumnWidths = {22, 62, 62,  62, 102,
-                                                                     94, 45, 140, 42};
-
 // Settings tab.
 constexpr QRect kGroupBoxProgramSettingsRect(4, 2, 220, 58);
 constexpr QRect kButtonSetupRect(10, 22, 200, kButtonHeight);
@@ -123,24 +120,9 @@ void TSDIAppForm::CreateConversionPage() {
 
     ListViewRecord = NameControl(new QTreeWidget(TabSheet1), "ListViewRecord");
     ListViewRecord->setGeometry(kListViewRecordRect);
-    ListViewRecord->setColumnCount(kRecordColumnCount);
-    ListViewRecord->setRootIsDecorated(false);
-    ListViewRecord->setItemsExpandable(false);
-    ListViewRecord->setUniformRowHeights(true);
-    ListViewRecord->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetupRecordListView(ListViewRecord);
     ListViewRecord->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewRecord->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewRecord->setFocusPolicy(Qt::NoFocus);
-    ListViewRecord->setSortingEnabled(false);
-    QHeaderView* header = ListViewRecord->header();
-    header->setStretchLastSection(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(true);
-    header->setMinimumSectionSize(kRecordColumnWidths[0]);
-    for (int column = 0; column < kRecordColumnCount; ++column) {
-        ListViewRecord->setColumnWidth(column, kRecordColumnWidths[column]);
-    }
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
 
     ProgressBar = NameControl(new QProgressBar(TabSheet1), "ProgressBar");
     ProgressBar->setGeometry(kProgressBarRect);

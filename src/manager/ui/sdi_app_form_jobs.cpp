@@ -12,6 +12,7 @@
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -19,17 +20,7 @@ namespace {
 constexpr int kJobPollMs = 40;
 constexpr int kProgressScale = 10000;
 
-constexpr TextId kTextCancel = 23;
-constexpr TextId kTextScanInterrupted = 24;
-constexpr TextId kTextScanning = 25;
-constexpr TextId kTextConversionInterrupted = 26;
-constexpr TextId kTextConverting = 27;
-constexpr TextId kTextNoOutputFolder = 28;
-constexpr TextId kTextRecordsFound = 29;
-constexpr TextId kTextConversionDone = 30;
-constexpr TextId kTextConversionError = 31;
-
-QString Text(TextId id) {
+QString TextOf(TextId id) {
     return QString::fromStdString(LangText(id));
 }
 
@@ -50,7 +41,7 @@ void TSDIAppForm::StartScan() {
     if (FScanning || FConverting) return;
     FScanning = true;
     FSavedCaption = ButtonScan->text();
-    ButtonScan->setText(Text(kTextCancel));
+    ButtonScan->setText(TextOf(Text::kCancel));
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonConvert, ButtonDeleting,
             ButtonSetAll, ButtonClearAll, ButtonFiltering},
            false);
@@ -77,7 +68,7 @@ bool TSDIAppForm::StartConvert() {
     if (MarkCheckedRecords() == 0) return false;
     FConverting = true;
     FSavedCaption = ButtonConvert->text();
-    ButtonConvert->setText(Text(kTextCancel));
+    ButtonConvert->setText(TextOf(Text::kCancel));
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonSetAll, ButtonClearAll,
             ButtonFiltering, ButtonScan, ButtonDeleting},
            false);
@@ -104,17 +95,17 @@ void TSDIAppForm::StopConvert() {
 void TSDIAppForm::ButtonScanClick() {
     if (FScanning) {
         StopScan();
-        SetStatusText(Text(kTextScanInterrupted));
+        SetStatusText(TextOf(Text::kScanWasInterruptedByUser));
     } else if (FCardReady && !FConverting) {
         StartScan();
-        SetStatusText(Text(kTextScanning));
+        SetStatusText(TextOf(Text::kScanning));
     }
 }
 
 void TSDIAppForm::ButtonConvertClick() {
     if (FConverting) {
         StopConvert();
-        SetStatusText(Text(kTextConversionInterrupted));
+        SetStatusText(TextOf(Text::kConversionWasInterruptedByUser));
         return;
     }
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
@@ -122,10 +113,10 @@ void TSDIAppForm::ButtonConvertClick() {
     if (!FCardReady || FScanning || !WorkerIdle()) return;
     const std::string out_path = Ini != nullptr ? Ini->OutPath() : std::string();
     if (!FolderExists(out_path)) {
-        MsgBox(Text(kTextNoOutputFolder), kMbError);
+        MsgBox(TextOf(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert()) SetStatusText(Text(kTextConverting));
+    if (StartConvert()) SetStatusText(TextOf(Text::kConverting));
 }
 
 void TSDIAppForm::TimerCommonTimer() {
@@ -135,12 +126,13 @@ void TSDIAppForm::TimerCommonTimer() {
     if (FScanning) {
         if (scan_start_pending_ || WorkerRequested(Job::kScan) || !WorkerIdle()) return;
         StopScan();
-        SetStatusText(Text(kTextRecordsFound) + QLatin1Char(' ') +
+        SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
                       QString::number(WorkerRecordCount()));
     } else if (FConverting) {
         if (WorkerRequested(Job::kConvert) || !WorkerIdle()) return;
         StopConvert();
-        SetStatusText(Text(WorkerSucceeded() ? kTextConversionDone : kTextConversionError));
+        SetStatusText(TextOf(WorkerSucceeded() ? Text::kConversionCompletedSuccesfully
+                                               : Text::kConversionError));
     }
 }
 

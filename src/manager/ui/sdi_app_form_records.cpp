@@ -2,31 +2,19 @@
 // and the ticks of whatever rows it holds select their records.
 #include <QTreeWidget>
 
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
-namespace {
-
-constexpr int kRecordIndexRole = Qt::UserRole;
-
-}  // namespace
 
 void TSDIAppForm::FillRecordList() {
     ListViewRecord->clear();
 }
 
 int TSDIAppForm::MarkCheckedRecords() {
-    const uint32_t count = GetRecordCount();
-    for (uint32_t i = 0; i < count; ++i) SetRecordSelected(i, false);
-    int ticked = 0;
-    for (int row = 0; row < ListViewRecord->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = ListViewRecord->topLevelItem(row);
-        const bool on = item->checkState(0) == Qt::Checked;
-        SetRecordSelected(item->data(0, kRecordIndexRole).toUInt(), on);
-        if (on) ++ticked;
-    }
-    return ticked;
+    MarkTickedRecords(ListViewRecord, GetRecordCount());
+    return TickedRowCount(ListViewRecord);
 }
 
 void TSDIAppForm::ButtonSetAllClick() {}

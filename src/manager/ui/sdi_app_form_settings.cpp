@@ -11,13 +11,11 @@
 #include "manager/ui/setup_form.h"
 #include "recorder_config/cfg_items.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
 
-constexpr TextId kTextWriteError = 34;
-constexpr TextId kTextRestoreDefaults = 41;
-constexpr TextId kTextReadError = 275;
 constexpr int kItemVideoSource = 0;
 
 std::string LocalPath(const QString& file_name) {
@@ -53,7 +51,8 @@ void TSDIAppForm::ButtonFilteringClick() {
 }
 
 void TSDIAppForm::ButtonResetSettingsClick() {
-    if (MsgBox(QString::fromStdString(LangText(kTextRestoreDefaults)), kMbQuestion) != kIdYes) {
+    if (MsgBox(QString::fromStdString(LangText(Text::kRestoreDefaultSettingsContinue)),
+               kMbQuestion) != kIdYes) {
         return;
     }
     ResetRecorderSettings();
@@ -69,7 +68,7 @@ void TSDIAppForm::ButtonCfgReadClick() {
     const bool read = CfgLoadFromFile(LocalPath(file_name));
     FVideoSource = CfgGetItem(kItemVideoSource);
     // The pages show what the store holds, read or not; a failed read says so first.
-    if (!read) MsgBox(FileError(kTextReadError, file_name), kMbError);
+    if (!read) MsgBox(FileError(Text::kFileReadError, file_name), kMbError);
     UpdateView();
 }
 
@@ -80,7 +79,7 @@ void TSDIAppForm::ButtonCfgSaveClick() {
         if (!Dialogs().SaveFile(this, SaveDialog1, &file_name)) return;
     }
     if (!CfgSaveToFile(LocalPath(file_name))) {
-        MsgBox(FileError(kTextWriteError, file_name), kMbError);
+        MsgBox(FileError(Text::kWriteError, file_name), kMbError);
     }
 }
 

@@ -11,25 +11,24 @@
 #include "manager/ui/sdi_app_form.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
 
-QString Text(TextId id) {
+QString TextOf(TextId id) {
     return QString::fromStdString(LangText(id));
 }
 
-constexpr std::int16_t kMainPageIds[] = {1, 2, 260, 269};
-constexpr std::int16_t kSetupPageIds[] = {55, 56, 57, 58, 14, 246, 59};
-constexpr std::int16_t kRecordColumnIds[] = {kNoText, 13, 14, 15, 60, 16, 17, 20, 21};
-
-constexpr TextId kTextProgramSetup = 44;
-constexpr TextId kTextCardPreparation = 47;
-constexpr TextId kTextRecorderSettings = 54;
-constexpr TextId kTextFileTestGroup = 270;
-constexpr TextId kTextFirmwareOnDisk = 261;
-constexpr TextId kTextFirmwareOnCard = 262;
-constexpr TextId kTextFileName = 271;
+constexpr std::int16_t kMainPageIds[] = {Text::kDataConversion, Text::kSettings, Text::kFirmware,
+                                         Text::kUtilities};
+constexpr std::int16_t kSetupPageIds[] = {Text::kRecord, Text::kAutostart, Text::kVideo,
+                                          Text::kAudio,  Text::kTime,      Text::kAdapter,
+                                          Text::kMisc};
+constexpr std::int16_t kRecordColumnIds[] = {
+    Text::kNone,       Text::kDate,       Text::kTime, Text::kLength,
+    Text::kRecordMode, Text::kResolution, Text::kFPS,  Text::kBitrateVideoAudio,
+    Text::kGPS};
 
 }  // namespace
 
@@ -43,7 +42,7 @@ const list_type RegionTabNames = {4, {"*R 1", "*R 2", "*R 3", "*R 4"}};
 void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
     if (pages == nullptr || ids == nullptr) return;
     for (int i = 0; i < ids->count && i < pages->count(); ++i) {
-        const QString caption = Text(ids->id[i]);
+        const QString caption = TextOf(ids->id[i]);
         pages->setTabText(i, caption);
         // A page has no caption of its own: its tab's text names it.
         pages->widget(i)->setAccessibleName(caption);
@@ -51,12 +50,12 @@ void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
-    box->setTitle(Text(id));
+    box->setTitle(TextOf(id));
 }
 
 void TSDIAppForm::LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint) {
-    button->setText(Text(caption));
-    SetHint(button, Text(hint));
+    button->setText(TextOf(caption));
+    SetHint(button, TextOf(hint));
 }
 
 void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint) {
@@ -71,19 +70,19 @@ void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::i
             if (pages != nullptr) pages->setTabText(i, text);
         }
     }
-    SetHint(tabs, Text(hint));
+    SetHint(tabs, TextOf(hint));
 }
 
 void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
     if (list == nullptr || ids == nullptr) return;
     QTreeWidgetItem* header = list->headerItem();
     for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
-        header->setText(i, Text(ids->id[i]));
+        header->setText(i, TextOf(ids->id[i]));
     }
 }
 
 void TSDIAppForm::LocalizeLabel(QLabel* label, std::int16_t id) {
-    label->setText(Text(id));
+    label->setText(TextOf(id));
     label->setEnabled(true);
 }
 
@@ -105,10 +104,10 @@ bool TSDIAppForm::Relocalize() {
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
-    LocalizeGroupBox(GroupBoxProgramSettings, kTextProgramSetup);
-    LocalizeGroupBox(GroupBoxPrepare, kTextCardPreparation);
-    LocalizeGroupBox(GroupBoxRecorderSetup, kTextRecorderSettings);
-    LocalizeGroupBox(GroupBoxFileTesting, kTextFileTestGroup);
+    LocalizeGroupBox(GroupBoxProgramSettings, Text::kProgramSetup);
+    LocalizeGroupBox(GroupBoxPrepare, Text::kCardPreparation);
+    LocalizeGroupBox(GroupBoxRecorderSetup, Text::kRecorderSettings);
+    LocalizeGroupBox(GroupBoxFileTesting, Text::kVideoFileIntegrityTest);
 
     struct ButtonTexts {
         QPushButton* button;
@@ -116,30 +115,30 @@ bool TSDIAppForm::Relocalize() {
         std::int16_t hint;
     };
     const ButtonTexts buttons[] = {
-        {ButtonScan, 3, 4},
-        {ButtonConvert, 5, 6},
-        {ButtonDeleting, 241, 242},
-        {ButtonSetAll, 7, 8},
-        {ButtonClearAll, 9, 10},
-        {ButtonFiltering, 11, 12},
-        {ButtonSetup, 45, 46},
-        {ButtonFormat, 48, 49},
-        {ButtonPrepare, 50, 51},
-        {ButtonClean, 52, 53},
-        {ButtonResetSettings, 157, 158},
-        {ButtonCfgRead, 159, 160},
-        {ButtonCfgSave, 161, 162},
-        {ButtonFwRefresh, 263, 264},
-        {ButtonFwCopyToCard, 265, 266},
-        {ButtonFwCopyFromCard, 267, 268},
-        {ButtonFileName, 191, kNoText},
-        {ButtonFileTesting, 272, 273},
+        {ButtonScan, Text::kScan, Text::kScanHint},
+        {ButtonConvert, Text::kConversion, Text::kConversionHint},
+        {ButtonDeleting, Text::kDelete, Text::kDeleteSelectedRecords},
+        {ButtonSetAll, Text::kSelectAll, Text::kSelectAllHint},
+        {ButtonClearAll, Text::kDeselectAll, Text::kDeselectAllHint},
+        {ButtonFiltering, Text::kRecordFilters, Text::kFilterForRecordList},
+        {ButtonSetup, Text::kSetup, Text::kProgramSetupHint},
+        {ButtonFormat, Text::kFormat, Text::kMemoryCardFormat},
+        {ButtonPrepare, Text::kPreparation, Text::kMemoryCardPreparationAndConfiguration},
+        {ButtonClean, Text::kRecordsDeleting, Text::kRecordsDeletingHint},
+        {ButtonResetSettings, Text::kDefaultSettings, Text::kSetAllSettingsToDefault},
+        {ButtonCfgRead, Text::kOpen, Text::kOpenConfigurationFile},
+        {ButtonCfgSave, Text::kSave, Text::kSaveConfigurationFile},
+        {ButtonFwRefresh, Text::kRefresh, Text::kRefreshHint},
+        {ButtonFwCopyToCard, Text::kCopyToCardCaption, Text::kCopyFirmwareToCard},
+        {ButtonFwCopyFromCard, Text::kCopyFromCardCaption, Text::kCopyFirmwareFromCard},
+        {ButtonFileName, Text::kBrowse, Text::kNone},
+        {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
 
-    LocalizeLabel(LabelDataOnDisk, kTextFirmwareOnDisk);
-    LocalizeLabel(LabelDataOnCard, kTextFirmwareOnCard);
-    LocalizeLabel(LabelFileName, kTextFileName);
+    LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
+    LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);
+    LocalizeLabel(LabelFileName, Text::kFileName);
     return true;
 }
 
