@@ -10,13 +10,12 @@
 #include "manager/ui/sdi_app_form.h"
 #include "manager/ui/setup_form.h"
 #include "recorder_config/cfg_items.h"
+#include "recorder_config/cfg_names.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
 namespace zopt {
 namespace {
-
-constexpr int kItemVideoSource = 0;
 
 std::string LocalPath(const QString& file_name) {
     return QFile::encodeName(file_name).toStdString();
@@ -31,7 +30,7 @@ QString FileError(TextId id, const QString& file_name) {
 
 void TSDIAppForm::ResetRecorderSettings() {
     CfgResetDefaults();
-    FVideoSource = CfgGetItem(kItemVideoSource);
+    FVideoSource = CfgGetItem(Item::kVsource);
 }
 
 void TSDIAppForm::ButtonSetupClick() {
@@ -66,7 +65,7 @@ void TSDIAppForm::ButtonCfgReadClick() {
         if (!Dialogs().OpenFile(this, OpenDialog1, &file_name)) return;
     }
     const bool read = CfgLoadFromFile(LocalPath(file_name));
-    FVideoSource = CfgGetItem(kItemVideoSource);
+    FVideoSource = CfgGetItem(Item::kVsource);
     // The pages show what the store holds, read or not; a failed read says so first.
     if (!read) MsgBox(FileError(Text::kFileReadError, file_name), kMbError);
     UpdateView();
