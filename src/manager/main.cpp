@@ -1,0 +1,50 @@
+// The manager: program-wide objects first, then the forms, the message loop, and the way back
+// down in the reverse order. No arguments; always exits with 0.
+#include <QApplication>
+#include <QString>
+#include <memory>
+
+#include "manager/jobs/cfg_mgr.h"
+#include "manager/ui/dialog_seam.h"
+#include "manager/ui/manager_forms.h"
+#include "manager/ui/sdi_app_form.h"
+#include "recorder_config/cfg_items.h"
+#include "settings/program_settings.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace {}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zopt;
+
+    CfgResetDefaults();
+    auto ini = std::make_unique<TIni>();
+    Ini = ini.get();
+    auto cfg_mgr = std::make_unique<TCfgMgr>();
+    CfgMgr = cfg_mgr.get();
+    // The worker threads start here, running, before any window exists.
+
+    {
+        QApplication app(argc, argv);
+        CreateManagerForms();
+        QApplication::setWindowIcon(SDIAppForm->windowIcon());
+        SDIAppForm->show();
+        QApplication::exec();
+
+        // The worker threads stop here, each waited for before the next, before the layout
+        // object and the settings go.
+        CfgMgr = nullptr;
+        cfg_mgr.reset();
+        // The settings are written while the window can still own a box that says they were not.
+        if (!Ini->Save()) {
+            SDIAppForm->MsgBox(QString::fromStdString(LangText(Text::kWriteError)) +
+                                   QLatin1Char('\n') + QString::fromStdString(Ini->FilePath()),
+                               kMbError);
+        }
+        DestroyManagerForms();
+    }
+    Ini = nullptr;
+    ini.reset();
+    return 0;
+}

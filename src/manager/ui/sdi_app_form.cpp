@@ -1,0 +1,148 @@
+#include "manager/ui/sdi_app_form.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "manager/ui/control_names.h"
+#include "manager/ui/layout_visibility.h"
+#include "manager/ui/modal_scope.h"
+#include "manager/ui/preview_image.h"
+#include "recorder_config/preview_pictures.h"
+#include "recorder_config/region_preview.h"
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+constexpr int kCheckDriveIntervalMs = 500;
+constexpr int kWaitIdleIntervalMs = 40;
+
+}  // namespace
+
+TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("SDIAppForm"));
+    setAccessibleDescription(objectName());
+    setWindowTitle(QString::fromLatin1(kMainCaption));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    PageControl1 = NameControl(new QTabWidget(this), "PageControl1");
+    setCentralWidget(PageControl1);
+    CreateConversionPage();
+    CreateSettingsPage();
+    CreateFirmwarePage();
+    CreateUtilitiesPage();
+    CreateStatusBar();
+    CreateComponents();
+    CreateRecorderPages();
+    setFixedSize(kMainClientWidth, kMainClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    FSavedCaption.clear();
+    LangScan();
+    ApplyLayoutFlags();
+    FDragging = false;
+    RoiViewInit(ImageCfg, ImageList1);
+    ConnectHandlers();
+    UpdateView();
+}
+
+TSDIAppForm::~TSDIAppForm() = default;
+
+void TSDIAppForm::CreateComponents() {
+    TimerCommon = new QTimer(this);
+    TimerCommon->setObjectName(QStringLiteral("TimerCommon"));
+    TimerCheckDrive = new QTimer(this);
+    TimerCheckDrive->setObjectName(QStringLiteral("TimerCheckDrive"));
+    TimerCheckDrive->setInterval(kCheckDriveIntervalMs);
+    TimerWaitIdle = new QTimer(this);
+    TimerWaitIdle->setObjectName(QStringLiteral("TimerWaitIdle"));
+    TimerWaitIdle->setInterval(kWaitIdleIntervalMs);
+
+    ImageList1 = MakePreviewImageList();
+
+    const QStringList cfg_filters = {QStringLiteral("Configuration data (*.cfg)"),
+                                     QStringLiteral("Any file (*)")};
+    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), cfg_filters, QString(), QString()};
+    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), cfg_filters, QString(),
+                   QStringLiteral("cfg")};
+    OpenDialogFileTesting = {QStringLiteral("OpenDialogFileTesting"),
+                             QString(),
+                             {QStringLiteral("MP4 file (*.mp4)"), QStringLiteral("Any file (*)")},
+                             QString(),
+                             QString()};
+}
+
+void TSDIAppForm::ConnectHandlers() {
+    connect(ButtonScan, &QPushButton::clicked, this, &TSDIAppForm::ButtonScanClick);
+    connect(ButtonConvert, &QPushButton::clicked, this, &TSDIAppForm::ButtonConvertClick);
+    connect(ButtonDeleting, &QPushButton::clicked, this, &TSDIAppForm::ButtonDeletingClick);
+    connect(ButtonSetAll, &QPushButton::clicked, this, &TSDIAppForm::ButtonSetAllClick);
+    connect(ButtonClearAll, &QPushButton::clicked, this, &TSDIAppForm::ButtonClearAllClick);
+    connect(ButtonFiltering, &QPushButton::clicked, this, &TSDIAppForm::ButtonFilteringClick);
+    connect(SpeedButtonInfo, &QToolButton::clicked, this, &TSDIAppForm::SpeedButtonInfoClick);
+    connect(ListViewRecord->header(), &QHeaderView::sectionClicked, this,
+            &TSDIAppForm::ListViewRecordColumnClick);
+
+    connect(ButtonSetup, &QPushButton::clicked, this, &TSDIAppForm::ButtonSetupClick);
+    connect(ButtonFormat, &QPushButton::clicked, this, &TSDIAppForm::ButtonFormatClick);
+    connect(ButtonPrepare, &QPushButton::clicked, this, &TSDIAppForm::ButtonPrepareClick);
+    connect(ButtonClean, &QPushButton::clicked, this, &TSDIAppForm::ButtonCleanClick);
+    connect(ButtonResetSettings, &QPushButton::clicked, this,
+            &TSDIAppForm::ButtonResetSettingsClick);
+    connect(ButtonCfgRead, &QPushButton::clicked, this, &TSDIAppForm::ButtonCfgReadClick);
+    connect(ButtonCfgSave, &QPushButton::clicked, this, &TSDIAppForm::ButtonCfgSaveClick);
+    // The settings tab coming to the front, and another recorder page, both refresh the pages.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PageControl1->widget(index) == TabSheet2) PageRedraw();
+    });
+    connect(PageControlRecorderSetup, &QTabWidget::currentChanged, this, &TSDIAppForm::PageRedraw);
+
+    connect(TimerCommon, &QTimer::timeout, this, &TSDIAppForm::TimerCommonTimer);
+    connect(TimerCheckDrive, &QTimer::timeout, this, &TSDIAppForm::TimerCheckDriveTimer);
+    connect(TimerWaitIdle, &QTimer::timeout, this, &TSDIAppForm::TimerWaitIdleTimer);
+    TimerCheckDrive->start();
+}
+
+int TSDIAppForm::MsgBox(const QString& text, int flags) {
+    const ModalScope scope(&modal_depth_);
+    return Dialogs().MsgBox(this, text, flags);
+}
+
+QString TSDIAppForm::StatusText() const {
+    return StatusLabel->text();
+}
+
+void TSDIAppForm::SetStatusText(const QString& text) {
+    StatusLabel->setText(text);
+}
+
+void TSDIAppForm::ApplyLayoutFlags() {
+    ApplyLayoutRows(this, LayoutForm::kMain);
+}
+
+void TSDIAppForm::UpdateView() {
+    Relocalize();
+    FillRecorderPage();
+}
+
+void TSDIAppForm::PageRedraw() {
+    UpdateView();
+}
+
+}  // namespace zopt

@@ -1,0 +1,274 @@
+#pragma once
+// The manager's main window: four tabs (data conversion, settings, firmware, utilities), the
+// status bar, the state the window's concerns share, and the start, end and cancel of the
+// worker's scan and conversion.
+//
+// Several concerns of the window live in their own files (sdi_app_form_<concern>.cpp); each
+// declares its members here in a block named after it.
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "manager/ui/dialog_seam.h"
+#include "recorder_config/preview_canvas.h"
+
+class QEvent;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace zopt {
+
+class PreviewImage;
+class SdiAppFormTestAccess;
+
+// Fixed client size of the main window.
+inline constexpr int kMainClientWidth = 892;
+inline constexpr int kMainClientHeight = 522;
+// The title bar text; never localised, never changed at run time.
+inline constexpr const char* kMainCaption = "zOPT-H.264 V1.16";
+
+// Pages of PageControl1, in page order.
+enum MainPage : int {
+    kPageConversion = 0,
+    kPageSettings = 1,
+    kPageFirmware = 2,
+    kPageUtilities = 3
+};
+// Pages of PageControlRecorderSetup, in page order; each page's "Tag" property holds its number.
+enum RecorderPage : int {
+    kPageRecord = 0,
+    kPageAutostart = 1,
+    kPageVideo = 2,
+    kPageAudio = 3,
+    kPageTime = 4,
+    kPageAdapter = 5,
+    kPageMisc = 6,
+    kRecorderPageCount = 7
+};
+
+// Signed count then up to four texts, of which the count tells how many are used.
+struct list_type {
+    int count = 0;
+    std::array<const char*, 4> text{};
+};
+// Templates of the four region tabs; "*R" stands for the word "Region" in the current language.
+extern const list_type RegionTabNames;
+
+// A count and that many text ids (pages, columns) in their control's order.
+struct TextIdList {
+    int count = 0;
+    const std::int16_t* id = nullptr;
+};
+
+class TSDIAppForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TSDIAppForm(QWidget* parent = nullptr);
+    ~TSDIAppForm() override;
+
+    // A modal box owned by this window, titled with its caption (plain text; kIdYes etc.).
+    int MsgBox(const QString& text, int flags);
+
+    // The text the status bar shows when no hint covers it.
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    // Start and end of the worker's two jobs. A scan asked for while a cancelled job still winds
+    // down is handed to the worker once it is idle. StartConvert starts nothing (false) when no
+    // row of the list is ticked.
+    void StartScan();
+    void StopScan();
+    bool StartConvert();
+    void StopConvert();
+    void ResetRecorderSettings();
+    // Re-applies the window's texts when the language changed, then fills the active recorder page.
+    void UpdateView();
+
+  private slots:
+    void ButtonScanClick();
+    void ButtonConvertClick();
+    void TimerCommonTimer();
+    void ButtonSetupClick();
+    void ButtonFilteringClick();
+    void ButtonResetSettingsClick();
+    void ButtonCfgReadClick();
+    void ButtonCfgSaveClick();
+    void PageRedraw();
+    void SpeedButtonInfoClick();
+
+  private:
+    friend class SdiAppFormTestAccess;
+
+    // Builders of the constructor, one per tab.
+    void CreateStatusBar();
+    void CreateConversionPage();
+    void CreateSettingsPage();
+    void CreateFirmwarePage();
+    void CreateUtilitiesPage();
+    void CreateComponents();
+    void ConnectHandlers();
+
+    // The show/hide step: each of the window's 65 layout objects follows its flag.
+    void ApplyLayoutFlags();
+
+    // Window texts. Relocalize is the first step of UpdateView; true when it applied the texts.
+    bool Relocalize();
+    void LocalizePages(QTabWidget* pages, const TextIdList* ids);
+    void LocalizeGroupBox(QGroupBox* box, std::int16_t id);
+    void LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint);
+    void LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint);
+    void LocalizeColumns(QTreeWidget* list, const TextIdList* ids);
+    void LocalizeLabel(QLabel* label, std::int16_t id);
+
+    // ---- Jobs (sdi_app_form_jobs.cpp) ----
+    // A modal box or dialog of the window is open: timers leave their work for a later tick.
+    bool InModal() const { return modal_depth_ > 0; }
+    // Refills the list now, or once the worker has returned from a cancelled job.
+    void RefillRecordListWhenIdle();
+    // Work that waited for the worker to be idle: the refill, then a scan's request.
+    void ServeIdleWork();
+  private slots:
+    void TimerWaitIdleTimer();
+
+  private:
+    // ---- The worker as the window sees it (sdi_app_form_worker.cpp) ----
+    enum class Job { kScan, kConvert };
+    // No job runs, and a job that ran has published its results.
+    bool WorkerIdle() const;
+    void SetWorkerRequest(Job job, bool on);
+    bool WorkerRequested(Job job) const;
+    std::uint32_t WorkerProgress() const;
+    std::uint32_t WorkerRecordCount() const;
+    bool WorkerSucceeded() const;
+    void SetWorkerGpsExtract(bool on);
+
+    // ---- Record list (mgr-list helper: sdi_app_form_records.cpp) ----
+    // Rebuilds the list from the record table (the worker idle).
+    void FillRecordList();
+    // Unselects every record, then selects those whose rows are ticked; returns how many rows
+    // were ticked (0: nothing to convert or delete).
+    int MarkCheckedRecords();
+  private slots:
+    void ButtonSetAllClick();
+    void ButtonClearAllClick();
+    void ListViewRecordColumnClick(int column);
+
+    // ---- Card detection and card commands (mgr-list helper: sdi_app_form_card.cpp) ----
+    void TimerCheckDriveTimer();
+    void ButtonPrepareClick();
+    void ButtonFormatClick();
+    void ButtonCleanClick();
+    void ButtonDeletingClick();
+
+  private:
+    // ---- Recorder settings pages (rec-pages helper: sdi_app_form_pages.cpp) ----
+    // Builds the controls of the seven pages; runs before the layout flags apply.
+    void CreateRecorderPages();
+    // The page fill of UpdateView, after the re-localisation step.
+    void FillRecorderPage();
+
+    // ---- Controls ----
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet6 = nullptr;
+    // Data conversion.
+    QTreeWidget* ListViewRecord = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QPushButton* ButtonScan = nullptr;
+    QPushButton* ButtonConvert = nullptr;
+    QPushButton* ButtonDeleting = nullptr;
+    QPushButton* ButtonSetAll = nullptr;
+    QPushButton* ButtonClearAll = nullptr;
+    QPushButton* ButtonFiltering = nullptr;
+    QToolButton* SpeedButtonInfo = nullptr;
+    // Settings.
+    QGroupBox* GroupBoxProgramSettings = nullptr;
+    QPushButton* ButtonSetup = nullptr;
+    QGroupBox* GroupBoxPrepare = nullptr;
+    QPushButton* ButtonFormat = nullptr;
+    QPushButton* ButtonPrepare = nullptr;
+    QPushButton* ButtonClean = nullptr;
+    QGroupBox* GroupBoxRecorderSetup = nullptr;
+    QTabWidget* PageControlRecorderSetup = nullptr;
+    std::array<QWidget*, kRecorderPageCount> RecorderPages{};
+    QWidget* TabSheetRecord = nullptr;
+    QWidget* TabSheetAutostart = nullptr;
+    QWidget* TabSheetVideo = nullptr;
+    QWidget* TabSheetAudio = nullptr;
+    QWidget* TabSheetTime = nullptr;
+    QWidget* TabSheetAdapter = nullptr;
+    QWidget* TabSheetMisc = nullptr;
+    QFrame* PanelCfg = nullptr;
+    PreviewImage* ImageCfg = nullptr;
+    QPushButton* ButtonResetSettings = nullptr;
+    QPushButton* ButtonCfgRead = nullptr;
+    QPushButton* ButtonCfgSave = nullptr;
+    // Firmware.
+    QLabel* LabelDataOnDisk = nullptr;
+    QListWidget* ListBoxFirmwareOnDisk = nullptr;
+    QLabel* LabelDataOnCard = nullptr;
+    QListWidget* ListBoxFirmwareOnCard = nullptr;
+    QPushButton* ButtonFwRefresh = nullptr;
+    QPushButton* ButtonFwCopyToCard = nullptr;
+    QPushButton* ButtonFwCopyFromCard = nullptr;
+    // Utilities.
+    QGroupBox* GroupBoxFileTesting = nullptr;
+    QLabel* LabelFileName = nullptr;
+    QLineEdit* EditFileName = nullptr;
+    QPushButton* ButtonFileName = nullptr;
+    QPushButton* ButtonFileTesting = nullptr;
+    // Components.
+    QTimer* TimerCommon = nullptr;
+    QTimer* TimerCheckDrive = nullptr;
+    // Polls the worker while a refill or a scan's request waits for it to be idle.
+    QTimer* TimerWaitIdle = nullptr;
+    std::vector<PreviewPicture> ImageList1;
+    FileDialogSpec OpenDialog1;
+    FileDialogSpec SaveDialog1;
+    FileDialogSpec OpenDialogFileTesting;
+
+    // ---- Shared state ----
+    bool FScanning = false;
+    bool FConverting = false;
+    bool FCardReady = false;
+    int FVideoSource = 0;
+    int FTimerIndex = 0;
+    int FRoiIndex = 0;
+    int FRectIndex = 0;
+    QString FSavedCaption;
+    std::array<int, 6> FWindowParams{};
+    int FSortColumn = -1;
+    int FTickCount = 0;
+    bool FSortAscending = true;
+    bool FDragging = false;
+    int FDragX = 0;
+    int FDragY = 0;
+
+    // Message boxes open from this window; timer handlers wait while one is up, so that a tick
+    // never runs inside a question's nested event loop.
+    int modal_depth_ = 0;
+    bool scan_start_pending_ = false;
+    bool refill_pending_ = false;
+    // The language whose texts the window shows; -1 until the first re-localisation.
+    int shown_language_ = -1;
+};
+
+}  // namespace zopt

@@ -1,0 +1,165 @@
+// Start, end and cancel of the worker's scan and conversion, their progress bar and status texts.
+//
+// A cancel only clears the job's request; the job runs on until its next poll and owns the
+// record table until it has returned. So everything that touches the table (the list refill,
+// the marking of ticked rows, a new request) waits until the worker says it is idle.
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "manager/ui/sdi_app_form.h"
+#include "settings/folder_helpers.h"
+#include "settings/program_settings.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace zopt {
+namespace {
+
+constexpr int kJobPollMs = 40;
+constexpr int kProgressScale = 10000;
+
+QString TextOf(TextId id) {
+    return QString::fromStdString(LangText(id));
+}
+
+void Enable(std::initializer_list<QWidget*> controls, bool on) {
+    for (QWidget* control : controls) control->setEnabled(on);
+}
+
+void ShowProgress(QProgressBar* bar) {
+    bar->setRange(0, kProgressScale);
+    bar->setValue(0);
+    bar->show();
+}
+
+}  // namespace
+
+void TSDIAppForm::StartScan() {
+    // A second start would save "Cancel" as the caption to restore.
+    if (FScanning || FConverting) return;
+    FScanning = true;
+    FSavedCaption = ButtonScan->text();
+    ButtonScan->setText(TextOf(Text::kCancel));
+    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonConvert, ButtonDeleting,
+            ButtonSetAll, ButtonClearAll, ButtonFiltering},
+           false);
+    ShowProgress(ProgressBar);
+    scan_start_pending_ = true;
+    ServeIdleWork();
+    TimerCommon->setInterval(kJobPollMs);
+    TimerCommon->start();
+}
+
+void TSDIAppForm::StopScan() {
+    TimerCommon->stop();
+    scan_start_pending_ = false;
+    SetWorkerRequest(Job::kScan, false);
+    ProgressBar->hide();
+    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonFiltering}, true);
+    ButtonScan->setText(FSavedCaption);
+    FScanning = false;
+    RefillRecordListWhenIdle();
+}
+
+bool TSDIAppForm::StartConvert() {
+    if (FScanning || FConverting || !WorkerIdle()) return false;
+    if (MarkCheckedRecords() == 0) return false;
+    FConverting = true;
+    FSavedCaption = ButtonConvert->text();
+    ButtonConvert->setText(TextOf(Text::kCancel));
+    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonSetAll, ButtonClearAll,
+            ButtonFiltering, ButtonScan, ButtonDeleting},
+           false);
+    ShowProgress(ProgressBar);
+    SetWorkerGpsExtract(Ini != nullptr && Ini->GpsExtract.load());
+    SetWorkerRequest(Job::kConvert, true);
+    TimerCommon->setInterval(kJobPollMs);
+    TimerCommon->start();
+    return true;
+}
+
+void TSDIAppForm::StopConvert() {
+    TimerCommon->stop();
+    SetWorkerRequest(Job::kConvert, false);
+    ProgressBar->hide();
+    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonDeleting},
+           true);
+    ButtonConvert->setText(FSavedCaption);
+    Enable({ButtonSetAll, ButtonClearAll, ButtonFiltering}, true);
+    FConverting = false;
+    RefillRecordListWhenIdle();
+}
+
+void TSDIAppForm::ButtonScanClick() {
+    if (FScanning) {
+        StopScan();
+        SetStatusText(TextOf(Text::kScanWasInterruptedByUser));
+    } else if (FCardReady && !FConverting) {
+        StartScan();
+        SetStatusText(TextOf(Text::kScanning));
+    }
+}
+
+void TSDIAppForm::ButtonConvertClick() {
+    if (FConverting) {
+        StopConvert();
+        SetStatusText(TextOf(Text::kConversionWasInterruptedByUser));
+        return;
+    }
+    // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
+    // ignored, and the list is refilled once the worker is idle.
+    if (!FCardReady || FScanning || !WorkerIdle()) return;
+    const std::string out_path = Ini != nullptr ? Ini->OutPath() : std::string();
+    if (!FolderExists(out_path)) {
+        MsgBox(TextOf(Text::kOutputFolderDoesNotExist), kMbError);
+        return;
+    }
+    if (StartConvert()) SetStatusText(TextOf(Text::kConverting));
+}
+
+void TSDIAppForm::TimerCommonTimer() {
+    if (InModal()) return;
+    ServeIdleWork();
+    ProgressBar->setValue(static_cast<int>(WorkerProgress()));
+    if (FScanning) {
+        if (scan_start_pending_ || WorkerRequested(Job::kScan) || !WorkerIdle()) return;
+        StopScan();
+        SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+                      QString::number(WorkerRecordCount()));
+    } else if (FConverting) {
+        if (WorkerRequested(Job::kConvert) || !WorkerIdle()) return;
+        StopConvert();
+        SetStatusText(TextOf(WorkerSucceeded() ? Text::kConversionCompletedSuccesfully
+                                               : Text::kConversionError));
+    }
+}
+
+void TSDIAppForm::RefillRecordListWhenIdle() {
+    refill_pending_ = true;
+    ServeIdleWork();
+    if (refill_pending_) TimerWaitIdle->start();
+}
+
+void TSDIAppForm::ServeIdleWork() {
+    if (!WorkerIdle()) return;
+    if (refill_pending_) {
+        refill_pending_ = false;
+        // A scan about to start refills the list when it ends; a refill now would enable the
+        // buttons that the scan has disabled.
+        if (!scan_start_pending_) FillRecordList();
+    }
+    if (scan_start_pending_) {
+        scan_start_pending_ = false;
+        SetWorkerRequest(Job::kScan, true);
+    }
+}
+
+void TSDIAppForm::TimerWaitIdleTimer() {
+    if (InModal()) return;
+    ServeIdleWork();
+    if (!refill_pending_) TimerWaitIdle->stop();
+}
+
+}  // namespace zopt

@@ -1,0 +1,91 @@
+// The settings tab's own buttons: program settings, record filter, and reset, read and save of
+// the recorder configuration; and the About button of the conversion tab.
+#include <QFile>
+#include <string>
+
+#include "manager/ui/form_about.h"
+#include "manager/ui/form_filtering.h"
+#include "manager/ui/manager_forms.h"
+#include "manager/ui/modal_scope.h"
+#include "manager/ui/sdi_app_form.h"
+#include "manager/ui/setup_form.h"
+#include "recorder_config/cfg_items.h"
+#include "recorder_config/cfg_names.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace zopt {
+namespace {
+
+std::string LocalPath(const QString& file_name) {
+    return QFile::encodeName(file_name).toStdString();
+}
+
+// The error text, then the file it concerns on a line of its own.
+QString FileError(TextId id, const QString& file_name) {
+    return QString::fromStdString(LangText(id)) + QLatin1Char('\n') + file_name;
+}
+
+}  // namespace
+
+void TSDIAppForm::ResetRecorderSettings() {
+    CfgResetDefaults();
+    FVideoSource = CfgGetItem(Item::kVsource);
+}
+
+void TSDIAppForm::ButtonSetupClick() {
+    if (SetupForm != nullptr) {
+        const ModalScope scope(&modal_depth_);
+        SetupForm->exec();
+    }
+    UpdateView();
+}
+
+void TSDIAppForm::ButtonFilteringClick() {
+    if (FormFiltering != nullptr) {
+        const ModalScope scope(&modal_depth_);
+        FormFiltering->exec();
+    }
+    RefillRecordListWhenIdle();
+}
+
+void TSDIAppForm::ButtonResetSettingsClick() {
+    if (MsgBox(QString::fromStdString(LangText(Text::kRestoreDefaultSettingsContinue)),
+               kMbQuestion) != kIdYes) {
+        return;
+    }
+    ResetRecorderSettings();
+    UpdateView();
+}
+
+void TSDIAppForm::ButtonCfgReadClick() {
+    QString file_name;
+    {
+        const ModalScope scope(&modal_depth_);
+        if (!Dialogs().OpenFile(this, OpenDialog1, &file_name)) return;
+    }
+    const bool read = CfgLoadFromFile(LocalPath(file_name));
+    FVideoSource = CfgGetItem(Item::kVsource);
+    // The pages show what the store holds, read or not; a failed read says so first.
+    if (!read) MsgBox(FileError(Text::kFileReadError, file_name), kMbError);
+    UpdateView();
+}
+
+void TSDIAppForm::ButtonCfgSaveClick() {
+    QString file_name;
+    {
+        const ModalScope scope(&modal_depth_);
+        if (!Dialogs().SaveFile(this, SaveDialog1, &file_name)) return;
+    }
+    if (!CfgSaveToFile(LocalPath(file_name))) {
+        MsgBox(FileError(Text::kWriteError, file_name), kMbError);
+    }
+}
+
+void TSDIAppForm::SpeedButtonInfoClick() {
+    if (FormAbout == nullptr) return;
+    const ModalScope scope(&modal_depth_);
+    FormAbout->ShowAbout(windowTitle());
+}
+
+}  // namespace zopt

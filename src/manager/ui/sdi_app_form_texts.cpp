@@ -1,0 +1,145 @@
+// The main window's texts: captions, hints, page titles and column headings outside the recorder
+// pages, applied again whenever the language of the program settings is not the one shown.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "manager/ui/control_names.h"
+#include "manager/ui/sdi_app_form.h"
+#include "settings/program_settings.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace zopt {
+namespace {
+
+QString TextOf(TextId id) {
+    return QString::fromStdString(LangText(id));
+}
+
+constexpr std::int16_t kMainPageIds[] = {Text::kDataConversion, Text::kSettings, Text::kFirmware,
+                                         Text::kUtilities};
+constexpr std::int16_t kSetupPageIds[] = {Text::kRecord, Text::kAutostart, Text::kVideo,
+                                          Text::kAudio,  Text::kTime,      Text::kAdapter,
+                                          Text::kMisc};
+constexpr std::int16_t kRecordColumnIds[] = {
+    Text::kNone,       Text::kDate,       Text::kTime, Text::kLength,
+    Text::kRecordMode, Text::kResolution, Text::kFPS,  Text::kBitrateVideoAudio,
+    Text::kGPS};
+
+}  // namespace
+
+const TextIdList MainPageTextIds = {static_cast<int>(std::size(kMainPageIds)), kMainPageIds};
+const TextIdList SetupPageTextIds = {static_cast<int>(std::size(kSetupPageIds)), kSetupPageIds};
+const TextIdList RecordColumnTextIds = {static_cast<int>(std::size(kRecordColumnIds)),
+                                        kRecordColumnIds};
+
+const list_type RegionTabNames = {4, {"*R 1", "*R 2", "*R 3", "*R 4"}};
+
+void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
+    if (pages == nullptr || ids == nullptr) return;
+    for (int i = 0; i < ids->count && i < pages->count(); ++i) {
+        const QString caption = TextOf(ids->id[i]);
+        pages->setTabText(i, caption);
+        // A page has no caption of its own: its tab's text names it.
+        pages->widget(i)->setAccessibleName(caption);
+    }
+}
+
+void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
+    box->setTitle(TextOf(id));
+}
+
+void TSDIAppForm::LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint) {
+    button->setText(TextOf(caption));
+    SetHint(button, TextOf(hint));
+}
+
+void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint) {
+    if (tabs == nullptr) return;
+    if (templates != nullptr) {
+        auto* bar = qobject_cast<QTabBar*>(tabs);
+        auto* pages = qobject_cast<QTabWidget*>(tabs);
+        const int present = bar != nullptr ? bar->count() : pages != nullptr ? pages->count() : 0;
+        for (int i = 0; i < templates->count && i < present; ++i) {
+            const QString text = QString::fromStdString(LangExpand(templates->text[i]));
+            if (bar != nullptr) bar->setTabText(i, text);
+            if (pages != nullptr) pages->setTabText(i, text);
+        }
+    }
+    SetHint(tabs, TextOf(hint));
+}
+
+void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
+    if (list == nullptr || ids == nullptr) return;
+    QTreeWidgetItem* header = list->headerItem();
+    for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
+        header->setText(i, TextOf(ids->id[i]));
+    }
+}
+
+void TSDIAppForm::LocalizeLabel(QLabel* label, std::int16_t id) {
+    label->setText(TextOf(id));
+    label->setEnabled(true);
+}
+
+bool TSDIAppForm::Relocalize() {
+    int32_t language = Ini != nullptr ? Ini->Language.load() : 0;
+    // A language that is not offered (a settings file from elsewhere, a language file removed)
+    // would leave the form's placeholders: the first language is used and kept instead.
+    if (language < 0 || language >= LangCount()) {
+        language = 0;
+        if (Ini != nullptr) Ini->Language = language;
+    }
+    if (language == shown_language_) return false;
+    shown_language_ = language;
+    LangSelect(language);
+
+    LocalizePages(PageControl1, &MainPageTextIds);
+    LocalizePages(PageControlRecorderSetup, &SetupPageTextIds);
+    LocalizeColumns(ListViewRecord, &RecordColumnTextIds);
+    // While a job winds down the table is the worker's; its end refills the list anyway.
+    if (WorkerIdle()) FillRecordList();
+
+    LocalizeGroupBox(GroupBoxProgramSettings, Text::kProgramSetup);
+    LocalizeGroupBox(GroupBoxPrepare, Text::kCardPreparation);
+    LocalizeGroupBox(GroupBoxRecorderSetup, Text::kRecorderSettings);
+    LocalizeGroupBox(GroupBoxFileTesting, Text::kVideoFileIntegrityTest);
+
+    struct ButtonTexts {
+        QPushButton* button;
+        std::int16_t caption;
+        std::int16_t hint;
+    };
+    const ButtonTexts buttons[] = {
+        {ButtonScan, Text::kScan, Text::kScanHint},
+        {ButtonConvert, Text::kConversion, Text::kConversionHint},
+        {ButtonDeleting, Text::kDelete, Text::kDeleteSelectedRecords},
+        {ButtonSetAll, Text::kSelectAll, Text::kSelectAllHint},
+        {ButtonClearAll, Text::kDeselectAll, Text::kDeselectAllHint},
+        {ButtonFiltering, Text::kRecordFilters, Text::kFilterForRecordList},
+        {ButtonSetup, Text::kSetup, Text::kProgramSetupHint},
+        {ButtonFormat, Text::kFormat, Text::kMemoryCardFormat},
+        {ButtonPrepare, Text::kPreparation, Text::kMemoryCardPreparationAndConfiguration},
+        {ButtonClean, Text::kRecordsDeleting, Text::kRecordsDeletingHint},
+        {ButtonResetSettings, Text::kDefaultSettings, Text::kSetAllSettingsToDefault},
+        {ButtonCfgRead, Text::kOpen, Text::kOpenConfigurationFile},
+        {ButtonCfgSave, Text::kSave, Text::kSaveConfigurationFile},
+        {ButtonFwRefresh, Text::kRefresh, Text::kRefreshHint},
+        {ButtonFwCopyToCard, Text::kCopyToCardCaption, Text::kCopyFirmwareToCard},
+        {ButtonFwCopyFromCard, Text::kCopyFromCardCaption, Text::kCopyFirmwareFromCard},
+        {ButtonFileName, Text::kBrowse, Text::kNone},
+        {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
+    };
+    for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
+
+    LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
+    LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);
+    LocalizeLabel(LabelFileName, Text::kFileName);
+    return true;
+}
+
+}  // namespace zopt

@@ -1,0 +1,216 @@
+// The main window as built: every named control of the four tabs with its kind, its names for
+// screen readers, its place on the fixed client area and its state at start.
+#include <QAccessible>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "manager/ui/form_about.h"
+#include "manager/ui/form_deleting.h"
+#include "manager/ui/form_file_testing.h"
+#include "manager/ui/form_filtering.h"
+#include "manager/ui/form_setup_cam.h"
+#include "manager/ui/form_setup_vin.h"
+#include "manager/ui/setup_form.h"
+#include "manager_window_fixture.h"
+
+namespace zopt::test {
+namespace {
+
+struct ControlCase {
+    const char* name;
+    const char* kind;  // Qt class the control is or derives from
+    bool caption;      // a screen reader reads its caption, else its name
+};
+
+const ControlCase kControls[] = {
+    {"StatusBar", "QStatusBar", false},
+    {"PageControl1", "QTabWidget", false},
+    {"TabSheet1", "QWidget", true},
+    {"ListViewRecord", "QTreeWidget", false},
+    {"ProgressBar", "QProgressBar", false},
+    {"ButtonScan", "QPushButton", true},
+    {"ButtonConvert", "QPushButton", true},
+    {"ButtonDeleting", "QPushButton", true},
+    {"ButtonSetAll", "QPushButton", true},
+    {"ButtonClearAll", "QPushButton", true},
+    {"ButtonFiltering", "QPushButton", true},
+    {"SpeedButtonInfo", "QToolButton", false},
+    {"TabSheet2", "QWidget", true},
+    {"GroupBoxProgramSettings", "QGroupBox", true},
+    {"ButtonSetup", "QPushButton", true},
+    {"GroupBoxPrepare", "QGroupBox", true},
+    {"ButtonFormat", "QPushButton", true},
+    {"ButtonPrepare", "QPushButton", true},
+    {"ButtonClean", "QPushButton", true},
+    {"GroupBoxRecorderSetup", "QGroupBox", true},
+    {"PageControlRecorderSetup", "QTabWidget", false},
+    {"TabSheetRecord", "QWidget", true},
+    {"TabSheetAutostart", "QWidget", true},
+    {"TabSheetVideo", "QWidget", true},
+    {"TabSheetAudio", "QWidget", true},
+    {"TabSheetTime", "QWidget", true},
+    {"TabSheetAdapter", "QWidget", true},
+    {"TabSheetMisc", "QWidget", true},
+    {"PanelCfg", "QFrame", false},
+    {"ImageCfg", "QWidget", false},
+    {"ButtonResetSettings", "QPushButton", true},
+    {"ButtonCfgRead", "QPushButton", true},
+    {"ButtonCfgSave", "QPushButton", true},
+    {"TabSheet5", "QWidget", true},
+    {"LabelDataOnDisk", "QLabel", true},
+    {"ListBoxFirmwareOnDisk", "QListWidget", false},
+    {"LabelDataOnCard", "QLabel", true},
+    {"ListBoxFirmwareOnCard", "QListWidget", false},
+    {"ButtonFwRefresh", "QPushButton", true},
+    {"ButtonFwCopyToCard", "QPushButton", true},
+    {"ButtonFwCopyFromCard", "QPushButton", true},
+    {"TabSheet6", "QWidget", true},
+    {"GroupBoxFileTesting", "QGroupBox", true},
+    {"LabelFileName", "QLabel", true},
+    {"EditFileName", "QLineEdit", false},
+    {"ButtonFileName", "QPushButton", true},
+    {"ButtonFileTesting", "QPushButton", true},
+};
+
+QString CaptionOf(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* box = qobject_cast<QGroupBox*>(control)) return box->title();
+    // A page's caption is its tab's text.
+    auto* pages = qobject_cast<QTabWidget*>(control->parentWidget()->parentWidget());
+    return pages != nullptr ? pages->tabText(pages->indexOf(control)) : QString();
+}
+
+QString AccessibleName(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
+using FrameTest = ManagerWindowTest;
+
+TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
+    CreateForms();
+    for (const ControlCase& c : kControls) {
+        auto* control = SDIAppForm->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_TRUE(control->inherits(c.kind)) << c.name;
+        EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
+        const QString want = c.caption ? CaptionOf(control) : QString::fromLatin1(c.name);
+        if (c.caption) {
+            EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
+        }
+        EXPECT_EQ(AccessibleName(control).remove(QLatin1Char('&')), QString(want).remove('&'))
+            << c.name;
+    }
+}
+
+TEST_F(FrameTest, WindowHasItsTitleFixedSizeAndPages) {
+    TSDIAppForm* form = CreateForms();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("zOPT-H.264 V1.16"));
+    EXPECT_EQ(form->objectName(), QStringLiteral("SDIAppForm"));
+    EXPECT_EQ(form->size(), QSize(892, 522));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+
+    auto* main_pages = Find<QTabWidget>("PageControl1");
+    const char* main_names[] = {"TabSheet1", "TabSheet2", "TabSheet5", "TabSheet6"};
+    ASSERT_EQ(main_pages->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(main_pages->widget(i)->objectName(), QString::fromLatin1(main_names[i]));
+    }
+    auto* setup_pages = Find<QTabWidget>("PageControlRecorderSetup");
+    const char* setup_names[] = {"TabSheetRecord", "TabSheetAutostart", "TabSheetVideo",
+                                 "TabSheetAudio",  "TabSheetTime",      "TabSheetAdapter",
+                                 "TabSheetMisc"};
+    ASSERT_EQ(setup_pages->count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(setup_pages->widget(i)->objectName(), QString::fromLatin1(setup_names[i]));
+        EXPECT_EQ(setup_pages->widget(i)->property("Tag").toInt(), i) << setup_names[i];
+    }
+
+    EXPECT_EQ(Find<QWidget>("ImageCfg")->size(), QSize(429, 277));
+    EXPECT_EQ(Find<QToolButton>("SpeedButtonInfo")->size(), QSize(17, 17));
+    auto* list = Find<QTreeWidget>("ListViewRecord");
+    EXPECT_EQ(list->columnCount(), 9);
+    EXPECT_EQ(list->columnWidth(0), 22);
+}
+
+TEST_F(FrameTest, ControlsLieInsideTheirParentsAndDoNotOverlapTheirSiblings) {
+    for (int flag = 0; flag < kCfgFlagCount; ++flag) CfgBitSet(flag, true);
+    CreateShownForms();
+    // A page is laid out when it first comes to the front.
+    for (const char* name : {"PageControl1", "PageControlRecorderSetup"}) {
+        auto* pages = Find<QTabWidget>(name);
+        for (int i = pages->count() - 1; i >= 0; --i) {
+            Find<QTabWidget>("PageControl1")->setCurrentWidget(Find<QWidget>("TabSheet2"));
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+        }
+    }
+    for (const ControlCase& c : kControls) {
+        auto* control = SDIAppForm->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        if (control->isWindow() || control->parentWidget() == nullptr) continue;
+        const QRect area = control->parentWidget()->rect();
+        // Pages and bars are laid out by their owners; hand-placed controls must fit.
+        if (area.isEmpty()) continue;
+        EXPECT_TRUE(area.contains(control->geometry()))
+            << c.name << " " << control->geometry().x() << "," << control->geometry().y() << " "
+            << control->geometry().width() << "x" << control->geometry().height() << " in "
+            << area.width() << "x" << area.height();
+        for (const ControlCase& other : kControls) {
+            auto* sibling = SDIAppForm->findChild<QWidget*>(QString::fromLatin1(other.name));
+            if (sibling == control || sibling->parentWidget() != control->parentWidget()) continue;
+            if (control->parentWidget()->inherits("QStackedWidget")) continue;
+            EXPECT_FALSE(control->geometry().intersects(sibling->geometry()))
+                << c.name << " overlaps " << other.name;
+        }
+    }
+}
+
+TEST_F(FrameTest, StartStateOfButtonsTimersAndProgress) {
+    CreateForms();
+    const char* disabled[] = {"ButtonScan",          "ButtonConvert",      "ButtonDeleting",
+                              "ButtonSetAll",        "ButtonClearAll",     "ButtonFiltering",
+                              "ButtonFormat",        "ButtonPrepare",      "ButtonClean",
+                              "ButtonResetSettings", "ButtonCfgRead",      "ButtonCfgSave",
+                              "ButtonFwRefresh",     "ButtonFwCopyToCard", "ButtonFwCopyFromCard"};
+    for (const char* name : disabled) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(Find<QWidget>("ButtonSetup")->isEnabled());
+    EXPECT_TRUE(Find<QProgressBar>("ProgressBar")->isHidden());
+
+    auto* common = Find<QTimer>("TimerCommon");
+    auto* check_drive = Find<QTimer>("TimerCheckDrive");
+    EXPECT_FALSE(common->isActive());
+    EXPECT_TRUE(check_drive->isActive());
+    EXPECT_EQ(check_drive->interval(), 500);
+}
+
+TEST_F(FrameTest, EightFormsExistWithTheirNamesAndTheMainWindowFirst) {
+    CreateForms();
+    const QWidget* forms[] = {SDIAppForm,   SetupForm,       FormAbout,    FormFiltering,
+                              FormDeleting, FormFileTesting, FormSetupCam, FormSetupVin};
+    const char* names[] = {"SDIAppForm",   "SetupForm",       "FormAbout",    "FormFiltering",
+                           "FormDeleting", "FormFileTesting", "FormSetupCam", "FormSetupVin"};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(forms[i], nullptr) << names[i];
+        EXPECT_EQ(forms[i]->objectName(), QString::fromLatin1(names[i]));
+        if (i > 0) {
+            EXPECT_EQ(forms[i]->parentWidget(), SDIAppForm) << names[i];
+            EXPECT_TRUE(forms[i]->isHidden()) << names[i];
+        }
+    }
+    EXPECT_EQ(FormAbout->size(), QSize(316, 86));
+}
+
+}  // namespace
+}  // namespace zopt::test
