@@ -1,0 +1,34 @@
+#pragma once
+// Copies of firmware files between the manager's folder and the card. A copy never leaves a
+// half-written firmware file under a firmware name: it is written under a temporary name,
+// flushed, compared with its source and only then renamed; and the card's other firmware files
+// are deleted only once the new one is in place, so that a card that fills up or is pulled keeps
+// the firmware it had.
+#include <cstdint>
+#include <string>
+
+namespace zopt {
+
+// Added to a firmware name while its copy is being written; the result matches no firmware name.
+inline constexpr const char* kFirmwareTempSuffix = ".tmp";
+
+// Copies |name| from |source_folder| into |target_folder|, replacing a file of that name there.
+// False with the reason ("cannot write PATH: No space left on device") in |error| when any step
+// failed; the target folder then holds what it held before.
+bool CopyFirmware(const std::string& source_folder, const std::string& target_folder,
+                  const std::string& name, std::string* error);
+
+// Puts the firmware file |name| of |program_folder| onto the card, then deletes every other
+// firmware file of |card_folder|, never the one just written (whatever the case of the names).
+// False with the reason when the copy or a deletion failed; the old firmware files are deleted
+// only after a copy that succeeded.
+bool ReplaceCardFirmware(const std::string& program_folder, const std::string& card_folder,
+                         const std::string& name, std::string* error);
+
+// Test hook: the copies' writes fail with "no space left" once |bytes| more bytes have been
+// written, as on a card that fills up. A negative count switches the hook off.
+namespace firmware_copy_testing {
+void FailWritesAfter(int64_t bytes);
+}  // namespace firmware_copy_testing
+
+}  // namespace zopt

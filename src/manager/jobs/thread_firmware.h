@@ -1,0 +1,110 @@
+#pragma once
+// The firmware thread: lists the firmware files of the manager's folder and of the card, and
+// copies one in either direction, so that a slow card never blocks the window. The window asks
+// through three requests, taken only while the lists are up to date and no request waits, and
+// takes each new set of lists over on its card timer.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zopt {
+
+// How often the idle thread looks at its switches and requests.
+inline constexpr std::chrono::milliseconds kFirmwarePollInterval{100};
+
+// One listing of both folders, handed to the window as a copy.
+struct FirmwareLists {
+    std::vector<std::string> DiskNames;     // firmware files of the manager's folder, sorted
+    std::vector<std::string> DiskVersions;  // the version of each, same order
+    std::vector<std::string> CardNames;     // firmware files of the card folder, sorted
+    std::vector<std::string> CardVersions;
+    // Not empty when the copy asked for before this listing failed: why, with the path.
+    std::string CopyError;
+};
+
+class TThreadFirmware {
+  public:
+    struct Options {
+        // The manager's folder; empty: the current folder when the thread is made.
+        std::string program_folder;
+        // Tells the card folder at every listing and copy; empty: the program settings' InPath.
+        std::function<std::string()> card_folder;
+        std::chrono::milliseconds poll_interval = kFirmwarePollInterval;
+    };
+
+    // Starts the thread at once.
+    TThreadFirmware();
+    explicit TThreadFirmware(Options options);
+    // Terminate() and WaitFor().
+    ~TThreadFirmware();
+    TThreadFirmware(const TThreadFirmware&) = delete;
+    TThreadFirmware& operator=(const TThreadFirmware&) = delete;
+
+    // Tells the thread to end; a listing or copy under way is finished first.
+    void Terminate();
+    void WaitFor();
+
+    // Each request is taken only while the lists are up to date and no request waits; otherwise
+    // it is dropped and the result is false.
+    bool RequestRefresh();
+    // Puts entry |index| of the disk list onto the card, then deletes the card's other firmware.
+    bool RequestCopyToCard(int32_t index);
+    // Copies entry |index| of the card list into the manager's folder.
+    bool RequestCopyFromCard(int32_t index);
+
+    // True when a new listing is there: it is copied into |lists| and counts as taken.
+    bool TakeListsChanged(FirmwareLists* lists);
+
+    const std::string& ProgramFolder() const { return program_folder_; }
+    // The lists are up to date and requests are taken.
+    bool Ready() const { return FReady.load(std::memory_order_acquire); }
+
+    // Set by the window while the card is present; the thread lists the folders only then.
+    std::atomic<bool> FListingOn{false};
+
+  private:
+    bool Request(bool to_card, bool from_card, int32_t index);
+    void Execute();
+    void ListFolders();
+    void RunRequest();
+    std::string CardFolder() const;
+    // Sleeps one poll interval; false when the thread was told to end meanwhile.
+    bool Sleep();
+
+    const std::string program_folder_;
+    const std::function<std::string()> card_folder_;
+    const std::chrono::milliseconds poll_interval_;
+
+    std::atomic<bool> FPending{false};
+    std::atomic<bool> FReady{false};
+    std::atomic<bool> FCopyToCard{false};
+    std::atomic<bool> FCopyFromCard{false};
+    std::atomic<int32_t> FFileIndex{0};
+    std::atomic<bool> terminated_{false};
+
+    // The names of the last listing, as the copies use them; the thread's own.
+    std::vector<std::string> FDiskNames;
+    std::vector<std::string> FCardNames;
+
+    // The hand-over to the window: the thread replaces the lists and the window copies them, each
+    // under the lock, so that a copy never meets a half-made list.
+    std::mutex lists_mutex_;
+    FirmwareLists lists_;        // guarded by lists_mutex_
+    bool FListsChanged = false;  // guarded by lists_mutex_
+    std::string copy_error_;     // guarded by lists_mutex_: waits for the next listing
+
+    std::mutex wait_mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+};
+
+// The one firmware thread of the run, made and ended by the manager's entry.
+extern TThreadFirmware* ThreadFirmware;
+
+}  // namespace zopt

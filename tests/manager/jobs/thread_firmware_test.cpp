@@ -1,0 +1,205 @@
+#include "manager/jobs/thread_firmware.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager/jobs/firmware_copy.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using Names = std::vector<std::string>;
+
+constexpr auto kTestPoll = 5ms;
+constexpr auto kPatience = 5s;
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The example of the firmware tab: 1.15 and 1.20 on disk, 1.10 on the card.
+class ThreadFirmwareTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(program_.Join("zopt-h264_v115.fw"), "fifteen");
+        WriteFile(program_.Join("zopt-h264_v120.fw"), "twenty");
+        WriteFile(card_.Join("zopt-h264_v110.fw"), "ten");
+        TThreadFirmware::Options options;
+        options.program_folder = program_.path();
+        options.card_folder = [this] {
+            std::lock_guard<std::mutex> lock(card_mutex_);
+            return card_folder_;
+        };
+        options.poll_interval = kTestPoll;
+        thread_ = std::make_unique<TThreadFirmware>(options);
+    }
+    void TearDown() override { firmware_copy_testing::FailWritesAfter(-1); }
+
+    void SetCardFolder(const std::string& folder) {
+        std::lock_guard<std::mutex> lock(card_mutex_);
+        card_folder_ = folder;
+    }
+    // The next lists the thread offers.
+    FirmwareLists NextLists() {
+        FirmwareLists lists;
+        EXPECT_TRUE(WaitUntil([&] { return thread_->TakeListsChanged(&lists); }));
+        return lists;
+    }
+    // Switches the listing on as the card's arrival does and takes the first lists.
+    FirmwareLists Arrive() {
+        thread_->FListingOn = true;
+        thread_->RequestRefresh();
+        return NextLists();
+    }
+
+    TempDir program_;
+    TempDir card_;
+    std::mutex card_mutex_;
+    std::string card_folder_ = card_.path() + "/";
+    std::unique_ptr<TThreadFirmware> thread_;
+};
+
+TEST_F(ThreadFirmwareTest, ListsBothFoldersOnceTheListingIsOn) {
+    std::this_thread::sleep_for(10 * kTestPoll);
+    FirmwareLists lists;
+    EXPECT_FALSE(thread_->TakeListsChanged(&lists)) << "listed without the card";
+    // The refresh that the first arrival sends finds the thread off and is dropped; the listing
+    // starts anyway.
+    EXPECT_FALSE(thread_->RequestRefresh());
+    lists = Arrive();
+    EXPECT_EQ(lists.DiskNames, (Names{"zopt-h264_v115.fw", "zopt-h264_v120.fw"}));
+    EXPECT_EQ(lists.DiskVersions, (Names{"1.15", "1.20"}));
+    EXPECT_EQ(lists.CardNames, Names{"zopt-h264_v110.fw"});
+    EXPECT_EQ(lists.CardVersions, Names{"1.10"});
+    EXPECT_TRUE(lists.CopyError.empty());
+    EXPECT_FALSE(thread_->TakeListsChanged(&lists)) << "taken twice";
+}
+
+TEST_F(ThreadFirmwareTest, RequestsAreTakenOnlyWhenReadyAndNoneWaits) {
+    Arrive();
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    EXPECT_TRUE(thread_->RequestRefresh());
+    EXPECT_FALSE(thread_->RequestCopyToCard(1)) << "a second request while one waits";
+    EXPECT_FALSE(thread_->RequestCopyFromCard(0));
+    NextLists();
+    // The dropped copy did not happen: the card still holds its own firmware.
+    EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v110.fw")), "ten");
+    EXPECT_FALSE(std::filesystem::exists(card_.Join("zopt-h264_v120.fw")));
+}
+
+TEST_F(ThreadFirmwareTest, CopyToTheCardReplacesItsFirmware) {
+    Arrive();
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    ASSERT_TRUE(thread_->RequestCopyToCard(1));
+    const FirmwareLists lists = NextLists();
+    EXPECT_TRUE(lists.CopyError.empty()) << lists.CopyError;
+    EXPECT_EQ(lists.CardVersions, Names{"1.20"});
+    EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v120.fw")), "twenty");
+    EXPECT_FALSE(std::filesystem::exists(card_.Join("zopt-h264_v110.fw")));
+}
+
+TEST_F(ThreadFirmwareTest, CopyFromTheCardOverwritesTheFileOfThatName) {
+    WriteFile(card_.Join("ZOPT-H264_V105.FW"), "five");
+    WriteFile(program_.Join("ZOPT-H264_V105.FW"), "stale");
+    Arrive();
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    ASSERT_TRUE(thread_->RequestCopyFromCard(0));
+    const FirmwareLists lists = NextLists();
+    EXPECT_TRUE(lists.CopyError.empty()) << lists.CopyError;
+    EXPECT_EQ(ReadFile(program_.Join("ZOPT-H264_V105.FW")), "five");
+    EXPECT_EQ(lists.DiskVersions, (Names{"1.05", "1.15", "1.20"}));
+}
+
+TEST_F(ThreadFirmwareTest, AFailedCopyIsReportedWithTheNextListsAndKeepsTheOldFirmware) {
+    WriteFile(program_.Join("zopt-h264_v120.fw"), std::string(200000, 'N'));
+    Arrive();
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    firmware_copy_testing::FailWritesAfter(100000);
+    ASSERT_TRUE(thread_->RequestCopyToCard(1));
+    const FirmwareLists lists = NextLists();
+    EXPECT_NE(lists.CopyError.find("No space left"), std::string::npos) << lists.CopyError;
+    EXPECT_EQ(lists.CardVersions, Names{"1.10"});
+    EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v110.fw")), "ten");
+    // The failure is told once.
+    ASSERT_TRUE(thread_->RequestRefresh());
+    EXPECT_TRUE(NextLists().CopyError.empty());
+}
+
+TEST_F(ThreadFirmwareTest, OutOfRangeIndexesCopyNothing) {
+    Arrive();
+    for (int32_t index : {-1, 2, 99}) {
+        ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+        ASSERT_TRUE(thread_->RequestCopyToCard(index)) << index;
+        const FirmwareLists lists = NextLists();
+        EXPECT_EQ(lists.CardVersions, Names{"1.10"}) << index;
+        EXPECT_TRUE(lists.CopyError.empty()) << index;
+    }
+}
+
+TEST_F(ThreadFirmwareTest, RemovalStopsTheListingAndReinsertionListsAgain) {
+    Arrive();
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    thread_->FListingOn = false;  // the card goes
+    // Still waiting: a request is taken, and the thread then stays off.
+    ASSERT_TRUE(thread_->RequestRefresh());
+    ASSERT_TRUE(WaitUntil([&] { return !thread_->Ready(); }));
+    std::this_thread::sleep_for(10 * kTestPoll);
+    FirmwareLists lists;
+    EXPECT_FALSE(thread_->TakeListsChanged(&lists));
+    EXPECT_FALSE(thread_->RequestRefresh());
+
+    // Another card without firmware comes: listed again without a request.
+    TempDir other_card;
+    SetCardFolder(other_card.path());
+    thread_->FListingOn = true;
+    lists = NextLists();
+    EXPECT_TRUE(lists.CardNames.empty());
+    EXPECT_TRUE(lists.CardVersions.empty());
+    EXPECT_EQ(lists.DiskVersions, (Names{"1.15", "1.20"}));
+}
+
+TEST_F(ThreadFirmwareTest, EmptyFoldersGiveEmptyLists) {
+    TempDir empty;
+    SetCardFolder(empty.path());
+    std::filesystem::remove(program_.Join("zopt-h264_v115.fw"));
+    std::filesystem::remove(program_.Join("zopt-h264_v120.fw"));
+    const FirmwareLists lists = Arrive();
+    EXPECT_TRUE(lists.DiskNames.empty());
+    EXPECT_TRUE(lists.CardNames.empty());
+    SetCardFolder(empty.Join("missing"));
+    ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+    ASSERT_TRUE(thread_->RequestRefresh());
+    EXPECT_TRUE(NextLists().CardNames.empty());
+}
+
+TEST_F(ThreadFirmwareTest, EndsPromptlyWhileWaiting) {
+    TThreadFirmware::Options options;
+    options.program_folder = program_.path();
+    options.card_folder = [] { return std::string(); };
+    options.poll_interval = 10s;
+    auto slow = std::make_unique<TThreadFirmware>(options);
+    const auto start = std::chrono::steady_clock::now();
+    slow.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+}  // namespace
+}  // namespace zopt
