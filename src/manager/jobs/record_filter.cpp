@@ -127,8 +127,8 @@ int32_t RecordValue(const RecordInfo& r, FilterCriterion c) {
 
 }  // namespace
 
-RecordFilter DefaultRecordFilter() {
-    RecordFilter f;
+FilterCriteria DefaultFilterCriteria() {
+    FilterCriteria f;
     f.Ranges[kFilterDate] = {{false, PackDate(1, 1, 0)}, {false, PackDate(31, 12, 99)}};
     f.Ranges[kFilterTime] = {{false, PackTime(0, 0, 0)}, {false, PackTime(23, 59, 59)}};
     f.Ranges[kFilterLength] = {{true, PackTime(0, 0, 2)}, {false, PackTime(99, 59, 59)}};
@@ -140,7 +140,7 @@ RecordFilter DefaultRecordFilter() {
     return f;
 }
 
-bool RecordMatches(uint32_t index, const RecordFilter& filter) {
+bool RecordMatches(uint32_t index, const FilterCriteria& filter) {
     if (index >= GetRecordCount()) return false;
     const RecordInfo& r = GetRecordTable()[index];
     bool ok = true;

@@ -36,7 +36,7 @@ struct FilterRange {
     FilterBound To;    // fails a value above the limit
 };
 
-struct RecordFilter {
+struct FilterCriteria {
     std::array<FilterRange, kFilterCriterionCount> Ranges{};
     bool LinearOn = true;  // record modes 0, 1 and 2; the other modes always pass
     bool Loop1On = true;
@@ -45,12 +45,12 @@ struct RecordFilter {
 };
 
 // The criteria a run starts with: only the length-from bound on, at 00:00:02.
-RecordFilter DefaultRecordFilter();
+FilterCriteria DefaultFilterCriteria();
 
 // True when record |index| of the record table passes every bound that is on, its record mode is
 // allowed, and it is not a converted record while those are hidden. An index at or beyond the
 // record count never passes.
-bool RecordMatches(uint32_t index, const RecordFilter& filter);
+bool RecordMatches(uint32_t index, const FilterCriteria& filter);
 
 constexpr int32_t PackDate(int32_t day, int32_t month, int32_t year) {
     return year << 16 | month << 8 | day;

@@ -32,7 +32,7 @@ class RecordFilterTest : public ::testing::Test {
     void TearDown() override { ResetRecordTable(); }
 
     // The table holds |r| alone; does record 0 pass |f|?
-    static bool Passes(const RecordInfo& r, const RecordFilter& f) {
+    static bool Passes(const RecordInfo& r, const FilterCriteria& f) {
         TheRecordTable().Records[0] = r;
         TheRecordTable().Count = 1;
         return RecordMatches(0, f);
@@ -40,7 +40,7 @@ class RecordFilterTest : public ::testing::Test {
 };
 
 TEST_F(RecordFilterTest, DefaultsAreThoseARunStartsWith) {
-    const RecordFilter f = DefaultRecordFilter();
+    const FilterCriteria f = DefaultFilterCriteria();
     EXPECT_EQ(f.Ranges[kFilterDate].From.Limit, 257);
     EXPECT_EQ(f.Ranges[kFilterDate].To.Limit, 6491167);
     EXPECT_EQ(f.Ranges[kFilterTime].To.Limit, 1522491);
@@ -182,7 +182,7 @@ TEST_F(RecordFilterTest, BoundsAreInclusiveAndTakePartOnlyWhenOn) {
     for (const Case& c : cases) {
         RecordInfo r = PlainRecord();
         c.record(r);
-        RecordFilter f = DefaultRecordFilter();
+        FilterCriteria f = DefaultFilterCriteria();
         f.Ranges[kFilterLength].From.On = false;
         f.Ranges[c.criterion] = c.range;
         EXPECT_EQ(Passes(r, f), c.passes) << c.name;
@@ -211,7 +211,7 @@ TEST_F(RecordFilterTest, RecordModesAndTheConvertedMark) {
     for (const Case& c : cases) {
         RecordInfo r = PlainRecord();
         r.Flags = c.flags;
-        RecordFilter f = DefaultRecordFilter();
+        FilterCriteria f = DefaultFilterCriteria();
         f.LinearOn = c.linear;
         f.Loop1On = c.loop1;
         f.Loop2On = c.loop2;
@@ -225,7 +225,7 @@ TEST_F(RecordFilterTest, RecordModesAndTheConvertedMark) {
 TEST_F(RecordFilterTest, EveryFailedTestCountsAndIndexesBeyondTheTableFail) {
     RecordInfo r = PlainRecord();
     r.Width = 50;  // fails the width bound, passes everything else
-    RecordFilter f = DefaultRecordFilter();
+    FilterCriteria f = DefaultFilterCriteria();
     f.Ranges[kFilterSizeX].From.On = true;
     EXPECT_FALSE(Passes(r, f));
     f.Ranges[kFilterSizeX].From.On = false;
