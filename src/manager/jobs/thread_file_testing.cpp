@@ -1,16 +1,14 @@
 #include "manager/jobs/thread_file_testing.h"
 
-#include <algorithm>
-
 namespace zopt {
 
 TThreadFileTesting* ThreadFileTesting = nullptr;
 
 namespace {
 
-// What the progress words hold while no test runs.
-constexpr uint32_t kIdleDone = 0;
-constexpr uint32_t kIdleTotal = 1;
+// What the progress holds while no test runs: nothing of one unit.
+constexpr uint64_t kIdleDone = 0;
+constexpr uint64_t kIdleTotal = 1;
 
 }  // namespace
 
@@ -28,7 +26,7 @@ void TThreadFileTesting::Terminate() {
         terminated_ = true;
     }
     // A test under way would hold the end of the program up for as long as the file takes.
-    test_cancel_ = true;
+    job_.RequestCancel();
     wake_.notify_all();
 }
 
@@ -42,26 +40,13 @@ bool TThreadFileTesting::StartTest(const std::string& path) {
         std::lock_guard<std::mutex> lock(name_mutex_);
         FFileName = path;
     }
-    FCancel.store(false, std::memory_order_relaxed);
-    test_cancel_.store(false, std::memory_order_relaxed);
+    job_.Reset();
     FTestRequest.store(true, std::memory_order_release);
     return true;
 }
 
-void TThreadFileTesting::Cancel() {
-    FCancel.store(true, std::memory_order_release);
-    test_cancel_.store(true, std::memory_order_release);
-}
-
 Mp4TestResult TThreadFileTesting::Result() const {
     return static_cast<Mp4TestResult>(FTestResult.load(std::memory_order_acquire));
-}
-
-uint32_t TThreadFileTesting::Progress(uint32_t range) const {
-    const uint64_t total = FProgressTotal.load(std::memory_order_relaxed);
-    const uint64_t done = std::min<uint64_t>(FProgressDone.load(std::memory_order_relaxed), total);
-    if (total == 0) return 0;
-    return static_cast<uint32_t>(done * range / total);
 }
 
 bool TThreadFileTesting::Sleep() {
@@ -77,14 +62,13 @@ void TThreadFileTesting::Execute() {
             std::lock_guard<std::mutex> lock(name_mutex_);
             path = FFileName;
         }
+        // Cancelled before it was taken: the file is not even opened.
         Mp4TestResult result = Mp4TestResult::kCancelled;
-        if (!FCancel.load(std::memory_order_acquire))
-            result = Mp4TestFile(path, test_cancel_, FProgressDone, FProgressTotal);
+        if (!job_.CancelRequested()) result = Mp4TestFile(path, job_);
         // The result first: the window reads it once it sees the request cleared.
         FTestResult.store(static_cast<uint8_t>(result), std::memory_order_relaxed);
         FTestRequest.store(false, std::memory_order_release);
-        FProgressDone = kIdleDone;
-        FProgressTotal = kIdleTotal;
+        job_.SetProgress(kIdleDone, kIdleTotal);
     }
 }
 

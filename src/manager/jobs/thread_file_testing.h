@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "export/mp4_test.h"
+#include "platform/job_control.h"
 
 namespace zopt {
 
@@ -35,14 +36,13 @@ class TThreadFileTesting {
     // The test asked for has not returned yet.
     bool TestRequested() const { return FTestRequest.load(std::memory_order_acquire); }
     // Asks the test to stop. A cancel that comes before the thread has taken the request is kept:
-    // the test then returns "cancelled" at once. The test clears its own flag when it starts, so
-    // a window that has cancelled repeats the call until the test has returned.
-    void Cancel();
+    // the test then returns "cancelled" at once.
+    void Cancel() { job_.RequestCancel(); }
     // The result of the last test; read it after TestRequested() has turned false.
     Mp4TestResult Result() const;
     // The progress of the running test on a scale of 0..|range| (0 while idle). Bytes done of
-    // bytes in all are scaled in 64 bits, so no file size overflows the range.
-    uint32_t Progress(uint32_t range) const;
+    // bytes in all are scaled without overflow, whatever the size of the file.
+    uint32_t Progress(uint32_t range) const { return job_.Scaled(range); }
 
   private:
     void Execute();
@@ -55,11 +55,8 @@ class TThreadFileTesting {
     std::string FFileName;  // guarded by name_mutex_
 
     std::atomic<bool> FTestRequest{false};
-    std::atomic<bool> FCancel{false};  // set by the window, cleared by StartTest
-    // The flag handed to the test, which clears it when it starts.
-    std::atomic<bool> test_cancel_{false};
-    std::atomic<uint32_t> FProgressDone{0};
-    std::atomic<uint32_t> FProgressTotal{1};
+    // Cancel and progress of the test; cleared by StartTest only, so no cancel is lost.
+    JobControl job_;
     std::atomic<uint8_t> FTestResult{static_cast<uint8_t>(Mp4TestResult::kIntact)};
     std::atomic<bool> terminated_{false};
 
