@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "manager/jobs/cfg_mgr.h"
+#include "manager/jobs/thread_file_testing.h"
+#include "manager/jobs/thread_firmware.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/sdi_app_form.h"
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
     auto cfg_mgr = std::make_unique<TCfgMgr>();
     CfgMgr = cfg_mgr.get();
     // The worker threads start here, running, before any window exists.
+    // The firmware thread takes the current folder now as the manager's own folder.
+    auto thread_firmware = std::make_unique<TThreadFirmware>();
+    ThreadFirmware = thread_firmware.get();
+    auto thread_file_testing = std::make_unique<TThreadFileTesting>();
+    ThreadFileTesting = thread_file_testing.get();
 
     {
         QApplication app(argc, argv);
@@ -34,6 +41,14 @@ int main(int argc, char** argv) {
 
         // The worker threads stop here, each waited for before the next, before the layout
         // object and the settings go.
+        ThreadFirmware->Terminate();
+        ThreadFirmware->WaitFor();
+        ThreadFirmware = nullptr;
+        thread_firmware.reset();
+        ThreadFileTesting->Terminate();
+        ThreadFileTesting->WaitFor();
+        ThreadFileTesting = nullptr;
+        thread_file_testing.reset();
         CfgMgr = nullptr;
         cfg_mgr.reset();
         // The settings are written while the window can still own a box that says they were not.

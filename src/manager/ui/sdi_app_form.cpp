@@ -116,6 +116,8 @@ void TSDIAppForm::ConnectHandlers() {
     connect(TimerCommon, &QTimer::timeout, this, &TSDIAppForm::TimerCommonTimer);
     connect(TimerCheckDrive, &QTimer::timeout, this, &TSDIAppForm::TimerCheckDriveTimer);
     connect(TimerWaitIdle, &QTimer::timeout, this, &TSDIAppForm::TimerWaitIdleTimer);
+    ConnectFirmwareHandlers();
+    ConnectUtilitiesHandlers();
     TimerCheckDrive->start();
 }
 

@@ -175,6 +175,28 @@ class TSDIAppForm : public QMainWindow {
     void ButtonDeletingClick();
 
   private:
+    // ---- Firmware tab (mgr-tools helper: sdi_app_form_firmware.cpp) ----
+    void ConnectFirmwareHandlers();
+    void DisableFirmwareButtons();
+    // Steps of the card detection: the arrival switches the firmware thread's listing on and
+    // asks for a refresh; the removal switches it off and empties the tab; every tick while the
+    // card is present takes new lists over (and reports a copy that failed).
+    void FirmwareCardArrived();
+    void FirmwareCardRemoved();
+    void TakeFirmwareLists();
+  private slots:
+    void ButtonFwRefreshClick();
+    void ButtonFwCopyToCardClick();
+    void ButtonFwCopyFromCardClick();
+
+  private:
+    // ---- Utilities tab (mgr-tools helper: sdi_app_form_utilities.cpp) ----
+    void ConnectUtilitiesHandlers();
+  private slots:
+    void ButtonFileNameClick();
+    void ButtonFileTestingClick();
+
+  private:
     // ---- Recorder settings pages (rec-pages helper: sdi_app_form_pages.cpp) ----
     // Builds the controls of the seven pages; runs before the layout flags apply.
     void CreateRecorderPages();

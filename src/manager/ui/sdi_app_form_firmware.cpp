@@ -1,0 +1,93 @@
+// The firmware tab: the firmware files of the manager's folder and of the card with their
+// versions, listed and copied by the firmware thread; the window asks and takes the new lists
+// over on its card timer. Without the thread (window tests of other concerns) the tab stays idle.
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+
+#include "manager/jobs/thread_firmware.h"
+#include "manager/ui/sdi_app_form.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace zopt {
+namespace {
+
+void FillListBox(QListWidget* list, const std::vector<std::string>& versions) {
+    list->clear();
+    for (const std::string& version : versions) list->addItem(QString::fromStdString(version));
+}
+
+}  // namespace
+
+void TSDIAppForm::ConnectFirmwareHandlers() {
+    connect(ButtonFwRefresh, &QPushButton::clicked, this, &TSDIAppForm::ButtonFwRefreshClick);
+    connect(ButtonFwCopyToCard, &QPushButton::clicked, this, &TSDIAppForm::ButtonFwCopyToCardClick);
+    connect(ButtonFwCopyFromCard, &QPushButton::clicked, this,
+            &TSDIAppForm::ButtonFwCopyFromCardClick);
+}
+
+void TSDIAppForm::DisableFirmwareButtons() {
+    ButtonFwRefresh->setEnabled(false);
+    ButtonFwCopyToCard->setEnabled(false);
+    ButtonFwCopyFromCard->setEnabled(false);
+}
+
+void TSDIAppForm::ButtonFwRefreshClick() {
+    if (ThreadFirmware == nullptr) return;
+    DisableFirmwareButtons();
+    ThreadFirmware->RequestRefresh();
+}
+
+void TSDIAppForm::ButtonFwCopyToCardClick() {
+    if (ThreadFirmware == nullptr || ListBoxFirmwareOnDisk->count() == 0) return;
+    int selected = -1;
+    for (int row = 0; row < ListBoxFirmwareOnDisk->count(); ++row) {
+        if (ListBoxFirmwareOnDisk->item(row)->isSelected()) {
+            selected = row;
+            break;
+        }
+    }
+    if (selected < 0) return;
+    DisableFirmwareButtons();
+    ThreadFirmware->RequestCopyToCard(selected);
+}
+
+void TSDIAppForm::ButtonFwCopyFromCardClick() {
+    if (ThreadFirmware == nullptr || ListBoxFirmwareOnCard->count() == 0) return;
+    DisableFirmwareButtons();
+    // The first card file in sorted order, whatever row is selected.
+    ThreadFirmware->RequestCopyFromCard(0);
+}
+
+void TSDIAppForm::FirmwareCardArrived() {
+    if (ThreadFirmware == nullptr) return;
+    ThreadFirmware->FListingOn = true;
+    ThreadFirmware->RequestRefresh();
+}
+
+void TSDIAppForm::FirmwareCardRemoved() {
+    DisableFirmwareButtons();
+    if (ThreadFirmware != nullptr) ThreadFirmware->FListingOn = false;
+    ListBoxFirmwareOnDisk->clear();
+    ListBoxFirmwareOnCard->clear();
+}
+
+void TSDIAppForm::TakeFirmwareLists() {
+    FirmwareLists lists;
+    if (ThreadFirmware == nullptr || !ThreadFirmware->TakeListsChanged(&lists)) return;
+    FillListBox(ListBoxFirmwareOnDisk, lists.DiskVersions);
+    FillListBox(ListBoxFirmwareOnCard, lists.CardVersions);
+    if (ListBoxFirmwareOnDisk->count() > 0) ListBoxFirmwareOnDisk->setCurrentRow(0);
+    // Buttons are only enabled here; the requests and the card's removal disable them.
+    ButtonFwRefresh->setEnabled(true);
+    if (ListBoxFirmwareOnDisk->count() > 0) ButtonFwCopyToCard->setEnabled(true);
+    if (ListBoxFirmwareOnCard->count() > 0) ButtonFwCopyFromCard->setEnabled(true);
+    if (!lists.CopyError.empty()) {
+        MsgBox(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
+                   QString::fromStdString(lists.CopyError),
+               kMbError);
+    }
+}
+
+}  // namespace zopt
