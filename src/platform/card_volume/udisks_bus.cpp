@@ -1,0 +1,142 @@
+#include "platform/card_volume/udisks_bus.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QMap>
+#include <QVariantMap>
+#include <atomic>
+
+namespace zopt::platform {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.UDisks2");
+const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+
+using Interfaces = QMap<QString, QVariantMap>;
+using ManagedObjects = QMap<QString, Interfaces>;
+
+QString NextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zopt-card-volume-%1").arg(counter.fetch_add(1));
+}
+
+QDBusConnection Connect(const QString& name, const std::string& address) {
+    if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
+    return QDBusConnection::connectToBus(QString::fromStdString(address), name);
+}
+
+std::string Describe(const QDBusError& error) {
+    return (error.name() + QStringLiteral(": ") + error.message()).toStdString();
+}
+
+bool ReadManagedObjects(const QDBusMessage& reply, ManagedObjects* objects) {
+    if (reply.arguments().size() != 1) return false;
+    QVariant first = reply.arguments().at(0);
+    if (!first.canConvert<QDBusArgument>()) return false;
+    const QDBusArgument map = first.value<QDBusArgument>();
+    if (map.currentSignature() != QLatin1String("a{oa{sa{sv}}}")) return false;
+    map.beginMap();
+    while (!map.atEnd()) {
+        QDBusObjectPath path;
+        Interfaces interfaces;
+        map.beginMapEntry();
+        map >> path;
+        map.beginMap();
+        while (!map.atEnd()) {
+            QString name;
+            QVariantMap properties;
+            map.beginMapEntry();
+            map >> name >> properties;
+            map.endMapEntry();
+            interfaces.insert(name, properties);
+        }
+        map.endMap();
+        map.endMapEntry();
+        objects->insert(path.path(), interfaces);
+    }
+    map.endMap();
+    return true;
+}
+
+QString ObjectPathOf(const QVariant& value) {
+    if (value.canConvert<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+}  // namespace
+
+UdisksBus::UdisksBus(const std::string& address)
+    : connection_name_(NextConnectionName()), connection_(Connect(connection_name_, address)) {}
+
+UdisksBus::~UdisksBus() {
+    QDBusConnection::disconnectFromBus(connection_name_);
+}
+
+BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
+    BlockLookup lookup;
+    if (!connection_.isConnected()) {
+        lookup.reason = "no message bus: " + Describe(connection_.lastError());
+        return lookup;
+    }
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+        QStringLiteral("GetManagedObjects"));
+    QDBusMessage reply = connection_.call(request, QDBus::Block, timeout_ms);
+    ManagedObjects objects;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        lookup.reason = "disk service: " + Describe(QDBusError(reply));
+        return lookup;
+    }
+    if (!ReadManagedObjects(reply, &objects)) {
+        lookup.reason =
+            "disk service: unexpected answer of signature " + reply.signature().toStdString();
+        return lookup;
+    }
+    lookup.status = LookupStatus::kNoDevice;
+    for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+        auto block = object.value().find(kBlock);
+        if (block == object.value().end()) continue;
+        const QVariantMap& p = block.value();
+        bool number_ok = false;
+        uint64_t number = p.value(QStringLiteral("DeviceNumber")).toULongLong(&number_ok);
+        if (!number_ok || number != device) continue;
+        UdisksBlock& found = lookup.block;
+        found.path = object.key();
+        found.id_type = p.value(QStringLiteral("IdType")).toString();
+        found.id_version = p.value(QStringLiteral("IdVersion")).toString();
+        found.id_label = p.value(QStringLiteral("IdLabel")).toString();
+        found.hint_system = p.value(QStringLiteral("HintSystem")).toBool();
+        found.has_filesystem = object.value().contains(kFilesystem);
+        Interfaces drive = objects.value(ObjectPathOf(p.value(QStringLiteral("Drive"))));
+        QVariantMap drive_properties = drive.value(kDrive);
+        found.removable = drive_properties.value(QStringLiteral("Removable")).toBool() ||
+                          drive_properties.value(QStringLiteral("MediaRemovable")).toBool();
+        lookup.status = LookupStatus::kFound;
+        break;
+    }
+    return lookup;
+}
+
+CallOutcome UdisksBus::Call(const QString& path, const QString& interface, const QString& method,
+                            const QVariantList& arguments, int timeout_ms) {
+    CallOutcome outcome;
+    QDBusMessage request = QDBusMessage::createMethodCall(kService, path, interface, method);
+    request.setArguments(arguments);
+    // Lets the service ask the user for a password instead of refusing at once.
+    request.setInteractiveAuthorizationAllowed(true);
+    QDBusMessage reply = connection_.call(request, QDBus::Block, timeout_ms);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        outcome.ok = true;
+        return outcome;
+    }
+    QDBusError error(reply);
+    outcome.error_name = error.name();
+    outcome.reason = method.toStdString() + " " + Describe(error);
+    return outcome;
+}
+
+}  // namespace zopt::platform

@@ -1,0 +1,56 @@
+#pragma once
+// The few requests the card's volume needs from the disk service (UDisks2) on a message bus, each
+// with a bounded wait, so that a hung or missing service never hangs the window.
+#include <QDBusConnection>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <string>
+
+namespace zopt::platform {
+
+struct UdisksBlock {
+    QString path;  // the block device's object path
+    QString id_type;
+    QString id_version;
+    QString id_label;
+    bool hint_system = false;
+    bool has_filesystem = false;
+    // The drive holds removable media (a card reader's slot) or is itself removable (a stick).
+    bool removable = false;
+};
+
+enum class LookupStatus { kFound, kNoDevice, kUnreachable };
+
+struct BlockLookup {
+    LookupStatus status = LookupStatus::kUnreachable;
+    UdisksBlock block;
+    std::string reason;  // why kUnreachable
+};
+
+struct CallOutcome {
+    bool ok = false;
+    QString error_name;  // the service's error name when not ok
+    std::string reason;  // error name and message, for the user
+};
+
+class UdisksBus {
+  public:
+    // An empty address means the system bus.
+    explicit UdisksBus(const std::string& address);
+    ~UdisksBus();
+    UdisksBus(const UdisksBus&) = delete;
+    UdisksBus& operator=(const UdisksBus&) = delete;
+
+    // The block device whose device number is |device| (a file system's st_dev).
+    BlockLookup FindBlock(uint64_t device, int timeout_ms);
+    // A method call that may ask the user for authorisation.
+    CallOutcome Call(const QString& path, const QString& interface, const QString& method,
+                     const QVariantList& arguments, int timeout_ms);
+
+  private:
+    QString connection_name_;
+    QDBusConnection connection_;
+};
+
+}  // namespace zopt::platform

@@ -1,0 +1,106 @@
+#include "platform/card_volume/udisks_card_volumes.h"
+
+#include <sys/stat.h>
+
+#include <QVariantMap>
+
+#include "platform/card_volume/udisks_bus.h"
+#include "platform/folders.h"
+#include "platform/vfat_probe.h"
+
+namespace zopt::platform {
+namespace {
+
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+
+bool DeviceOf(const std::string& folder, uint64_t* device) {
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0) return false;
+    *device = static_cast<uint64_t>(st.st_dev);
+    return true;
+}
+
+// The user closed the password prompt, or the service was not allowed to show one.
+bool IsDismissal(const QString& error_name) {
+    return error_name == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedDismissed") ||
+           error_name == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain") ||
+           error_name == QLatin1String("org.freedesktop.UDisks2.Error.Cancelled");
+}
+
+FormatOutcome Failed(FormatResult result, std::string reason) {
+    return FormatOutcome{result, std::move(reason)};
+}
+
+FormatOutcome FromCall(const CallOutcome& call) {
+    return Failed(IsDismissal(call.error_name) ? FormatResult::kCancelled : FormatResult::kFailed,
+                  call.reason);
+}
+
+}  // namespace
+
+UdisksCardVolumes::UdisksCardVolumes(UdisksOptions options)
+    : options_(std::move(options)), bus_(std::make_unique<UdisksBus>(options_.bus_address)) {}
+
+UdisksCardVolumes::~UdisksCardVolumes() = default;
+
+CardPresence UdisksCardVolumes::IsDriveReady(int card_drive, const std::string& input_folder) {
+    return platform::IsDriveReady(card_drive, input_folder);
+}
+
+bool UdisksCardVolumes::IsFat32Drive(int card_drive, const std::string& input_folder) {
+    uint64_t device = 0;
+    if (card_drive < 0 || !DeviceOf(input_folder, &device)) return false;
+    BlockLookup lookup = bus_->FindBlock(device, options_.query_timeout_ms);
+    if (lookup.status == LookupStatus::kUnreachable) return IsFat32ByFileSystem(input_folder);
+    return lookup.status == LookupStatus::kFound && lookup.block.id_type == QLatin1String("vfat") &&
+           lookup.block.id_version == QLatin1String("FAT32");
+}
+
+FormatOutcome UdisksCardVolumes::FormatDrive(int card_drive, const std::string& input_folder) {
+    uint64_t device = 0;
+    if (card_drive < 0 || !DeviceOf(input_folder, &device)) {
+        return Failed(FormatResult::kNoDrive, "no card folder");
+    }
+    // Formatting takes the whole file system, not just the folder the user chose.
+    if (!IsMountPoint(input_folder)) {
+        return Failed(FormatResult::kNoDrive,
+                      input_folder + " is not the top folder of its file system");
+    }
+    BlockLookup lookup = bus_->FindBlock(device, options_.query_timeout_ms);
+    if (lookup.status == LookupStatus::kUnreachable) {
+        return Failed(FormatResult::kFailed, lookup.reason);
+    }
+    if (lookup.status == LookupStatus::kNoDevice) {
+        return Failed(FormatResult::kNoDrive, "no block device holds " + input_folder);
+    }
+    const UdisksBlock& block = lookup.block;
+    if (block.hint_system || !block.removable) {
+        return Failed(FormatResult::kFailed,
+                      input_folder + " is not on removable media; it is not formatted");
+    }
+    if (!block.has_filesystem) {
+        return Failed(FormatResult::kFailed,
+                      input_folder + " is on a device without a file system");
+    }
+    const int timeout = options_.change_timeout_ms;
+    CallOutcome unmount =
+        bus_->Call(block.path, kFilesystem, QStringLiteral("Unmount"), {QVariantMap()}, timeout);
+    if (!unmount.ok) return FromCall(unmount);
+
+    QVariantMap format_options;
+    format_options.insert(QStringLiteral("label"), block.id_label);
+    // Only the file system is replaced: the partition table stays as the card came.
+    format_options.insert(QStringLiteral("tear-down"), false);
+    CallOutcome format = bus_->Call(block.path, kBlock, QStringLiteral("Format"),
+                                    {QStringLiteral("vfat"), format_options}, timeout);
+    // Mounted again also after a failed format, so the old file system, when it is still there,
+    // comes back where the user had it.
+    CallOutcome mount =
+        bus_->Call(block.path, kFilesystem, QStringLiteral("Mount"), {QVariantMap()}, timeout);
+    if (!format.ok) return FromCall(format);
+    if (!mount.ok) return Failed(FormatResult::kFailed, "formatted, but " + mount.reason);
+    return FormatOutcome{FormatResult::kFormatted, std::string()};
+}
+
+}  // namespace zopt::platform

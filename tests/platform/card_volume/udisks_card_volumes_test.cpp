@@ -1,0 +1,226 @@
+#include "platform/card_volume/udisks_card_volumes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mock_udisks.h"
+#include "platform/folders.h"
+#include "support/temp_dir.h"
+
+namespace zopt::platform {
+namespace {
+
+using test::MockBehaviour;
+using test::MockDevice;
+using test::MockUdisks;
+using test::PrivateBus;
+using test::TempDir;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* kDismissed = "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed";
+constexpr const char* kCanObtain = "org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain";
+constexpr const char* kFailed = "org.freedesktop.UDisks2.Error.Failed";
+
+uint64_t DeviceOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return static_cast<uint64_t>(st.st_dev);
+}
+
+// The top folder of the file system that holds path: formatting is only done from there.
+std::string MountPointOf(std::string path) {
+    while (path.size() > 1 && !IsMountPoint(path)) {
+        size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return path;
+}
+
+class UdisksCardVolumesTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { bus_ = new PrivateBus(); }
+    static void TearDownTestSuite() {
+        delete bus_;
+        bus_ = nullptr;
+    }
+    void SetUp() override { ASSERT_FALSE(bus_->address().empty()) << bus_->error(); }
+
+    // The service knows only the devices given; a test folder's device gets the number of the
+    // folder's real file system.
+    std::unique_ptr<MockUdisks> StartService(const std::vector<MockDevice>& devices,
+                                             const MockBehaviour& behaviour = {}) {
+        auto service = std::make_unique<MockUdisks>(*bus_, devices, behaviour);
+        EXPECT_EQ(service->error(), "");
+        return service;
+    }
+    UdisksCardVolumes Volumes(int change_timeout_ms = 10000) {
+        return UdisksCardVolumes(UdisksOptions{bus_->address(), 5000, change_timeout_ms});
+    }
+
+    static PrivateBus* bus_;
+    TempDir dir_;
+    const std::string card_ = MountPointOf(dir_.path());
+};
+
+PrivateBus* UdisksCardVolumesTest::bus_ = nullptr;
+
+TEST_F(UdisksCardVolumesTest, Fat32IsTheServicesTypeAndVersionOfTheFoldersDevice) {
+    struct Case {
+        const char* what;
+        const char* id_type;
+        const char* id_version;
+        bool other_device;
+        int card_drive;
+        bool want;
+    };
+    const Case cases[] = {
+        {"FAT32", "vfat", "FAT32", false, 0, true},
+        {"FAT16", "vfat", "FAT16", false, 0, false},
+        {"FAT12", "vfat", "FAT12", false, 0, false},
+        {"ext4", "ext4", "1.0", false, 0, false},
+        {"exFAT", "exfat", "1.0", false, 0, false},
+        {"FAT32 on another device", "vfat", "FAT32", true, 0, false},
+        {"no drive", "vfat", "FAT32", false, -1, false},
+    };
+    for (const auto& c : cases) {
+        MockDevice device;
+        device.device_number = DeviceOf(dir_.path()) + (c.other_device ? 1 : 0);
+        device.id_type = c.id_type;
+        device.id_version = c.id_version;
+        auto service = StartService({device});
+        EXPECT_EQ(Volumes().IsFat32Drive(c.card_drive, dir_.path()), c.want) << c.what;
+    }
+}
+
+TEST_F(UdisksCardVolumesTest, WithoutTheServiceTheKernelsTypeDecides) {
+    // No service on the private bus, and no bus at all: the test folder is not on FAT.
+    EXPECT_FALSE(Volumes().IsFat32Drive(0, dir_.path()));
+    UdisksCardVolumes no_bus(UdisksOptions{"unix:path=" + dir_.Join("no-bus")});
+    EXPECT_FALSE(no_bus.IsFat32Drive(0, dir_.path()));
+    FormatOutcome formatted = no_bus.FormatDrive(0, card_);
+    EXPECT_EQ(formatted.result, FormatResult::kFailed);
+    EXPECT_NE(formatted.reason, "");
+}
+
+TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain) {
+    struct Case {
+        const char* what;
+        bool removable;
+        bool media_removable;
+    };
+    const Case cases[] = {
+        {"card reader slot", false, true},
+        {"removable stick", true, false},
+    };
+    for (const auto& c : cases) {
+        MockDevice device;
+        device.device_number = DeviceOf(card_);
+        device.id_label = "REC 01";
+        device.id_version = "FAT16";
+        device.removable = c.removable;
+        device.media_removable = c.media_removable;
+        auto service = StartService({device});
+        FormatOutcome outcome = Volumes().FormatDrive(0, card_);
+        EXPECT_EQ(outcome.result, FormatResult::kFormatted) << c.what << ": " << outcome.reason;
+        EXPECT_THAT(service->Calls(),
+                    ElementsAre("Unmount sdx1", "Format sdx1 vfat label=REC 01 tear-down=false",
+                                "Mount sdx1"))
+            << c.what;
+    }
+}
+
+TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
+    struct Case {
+        const char* what;
+        MockDevice device;
+        int card_drive;
+        bool subfolder;
+        FormatResult want;
+    };
+    MockDevice fixed;
+    fixed.removable = fixed.media_removable = false;
+    MockDevice system;
+    system.hint_system = true;
+    MockDevice other;
+    other.device_number = 1;
+    MockDevice unmounted;
+    unmounted.filesystem = false;
+    MockDevice card;
+    const Case cases[] = {
+        {"fixed disk", fixed, 0, false, FormatResult::kFailed},
+        {"system device", system, 0, false, FormatResult::kFailed},
+        {"no file system", unmounted, 0, false, FormatResult::kFailed},
+        {"no device holds the folder", other, 0, false, FormatResult::kNoDrive},
+        {"folder below the top", card, 0, true, FormatResult::kNoDrive},
+        {"no drive", card, -1, false, FormatResult::kNoDrive},
+    };
+    for (const auto& c : cases) {
+        MockDevice device = c.device;
+        if (device.device_number == 0) device.device_number = DeviceOf(card_);
+        auto service = StartService({device});
+        std::string folder = c.subfolder ? dir_.path() : card_;
+        FormatOutcome outcome = Volumes().FormatDrive(c.card_drive, folder);
+        EXPECT_EQ(outcome.result, c.want) << c.what;
+        EXPECT_NE(outcome.reason, "") << c.what;
+        EXPECT_THAT(service->Calls(), IsEmpty()) << c.what;
+    }
+}
+
+TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFailure) {
+    struct Case {
+        const char* what;
+        MockBehaviour behaviour;
+        FormatResult want;
+        std::vector<std::string> calls;
+    };
+    const std::string format = "Format sdx1 vfat label=CARD tear-down=false";
+    const Case cases[] = {
+        {"unmount dismissed",
+         {{{"Unmount", kDismissed}}, {}},
+         FormatResult::kCancelled,
+         {"Unmount sdx1"}},
+        {"unmount not asked for",
+         {{{"Unmount", kCanObtain}}, {}},
+         FormatResult::kCancelled,
+         {"Unmount sdx1"}},
+        {"unmount busy",
+         {{{"Unmount", "org.freedesktop.UDisks2.Error.DeviceBusy"}}, {}},
+         FormatResult::kFailed,
+         {"Unmount sdx1"}},
+        // The old file system is mounted again when the format did not happen.
+        {"format dismissed",
+         {{{"Format", kDismissed}}, {}},
+         FormatResult::kCancelled,
+         {"Unmount sdx1", format, "Mount sdx1"}},
+        {"format failed",
+         {{{"Format", kFailed}}, {}},
+         FormatResult::kFailed,
+         {"Unmount sdx1", format, "Mount sdx1"}},
+        {"mount failed",
+         {{{"Mount", kFailed}}, {}},
+         FormatResult::kFailed,
+         {"Unmount sdx1", format, "Mount sdx1"}},
+        {"format hangs", {{}, {{"Format", 3.0}}}, FormatResult::kFailed, {"Unmount sdx1", format}},
+    };
+    for (const auto& c : cases) {
+        MockDevice device;
+        device.device_number = DeviceOf(card_);
+        auto service = StartService({device}, c.behaviour);
+        FormatOutcome outcome = Volumes(1000).FormatDrive(0, card_);
+        EXPECT_EQ(outcome.result, c.want) << c.what;
+        EXPECT_NE(outcome.reason, "") << c.what;
+        std::vector<std::string> calls = service->Calls();
+        // A hung call is recorded when the service wakes up; only the order up to it counts.
+        calls.resize(std::min(calls.size(), c.calls.size()));
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zopt::platform
