@@ -1,6 +1,7 @@
 #include "platform/card_volume/udisks_bus.h"
 
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMap>
@@ -19,15 +20,30 @@ const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 using Interfaces = QMap<QString, QVariantMap>;
 using ManagedObjects = QMap<QString, Interfaces>;
 
-QString NextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("zopt-card-volume-%1").arg(counter.fetch_add(1));
-}
+class ScopedConnection {
+  public:
+    explicit ScopedConnection(const std::string& address)
+        : name_(NextName()), connection_(Connect(name_, address)) {}
+    ~ScopedConnection() { QDBusConnection::disconnectFromBus(name_); }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    QDBusConnection& get() { return connection_; }
 
-QDBusConnection Connect(const QString& name, const std::string& address) {
-    if (address.empty()) return QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
-    return QDBusConnection::connectToBus(QString::fromStdString(address), name);
-}
+  private:
+    static QString NextName() {
+        static std::atomic<int> counter{0};
+        return QStringLiteral("zopt-card-volume-%1").arg(counter.fetch_add(1));
+    }
+    static QDBusConnection Connect(const QString& name, const std::string& address) {
+        if (address.empty()) {
+            return QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
+        }
+        return QDBusConnection::connectToBus(QString::fromStdString(address), name);
+    }
+
+    QString name_;
+    QDBusConnection connection_;
+};
 
 std::string Describe(const QDBusError& error) {
     return (error.name() + QStringLiteral(": ") + error.message()).toStdString();
@@ -69,23 +85,17 @@ QString ObjectPathOf(const QVariant& value) {
 
 }  // namespace
 
-UdisksBus::UdisksBus(const std::string& address)
-    : connection_name_(NextConnectionName()), connection_(Connect(connection_name_, address)) {}
-
-UdisksBus::~UdisksBus() {
-    QDBusConnection::disconnectFromBus(connection_name_);
-}
-
 BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
     BlockLookup lookup;
-    if (!connection_.isConnected()) {
-        lookup.reason = "no message bus: " + Describe(connection_.lastError());
+    ScopedConnection bus(address_);
+    if (!bus.get().isConnected()) {
+        lookup.reason = "no message bus: " + Describe(bus.get().lastError());
         return lookup;
     }
     QDBusMessage request = QDBusMessage::createMethodCall(
         kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
         QStringLiteral("GetManagedObjects"));
-    QDBusMessage reply = connection_.call(request, QDBus::Block, timeout_ms);
+    QDBusMessage reply = bus.get().call(request, QDBus::Block, timeout_ms);
     ManagedObjects objects;
     if (reply.type() != QDBusMessage::ReplyMessage) {
         lookup.reason = "disk service: " + Describe(QDBusError(reply));
@@ -124,11 +134,12 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
 CallOutcome UdisksBus::Call(const QString& path, const QString& interface, const QString& method,
                             const QVariantList& arguments, int timeout_ms) {
     CallOutcome outcome;
+    ScopedConnection bus(address_);
     QDBusMessage request = QDBusMessage::createMethodCall(kService, path, interface, method);
     request.setArguments(arguments);
     // Lets the service ask the user for a password instead of refusing at once.
     request.setInteractiveAuthorizationAllowed(true);
-    QDBusMessage reply = connection_.call(request, QDBus::Block, timeout_ms);
+    QDBusMessage reply = bus.get().call(request, QDBus::Block, timeout_ms);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         outcome.ok = true;
         return outcome;

@@ -1,7 +1,6 @@
 #pragma once
 // The few requests the card's volume needs from the disk service (UDisks2) on a message bus, each
 // with a bounded wait, so that a hung or missing service never hangs the window.
-#include <QDBusConnection>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -34,13 +33,13 @@ struct CallOutcome {
     std::string reason;  // error name and message, for the user
 };
 
+// Each request opens its own connection and closes it before it returns: nothing of the bus
+// outlives the request (the object may be destroyed after the application object), and a bus that
+// restarted meanwhile is simply found again.
 class UdisksBus {
   public:
     // An empty address means the system bus.
-    explicit UdisksBus(const std::string& address);
-    ~UdisksBus();
-    UdisksBus(const UdisksBus&) = delete;
-    UdisksBus& operator=(const UdisksBus&) = delete;
+    explicit UdisksBus(std::string address) : address_(std::move(address)) {}
 
     // The block device whose device number is |device| (a file system's st_dev).
     BlockLookup FindBlock(uint64_t device, int timeout_ms);
@@ -49,8 +48,7 @@ class UdisksBus {
                      const QVariantList& arguments, int timeout_ms);
 
   private:
-    QString connection_name_;
-    QDBusConnection connection_;
+    std::string address_;
 };
 
 }  // namespace zopt::platform
