@@ -75,9 +75,11 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int card_drive, const std::string& 
         return Failed(FormatResult::kNoDrive, "no block device holds " + input_folder);
     }
     const UdisksBlock& block = lookup.block;
-    if (block.hint_system || !block.removable) {
-        return Failed(FormatResult::kFailed,
-                      input_folder + " is not on removable media; it is not formatted");
+    if (block.hint_system) {
+        return Failed(FormatResult::kFailed, input_folder + " is on a system device");
+    }
+    if (!block.removable) {
+        return Failed(FormatResult::kFailed, input_folder + " is not on removable media");
     }
     if (!block.has_filesystem) {
         return Failed(FormatResult::kFailed,
@@ -90,7 +92,8 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int card_drive, const std::string& 
 
     QVariantMap format_options;
     format_options.insert(QStringLiteral("label"), block.id_label);
-    // Only the file system is replaced: the partition table stays as the card came.
+    // Only the file system is replaced; what the system keeps about the card (its entries in
+    // the mount and encryption tables) stays as it is.
     format_options.insert(QStringLiteral("tear-down"), false);
     CallOutcome format = bus_->Call(block.path, kBlock, QStringLiteral("Format"),
                                     {QStringLiteral("vfat"), format_options}, timeout);
