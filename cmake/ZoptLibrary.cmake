@@ -15,6 +15,24 @@ function(zopt_library name)
   endif()
 endfunction()
 
+include(GoogleTest)
+
+# Registers every case of a GoogleTest program as a test of its own, so that CTest runs the cases
+# of one program side by side. The timeout is per case; cases that make and probe real media with
+# ffmpeg take minutes on a loaded machine. ENVIRONMENT applies to the cases and to the listing.
+function(zopt_register_gtests name)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  if(ARG_ENVIRONMENT)
+    # The listing runs the program too: a window test program needs its platform already there.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 900 LABELS ${name})
+  set_property(GLOBAL APPEND PROPERTY ZOPT_TEST_TARGETS ${name})
+endfunction()
+
 # One test program per test folder: every *_test.cpp of the folder.
 function(zopt_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -26,8 +44,7 @@ function(zopt_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZOPT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              ZOPT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  zopt_register_gtests(${name})
 endfunction()
 
 # A libFuzzer target over one parser; built only with ZOPT_FUZZ (clang). Libraries named that do

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the folder given as $1, with extra CMake options after it).
+# Configures and builds into build/ (or the folder given as $1). A second argument that is not an
+# option names the one target to build (default: everything); extra CMake options follow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
+target=all
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  target=$1
+  shift
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" --target "$target"

@@ -137,6 +137,7 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uin
 }  // namespace
 
 ScanResult ScanRecords(const std::string& folder, JobControl& job) {
+    RecordTableHold hold;
     RecordTable& table = TheRecordTable();
     table.Count = 0;
     table.FileCount = 0;

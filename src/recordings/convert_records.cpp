@@ -251,6 +251,7 @@ bool MarkRecordConverted(const std::string& folder, RecordInfo& record) {
 }
 
 bool ConvertRecords(const std::string& folder, JobControl& job) {
+    RecordTableHold hold;
     job.SetProgress(0, 0);
     RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();

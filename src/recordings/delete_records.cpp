@@ -407,6 +407,7 @@ bool DeleteDataFiles(const std::string& folder) {
 
 DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
                            JobControl& job) {
+    RecordTableHold hold;
     job.SetProgress(0, 0);
     SetCopiesFolder("");
     RecordTable& table = TheRecordTable();

@@ -1,5 +1,7 @@
 #include "recordings/record_table.h"
 
+#include <new>
+
 #include "recordings/card_format.h"
 
 namespace zopt {
@@ -11,6 +13,29 @@ RecordTable table;
 
 RecordTable& TheRecordTable() {
     return table;
+}
+
+RecordTableHold::RecordTableHold() {
+    table.Holds.fetch_add(1, std::memory_order_acquire);
+}
+
+RecordTableHold::~RecordTableHold() {
+    table.Holds.fetch_sub(1, std::memory_order_release);
+}
+
+bool RecordTableHeld() {
+    return table.Holds.load(std::memory_order_acquire) != 0;
+}
+
+bool CopyRecordTable(std::vector<RecordInfo>* out) {
+    if (RecordTableHeld()) return false;
+    const uint32_t count = table.Count.load();
+    try {
+        out->assign(table.Records, table.Records + count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 uint32_t GetRecordCount() {
@@ -25,9 +50,10 @@ RecordInfo* GetRecordTable() {
     return table.Records;
 }
 
-void SetRecordSelected(uint32_t index, bool selected) {
-    if (index >= table.Count.load()) return;
+bool SetRecordSelected(uint32_t index, bool selected) {
+    if (RecordTableHeld() || index >= table.Count.load()) return false;
     table.Records[index].State = selected ? kRecordSelected : kRecordIdle;
+    return true;
 }
 
 bool IsRecordConverted(uint32_t index) {

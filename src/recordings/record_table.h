@@ -1,9 +1,10 @@
 #pragma once
 // The record table: one entry per recording found on the card by the last scan. It lives for the
 // whole run; the worker fills it during a scan, and the window reads it and sets selections only
-// while no job runs.
+// while no job holds it (RecordTableHold).
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace zopt {
 
@@ -66,7 +67,26 @@ struct RecordTable {
     RecordInfo Records[kMaxRecords];
     std::atomic<uint32_t> Count{0};
     std::atomic<uint16_t> FileCount{0};
+    // Jobs that hold the table now (RecordTableHold).
+    std::atomic<uint32_t> Holds{0};
 };
+
+// Held by a job (scan, conversion, deletion) from its start until it returns. The hold is taken
+// with acquire, so the job sees the selections the window made before it asked for the job, and
+// given back with release, so a thread that finds the table free (RecordTableHeld() false) also
+// sees every record, count and state the job wrote.
+class RecordTableHold {
+  public:
+    RecordTableHold();
+    ~RecordTableHold();
+    RecordTableHold(const RecordTableHold&) = delete;
+    RecordTableHold& operator=(const RecordTableHold&) = delete;
+};
+
+// True while a job holds the table: its records must not be read or changed from another thread.
+bool RecordTableHeld();
+// The records of the table, for a window; false (and |out| left alone) while a job holds it.
+bool CopyRecordTable(std::vector<RecordInfo>* out);
 
 // The one table of the run.
 RecordTable& TheRecordTable();
@@ -75,7 +95,8 @@ uint32_t GetRecordCount();
 uint16_t GetDataFileCount();
 // The first entry; readers index it directly up to GetRecordCount().
 RecordInfo* GetRecordTable();
-void SetRecordSelected(uint32_t index, bool selected);
+// Refused (false) beyond the count and while a job holds the table.
+bool SetRecordSelected(uint32_t index, bool selected);
 bool IsRecordConverted(uint32_t index);
 // Empties the table (tests, and the deletion after it rebuilt the card).
 void ResetRecordTable();

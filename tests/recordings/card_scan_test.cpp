@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
@@ -323,6 +324,34 @@ TEST_F(CardScanTest, SelectionAndIndexBounds) {
     SetRecordSelected(0, true);
     Scan();
     EXPECT_EQ(Rec(0).State, kRecordIdle);
+}
+
+// The window's side of the hand-over: while a job holds the table it neither reads nor changes
+// it; once the job has let go, everything the job wrote is there (ThreadSanitizer checks the
+// ordering in its build).
+TEST_F(CardScanTest, TableIsHandedOverOnlyWhenTheJobHasLetGo) {
+    Write(CardBuilder(8).AddRecord(Record(1, 0, 2)).AddRecord(Record(2, 0, 3)));
+    std::atomic<bool> started{false};
+    std::atomic<bool> finish{false};
+    std::thread worker([&] {
+        RecordTableHold job;  // the job's whole run, as the worker holds it
+        started = true;
+        Scan();
+        while (!finish) std::this_thread::yield();
+    });
+    while (!started) std::this_thread::yield();
+    std::vector<RecordInfo> copy;
+    EXPECT_TRUE(RecordTableHeld());
+    EXPECT_FALSE(CopyRecordTable(&copy));
+    EXPECT_FALSE(SetRecordSelected(0, true));
+    finish = true;
+    while (!CopyRecordTable(&copy)) std::this_thread::yield();
+    worker.join();
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].Id, 1u);
+    EXPECT_EQ(copy[1].BlockCount, 3u);
+    EXPECT_TRUE(SetRecordSelected(1, true));
+    EXPECT_EQ(Rec(1).State, kRecordSelected);
 }
 
 TEST_F(CardScanTest, FileThatDoesNotOpenEndsTheSet) {

@@ -1,0 +1,262 @@
+#include "manager/jobs/second_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recordings/convert_records.h"
+#include "recordings/record_table.h"
+#include "settings/program_settings.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using test::CardBuilder;
+using test::RecordSpec;
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 120s;  // a loaded machine under ThreadSanitizer is slow
+
+RecordSpec Record(uint32_t id, uint32_t blocks, bool payload = true) {
+    RecordSpec r;
+    r.id = id;
+    r.blocks = blocks;
+    r.placeholders = payload;
+    r.base.hours = static_cast<uint8_t>(id % 24);
+    return r;
+}
+
+// Drives the worker as the windows do, on a card folder of the fixture writer.
+class SecondThreadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetRecordTable();
+        ResetDeletionState();
+        ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
+        ini_->SetInPath(card_.path() + "/");
+        ini_->SetOutPath(out_.path() + "/");
+        ini_->SetFileMask("%D_%T");
+        Ini = ini_.get();
+        worker_ = std::make_unique<TSecondThread>(false, temp_.path() + "/");
+    }
+    void TearDown() override {
+        worker_.reset();
+        Ini = nullptr;
+    }
+
+    void Write(const CardBuilder& card, bool sparse = false) {
+        ASSERT_TRUE(card.Write(card_.path(), sparse));
+    }
+    // A card whose scan takes long enough for a cancel to come while it runs.
+    void WriteLargeSparseCard() {
+        CardBuilder card(2000);
+        card.AddRecord(Record(1, 1)).AddRecord(Record(2, 20000, false)).AddRecord(Record(3, 1));
+        Write(card, /*sparse=*/true);
+    }
+    bool WaitIdle() {
+        auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!worker_->IsIdle()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    // Until |job| runs and has made progress; false when the worker went idle first.
+    bool WaitRunning(SecondThreadJob job) {
+        auto end = std::chrono::steady_clock::now() + kPatience;
+        while (worker_->FBusy.load() != job || worker_->Progress() == 0) {
+            if (std::chrono::steady_clock::now() > end || worker_->IsIdle()) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    void ScanAndWait() {
+        ASSERT_TRUE(worker_->StartScan());
+        ASSERT_TRUE(WaitIdle());
+    }
+    std::vector<std::string> OutputFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out_.path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    test::TempDir card_, out_, temp_, settings_;
+    std::unique_ptr<TIni> ini_;
+    std::unique_ptr<TSecondThread> worker_;
+};
+
+TEST_F(SecondThreadTest, ScanFillsTheTableAndPublishesTheCount) {
+    EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "before the first scan";
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 3)).AddRecord(Record(3, 1)));
+    worker_->FResult = 7;
+    ASSERT_TRUE(worker_->StartScan());
+    EXPECT_FALSE(worker_->StartScan()) << "the same request is still set";
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FRecordCount.load(), 3u);
+    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
+    EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
+    EXPECT_EQ(worker_->Progress(), 0u);
+    EXPECT_EQ(worker_->FResult.load(), 7u) << "a scan leaves the last conversion's result";
+    std::vector<RecordInfo> records;
+    ASSERT_TRUE(CopyRecordTable(&records));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].BlockCount, 3u);
+}
+
+// The window cancels and asks again at once, while the old scan still winds down: the new
+// request is served, not wiped by the end of the old job.
+TEST_F(SecondThreadTest, CancelThenRestartAtOnce) {
+    WriteLargeSparseCard();
+    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
+    worker_->CancelScan();
+    EXPECT_FALSE(worker_->IsIdle()) << "the cancelled scan owns the table until it returns";
+    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
+    EXPECT_EQ(worker_->FRecordCount.load(), 3u);
+    EXPECT_EQ(GetRecordTable()[1].BlockCount, 20000u);
+}
+
+// A request withdrawn before the worker took it is never served.
+TEST_F(SecondThreadTest, WithdrawnRequestIsNotServed) {
+    WriteLargeSparseCard();
+    worker_->FResult = 5;
+    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
+    ASSERT_TRUE(worker_->StartConvert(false));  // waits behind the scan
+    worker_->CancelConvert();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FResult.load(), 5u) << "no conversion ran";
+}
+
+// Scan first, then the conversion in the next pass: the scan clears the selections the window
+// made, so the conversion that follows it converts nothing and succeeds.
+TEST_F(SecondThreadTest, ScanAndConvertRequestedTogether) {
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    ASSERT_EQ(worker_->FRecordCount.load(), 2u);
+    ASSERT_TRUE(SetRecordSelected(0, true));
+    worker_->FResult = 0;
+    ASSERT_TRUE(worker_->StartConvert(false));
+    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FRecordCount.load(), 2u);
+    EXPECT_EQ(worker_->FResult.load(), 1u) << "the conversion ran too";
+    EXPECT_TRUE(OutputFiles().empty()) << "the conversion ran before the scan";
+}
+
+TEST_F(SecondThreadTest, ConversionOfTheTickedRecordsWithTheGpsChoice) {
+    RecordSpec with_gps = Record(2, 2);
+    with_gps.gps = true;
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(with_gps));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    ASSERT_TRUE(worker_->StartConvert(true));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_TRUE(ConvertGpsExtract.load());
+    std::vector<std::string> files = OutputFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"D090305_T020702_P0.gpx", "D090305_T020702_P0.mp4"}));
+    EXPECT_TRUE(IsRecordConverted(1));
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
+TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)).AddRecord(Record(3, 1)));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
+    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "the table is empty until the rescan";
+    ScanAndWait();
+    EXPECT_EQ(worker_->FRecordCount.load(), 2u);
+
+    // Refused: copies of an earlier failed deletion lie in the temporary folder.
+    std::filesystem::copy_file(test::CardFileName(card_.path(), 0),
+                               test::CardFileName(temp_.path(), 0));
+    ASSERT_TRUE(SetRecordSelected(0, true));
+    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kCopiesPresent);
+    EXPECT_EQ(worker_->FResult.load(), 0u);
+    EXPECT_FALSE(DeletionCopiesFolder().empty());
+}
+
+// StopThread ends the thread promptly at every stage; nothing asked afterwards is served.
+TEST_F(SecondThreadTest, StopThreadDuringAScan) {
+    WriteLargeSparseCard();
+    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
+    worker_->StopThread();
+    worker_->WaitFor();
+    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kCancelled);
+    EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
+    EXPECT_EQ(worker_->FBusy.load(), SecondThreadJob::kNone);
+    EXPECT_EQ(worker_->Progress(), 0u);
+    EXPECT_FALSE(worker_->StartScan()) << "a request after StopThread";
+    EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
+}
+
+TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
+    Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(0, true));
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    ASSERT_TRUE(worker_->StartConvert(false));
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kConvert));
+    worker_->StopThread();
+    worker_->WaitFor();
+    EXPECT_EQ(worker_->FResult.load(), 1u) << "a cancel is no failure";
+    EXPECT_EQ(worker_->FConvertRequest.load(), kRequestNone);
+    EXPECT_TRUE(IsRecordConverted(0)) << "the started record is marked";
+    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected) << "the later record was not reached";
+}
+
+TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
+    Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kDelete));
+    worker_->StopThread();
+    worker_->WaitFor();
+    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
+    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(test::CardFileName(temp_.path(), 0)))
+        << "the copies are gone: the deletion ran to its end";
+    JobControl rescan;
+    ASSERT_EQ(ScanRecords(card_.path() + "/", rescan), ScanResult::kComplete);
+    ASSERT_EQ(GetRecordCount(), 1u);
+    EXPECT_EQ(GetRecordTable()[0].BlockCount, 300u);
+}
+
+TEST(SecondThread, CreatedSuspendedServesNothingUntilResumed) {
+    ResetRecordTable();
+    TSecondThread worker(true);
+    ASSERT_TRUE(worker.StartScan());
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(worker.FScanRequest.load(), kRequestAsked);
+    worker.Resume();
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!worker.IsIdle() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(worker.IsIdle());
+    // Destroyed without StopThread: the destructor stops and joins it.
+}
+
+}  // namespace
+}  // namespace zopt
