@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "manager/jobs/cfg_mgr.h"
+#include "manager/jobs/second_thread.h"
 #include "manager/jobs/thread_file_testing.h"
 #include "manager/jobs/thread_firmware.h"
 #include "manager/ui/dialog_seam.h"
@@ -15,8 +16,6 @@
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
     using namespace zopt;
 
@@ -26,6 +25,7 @@ int main(int argc, char** argv) {
     auto cfg_mgr = std::make_unique<TCfgMgr>();
     CfgMgr = cfg_mgr.get();
     // The worker threads start here, running, before any window exists.
+    auto second_thread = std::make_unique<TSecondThread>(false);
     // The firmware thread takes the current folder now as the manager's own folder.
     auto thread_firmware = std::make_unique<TThreadFirmware>();
     ThreadFirmware = thread_firmware.get();
@@ -35,12 +35,16 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         CreateManagerForms();
+        SDIAppForm->SetWorker(second_thread.get());
         QApplication::setWindowIcon(SDIAppForm->windowIcon());
         SDIAppForm->show();
         QApplication::exec();
 
         // The worker threads stop here, each waited for before the next, before the layout
-        // object and the settings go.
+        // object and the settings go. The worker watches only its own quit flag.
+        second_thread->StopThread();
+        second_thread->WaitFor();
+        second_thread.reset();
         ThreadFirmware->Terminate();
         ThreadFirmware->WaitFor();
         ThreadFirmware = nullptr;

@@ -1,5 +1,6 @@
 #include "manager/ui/sdi_app_form.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +25,7 @@
 namespace zopt {
 namespace {
 
+constexpr int kFontPixels = 12;
 constexpr int kCheckDriveIntervalMs = 500;
 constexpr int kWaitIdleIntervalMs = 40;
 
@@ -38,6 +40,10 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The companion configuration program's face; narrow enough for the Russian texts.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(kFontPixels);
+    setFont(font);
 
     PageControl1 = NameControl(new QTabWidget(this), "PageControl1");
     setCentralWidget(PageControl1);

@@ -32,6 +32,7 @@ class QWidget;
 namespace zopt {
 
 class PreviewImage;
+class TSecondThread;
 class SdiAppFormTestAccess;
 
 // Fixed client size of the main window.
@@ -80,6 +81,10 @@ class TSDIAppForm : public QMainWindow {
     explicit TSDIAppForm(QWidget* parent = nullptr);
     ~TSDIAppForm() override;
 
+    // The worker that runs scan, conversion and deletion (not owned; it outlives the window's
+    // timers). Without one the window starts no job.
+    void SetWorker(TSecondThread* worker) { worker_ = worker; }
+
     // A modal box owned by this window, titled with its caption (plain text; kIdYes etc.).
     int MsgBox(const QString& text, int flags);
 
@@ -88,8 +93,8 @@ class TSDIAppForm : public QMainWindow {
     void SetStatusText(const QString& text);
 
     // Start and end of the worker's two jobs. A scan asked for while a cancelled job still winds
-    // down is handed to the worker once it is idle. StartConvert starts nothing (false) when no
-    // row of the list is ticked.
+    // down is served by the worker after it. StartConvert starts nothing (false) while the worker
+    // is not idle, or when no row of the list is ticked.
     void StartScan();
     void StopScan();
     bool StartConvert();
@@ -139,7 +144,7 @@ class TSDIAppForm : public QMainWindow {
     bool InModal() const { return modal_depth_ > 0; }
     // Refills the list now, or once the worker has returned from a cancelled job.
     void RefillRecordListWhenIdle();
-    // Work that waited for the worker to be idle: the refill, then a scan's request.
+    // Work that waited for the worker to be idle: the list refill.
     void ServeIdleWork();
   private slots:
     void TimerWaitIdleTimer();
@@ -147,14 +152,19 @@ class TSDIAppForm : public QMainWindow {
   private:
     // ---- The worker as the window sees it (sdi_app_form_worker.cpp) ----
     enum class Job { kScan, kConvert };
-    // No job runs, and a job that ran has published its results.
+    // No request is set and no job runs: the record table and the last results may be read.
     bool WorkerIdle() const;
-    void SetWorkerRequest(Job job, bool on);
-    bool WorkerRequested(Job job) const;
+    // Asks for the job; false when the worker refused (it is ending, or the job is asked for).
+    bool WorkerAsk(Job job);
+    // Withdraws the request; a running job stops at its next poll.
+    void WorkerCancel(Job job);
+    // The job is asked for or runs.
+    bool WorkerPending(Job job) const;
     std::uint32_t WorkerProgress() const;
     std::uint32_t WorkerRecordCount() const;
     bool WorkerSucceeded() const;
-    void SetWorkerGpsExtract(bool on);
+    // The last scan stopped at a file the system refused to read.
+    bool WorkerScanReadError() const;
 
     // ---- Record list (mgr-list helper: sdi_app_form_records.cpp) ----
     // Rebuilds the list from the record table (the worker idle).
@@ -260,7 +270,7 @@ class TSDIAppForm : public QMainWindow {
     // Components.
     QTimer* TimerCommon = nullptr;
     QTimer* TimerCheckDrive = nullptr;
-    // Polls the worker while a refill or a scan's request waits for it to be idle.
+    // Polls the worker while a refill waits for it to be idle.
     QTimer* TimerWaitIdle = nullptr;
     std::vector<PreviewPicture> ImageList1;
     FileDialogSpec OpenDialog1;
@@ -287,8 +297,8 @@ class TSDIAppForm : public QMainWindow {
     // Message boxes open from this window; timer handlers wait while one is up, so that a tick
     // never runs inside a question's nested event loop.
     int modal_depth_ = 0;
-    bool scan_start_pending_ = false;
     bool refill_pending_ = false;
+    TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.
     int shown_language_ = -1;
 };

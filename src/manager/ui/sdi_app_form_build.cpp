@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,12 +25,13 @@ namespace zopt {
 namespace {
 
 constexpr int kButtonHeight = 28;
+constexpr int kRecorderTabFontPixels = 11;
 
 // Data conversion tab.
-constexpr QRect kListViewRecordRect(4, 4, 664, 428);
-constexpr QRect kProgressBarRect(4, 438, 664, 18);
-constexpr int kJobButtonLeft = 680;
-constexpr int kJobButtonWidth = 196;
+constexpr QRect kListViewRecordRect(4, 4, 680, 428);
+constexpr QRect kProgressBarRect(4, 438, 680, 18);
+constexpr int kJobButtonLeft = 694;
+constexpr int kJobButtonWidth = 184;
 constexpr int kScanTop = 4;
 constexpr int kConvertTop = 38;
 constexpr int kDeletingTop = 72;
@@ -39,20 +41,20 @@ constexpr int kFilteringTop = 202;
 constexpr int kInfoButtonSize = 17;
 constexpr QPoint kInfoButtonPos(862, 440);
 // Settings tab.
-constexpr QRect kGroupBoxProgramSettingsRect(4, 2, 220, 58);
+constexpr QRect kGroupBoxProgramSettingsRect(2, 2, 222, 58);
 constexpr QRect kButtonSetupRect(10, 22, 200, kButtonHeight);
-constexpr QRect kGroupBoxPrepareRect(230, 2, 652, 58);
+constexpr QRect kGroupBoxPrepareRect(230, 2, 654, 58);
 constexpr int kPrepareButtonTop = 22;
 constexpr int kPrepareButtonWidth = 204;
 constexpr std::array<int, 3> kPrepareButtonLefts = {10, 224, 438};
-constexpr QRect kGroupBoxRecorderSetupRect(4, 64, 878, 398);
-constexpr QRect kPageControlRecorderSetupRect(8, 22, 424, 368);
+constexpr QRect kGroupBoxRecorderSetupRect(2, 64, 882, 398);
+constexpr QRect kPageControlRecorderSetupRect(5, 22, 437, 368);
 constexpr int kPanelBevel = 2;
-constexpr QRect kPanelCfgRect(438, 22, kRoiPictureWidth + 2 * kPanelBevel,
+constexpr QRect kPanelCfgRect(446, 22, kRoiPictureWidth + 2 * kPanelBevel,
                               kRoiPictureHeight + 2 * kPanelBevel);
-constexpr QRect kButtonResetSettingsRect(438, 316, 433, kButtonHeight);
-constexpr QRect kButtonCfgReadRect(438, 352, 212, kButtonHeight);
-constexpr QRect kButtonCfgSaveRect(659, 352, 212, kButtonHeight);
+constexpr QRect kButtonResetSettingsRect(446, 316, 433, kButtonHeight);
+constexpr QRect kButtonCfgReadRect(446, 352, 212, kButtonHeight);
+constexpr QRect kButtonCfgSaveRect(667, 352, 212, kButtonHeight);
 
 // Firmware tab.
 constexpr QRect kLabelDataOnDiskRect(8, 8, 360, 18);
@@ -172,6 +174,10 @@ void TSDIAppForm::CreateSettingsPage() {
         NameControl(new QTabWidget(GroupBoxRecorderSetup), "PageControlRecorderSetup");
     PageControlRecorderSetup->setGeometry(kPageControlRecorderSetupRect);
     PageControlRecorderSetup->setUsesScrollButtons(true);
+    // Seven Russian page titles fit the group's width only in a smaller face.
+    QFont tab_font = PageControlRecorderSetup->tabBar()->font();
+    tab_font.setPixelSize(kRecorderTabFontPixels);
+    PageControlRecorderSetup->tabBar()->setFont(tab_font);
     constexpr std::array<const char*, kRecorderPageCount> kPageNames = {
         "TabSheetRecord", "TabSheetAutostart", "TabSheetVideo", "TabSheetAudio",
         "TabSheetTime",   "TabSheetAdapter",   "TabSheetMisc"};

@@ -46,16 +46,15 @@ void TSDIAppForm::StartScan() {
             ButtonSetAll, ButtonClearAll, ButtonFiltering},
            false);
     ShowProgress(ProgressBar);
-    scan_start_pending_ = true;
-    ServeIdleWork();
+    // Asked for while a cancelled scan winds down, the request is kept and served after it.
+    WorkerAsk(Job::kScan);
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
 }
 
 void TSDIAppForm::StopScan() {
     TimerCommon->stop();
-    scan_start_pending_ = false;
-    SetWorkerRequest(Job::kScan, false);
+    WorkerCancel(Job::kScan);
     ProgressBar->hide();
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonFiltering}, true);
     ButtonScan->setText(FSavedCaption);
@@ -73,8 +72,7 @@ bool TSDIAppForm::StartConvert() {
             ButtonFiltering, ButtonScan, ButtonDeleting},
            false);
     ShowProgress(ProgressBar);
-    SetWorkerGpsExtract(Ini != nullptr && Ini->GpsExtract.load());
-    SetWorkerRequest(Job::kConvert, true);
+    WorkerAsk(Job::kConvert);
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
     return true;
@@ -82,7 +80,7 @@ bool TSDIAppForm::StartConvert() {
 
 void TSDIAppForm::StopConvert() {
     TimerCommon->stop();
-    SetWorkerRequest(Job::kConvert, false);
+    WorkerCancel(Job::kConvert);
     ProgressBar->hide();
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonDeleting},
            true);
@@ -124,12 +122,14 @@ void TSDIAppForm::TimerCommonTimer() {
     ServeIdleWork();
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
     if (FScanning) {
-        if (scan_start_pending_ || WorkerRequested(Job::kScan) || !WorkerIdle()) return;
+        if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
         StopScan();
         SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
                       QString::number(WorkerRecordCount()));
+        // The count alone would pass for a complete scan.
+        if (WorkerScanReadError()) MsgBox(TextOf(Text::kFileReadError), kMbError);
     } else if (FConverting) {
-        if (WorkerRequested(Job::kConvert) || !WorkerIdle()) return;
+        if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         StopConvert();
         SetStatusText(TextOf(WorkerSucceeded() ? Text::kConversionCompletedSuccesfully
                                                : Text::kConversionError));
@@ -143,17 +143,16 @@ void TSDIAppForm::RefillRecordListWhenIdle() {
 }
 
 void TSDIAppForm::ServeIdleWork() {
-    if (!WorkerIdle()) return;
-    if (refill_pending_) {
+    if (!refill_pending_) return;
+    // A job started meanwhile refills the list when it ends; a refill now would enable the
+    // buttons that its start has disabled.
+    if (FScanning || FConverting) {
         refill_pending_ = false;
-        // A scan about to start refills the list when it ends; a refill now would enable the
-        // buttons that the scan has disabled.
-        if (!scan_start_pending_) FillRecordList();
+        return;
     }
-    if (scan_start_pending_) {
-        scan_start_pending_ = false;
-        SetWorkerRequest(Job::kScan, true);
-    }
+    if (!WorkerIdle()) return;
+    refill_pending_ = false;
+    FillRecordList();
 }
 
 void TSDIAppForm::TimerWaitIdleTimer() {

@@ -1,13 +1,16 @@
 // The main window's texts: captions, hints, page titles and column headings outside the recorder
 // pages, applied again whenever the language of the program settings is not the one shown.
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "manager/ui/control_names.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -78,6 +81,10 @@ void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
     QTreeWidgetItem* header = list->headerItem();
     for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
         header->setText(i, TextOf(ids->id[i]));
+        // A heading longer than its column's width (another language) widens the column rather
+        // than being cut; the list's own width stays.
+        const int base = i < kRecordColumnCount ? kRecordColumns[i].width : 0;
+        list->setColumnWidth(i, std::max(base, list->header()->sectionSizeHint(i)));
     }
 }
 

@@ -1,30 +1,51 @@
-// Stand-in for the worker thread until it is in the tree: always idle, no records, no result.
+// The window's view of the worker thread. Without a worker every job is refused and the worker
+// counts as idle.
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
+#include "settings/program_settings.h"
 
 namespace zopt {
 
 bool TSDIAppForm::WorkerIdle() const {
-    return true;
+    return worker_ == nullptr || worker_->IsIdle();
 }
 
-void TSDIAppForm::SetWorkerRequest(Job, bool) {}
+bool TSDIAppForm::WorkerAsk(Job job) {
+    if (worker_ == nullptr) return false;
+    if (job == Job::kScan) return worker_->StartScan();
+    return worker_->StartConvert(Ini != nullptr && Ini->GpsExtract.load());
+}
 
-bool TSDIAppForm::WorkerRequested(Job) const {
-    return false;
+void TSDIAppForm::WorkerCancel(Job job) {
+    if (worker_ == nullptr) return;
+    if (job == Job::kScan) {
+        worker_->CancelScan();
+    } else {
+        worker_->CancelConvert();
+    }
+}
+
+bool TSDIAppForm::WorkerPending(Job job) const {
+    if (worker_ == nullptr) return false;
+    const RequestFlag& request =
+        job == Job::kScan ? worker_->FScanRequest : worker_->FConvertRequest;
+    return request.load() != kRequestNone;
 }
 
 std::uint32_t TSDIAppForm::WorkerProgress() const {
-    return 0;
+    return worker_ != nullptr ? worker_->Progress() : 0;
 }
 
 std::uint32_t TSDIAppForm::WorkerRecordCount() const {
-    return 0;
+    return worker_ != nullptr ? worker_->FRecordCount.load() : 0;
 }
 
 bool TSDIAppForm::WorkerSucceeded() const {
-    return false;
+    return worker_ != nullptr && worker_->FResult.load() != 0;
 }
 
-void TSDIAppForm::SetWorkerGpsExtract(bool) {}
+bool TSDIAppForm::WorkerScanReadError() const {
+    return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kReadError;
+}
 
 }  // namespace zopt

@@ -1,0 +1,283 @@
+// Scan and conversion from the main window with the real worker thread on a small card of real
+// recordings: the buttons each start and end sets, the status texts, cancels, and the list
+// refill that waits for the worker to leave a cancelled job.
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "manager/jobs/second_thread.h"
+#include "manager/ui/record_list.h"
+#include "manager_window_fixture.h"
+#include "platform/job_control.h"
+#include "recordings/card_scan.h"
+#include "recordings/record_table.h"
+#include "sdi_app_form_access.h"
+#include "support/sample_card.h"
+
+namespace zopt::test {
+namespace {
+
+constexpr int kJobTimeoutMs = 60000;
+constexpr uint32_t kSampleRecords = 4;
+
+// The controls the job steps switch, and the untouched ones that must keep their state.
+const char* const kJobControls[] = {
+    "ButtonSetup",    "ButtonFormat",    "ButtonPrepare",       "ButtonClean",
+    "ButtonScan",     "ButtonConvert",   "ButtonDeleting",      "ButtonSetAll",
+    "ButtonClearAll", "ButtonFiltering", "ButtonResetSettings", "ButtonCfgRead",
+    "ButtonCfgSave",  "ButtonFwRefresh", "ButtonFwCopyToCard",  "ButtonFwCopyFromCard"};
+
+// Enabled state per control of kJobControls: 1 on, 0 off.
+using Enables = std::array<int, std::size(kJobControls)>;
+
+class WindowJobsTest : public ManagerWindowTest {
+  protected:
+    void SetUp() override {
+        ManagerWindowTest::SetUp();
+        card_ = dir_.Join("card");
+        out_ = dir_.Join("out");
+        QDir().mkpath(QString::fromStdString(card_));
+        QDir().mkpath(QString::fromStdString(out_));
+        Ini->SetInPath(card_ + "/");
+        Ini->SetOutPath(out_ + "/");
+    }
+    void TearDown() override {
+        DestroyManagerForms();
+        worker_.reset();  // stops the thread, suspended or not, and waits for it
+        ManagerWindowTest::TearDown();
+    }
+    void WriteCard(uint32_t records) {
+        std::string error;
+        ASSERT_TRUE(WriteSampleCard(card_, SampleRecords(records),
+                                    std::string(ZOPT_BINARY_DIR) + "/test-cache", &error))
+            << error;
+    }
+    // The forms with a worker, suspended when asked, and the card present.
+    void Start(bool suspended = false) {
+        worker_ = std::make_unique<TSecondThread>(suspended, dir_.path());
+        CreateShownForms();
+        SDIAppForm->SetWorker(worker_.get());
+        // As the card's arrival leaves them.
+        SdiAppFormTestAccess::SetCardReady(SDIAppForm, true);
+        Button("ButtonScan")->setEnabled(true);
+    }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
+    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+    QTreeWidget* List() { return Find<QTreeWidget>("ListViewRecord"); }
+    QProgressBar* Progress() { return Find<QProgressBar>("ProgressBar"); }
+    QString Status() { return SDIAppForm->StatusText(); }
+    bool JobRunning() {
+        return SdiAppFormTestAccess::Scanning(SDIAppForm) ||
+               SdiAppFormTestAccess::Converting(SDIAppForm);
+    }
+    bool WaitForJobEnd() {
+        return QTest::qWaitFor([&] { return !JobRunning(); }, kJobTimeoutMs);
+    }
+    void SetAll(bool enabled) {
+        for (const char* name : kJobControls) Button(name)->setEnabled(enabled);
+    }
+    void ExpectEnables(const Enables& want, const char* when) {
+        for (size_t i = 0; i < std::size(kJobControls); ++i) {
+            EXPECT_EQ(Button(kJobControls[i])->isEnabled(), want[i] != 0)
+                << when << ": " << kJobControls[i];
+        }
+    }
+    // With a suspended worker: the table is filled here, as a scan of the worker would.
+    void FillTableAsTheWorker() {
+        JobControl job;
+        ScanRecords(Ini->InPath(), job);
+        worker_->FRecordCount.store(GetRecordCount());
+    }
+    // Scans the card and waits for the list.
+    void Scan() {
+        Click("ButtonScan");
+        ASSERT_TRUE(WaitForJobEnd());
+    }
+
+    std::string card_;
+    std::string out_;
+    std::unique_ptr<TSecondThread> worker_;
+};
+
+//                          Setup Fmt Prep Clean Scan Conv Del SetA ClrA Filt Reset Read Save Fw...
+const Enables kAfterStartScan = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+const Enables kAfterScanOfRecords = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const Enables kAfterScanOfNothing = {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+const Enables kAfterStartConvert = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+
+TEST_F(WindowJobsTest, ScanSetsTheButtonsOfItsStartAndEndAndListsTheRecords) {
+    WriteCard(kSampleRecords);
+    Start();
+    SetAll(true);
+    Click("ButtonScan");
+    EXPECT_EQ(Status(), QStringLiteral("Scanning..."));
+    EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Cancel"));
+    ExpectEnables(kAfterStartScan, "scan started");
+    EXPECT_FALSE(Progress()->isHidden());
+    EXPECT_EQ(Progress()->maximum(), 10000);
+    auto* timer = SDIAppForm->findChild<QTimer*>(QStringLiteral("TimerCommon"));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 40);
+
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Records found: 4"));
+    EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Scan"));
+    ExpectEnables(kAfterScanOfRecords, "scan ended");
+    EXPECT_TRUE(Progress()->isHidden());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(List()->topLevelItemCount(), 4);
+}
+
+TEST_F(WindowJobsTest, AScanThatFindsNothingLeavesTheRecordButtonsOff) {
+    Start();
+    Click("ButtonScan");
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Records found: 0"));
+    ExpectEnables(kAfterScanOfNothing, "empty scan");
+    EXPECT_EQ(List()->topLevelItemCount(), 0);
+}
+
+TEST_F(WindowJobsTest, ConvertConvertsTheTickedRowsOnly) {
+    WriteCard(kSampleRecords);
+    Start();
+    Scan();
+    ASSERT_EQ(List()->topLevelItemCount(), 4);
+    List()->topLevelItem(1)->setCheckState(kCheckColumn, Qt::Checked);
+    List()->topLevelItem(3)->setCheckState(kCheckColumn, Qt::Checked);
+    SetAll(true);
+
+    Click("ButtonConvert");
+    EXPECT_EQ(Status(), QStringLiteral("Converting..."));
+    EXPECT_EQ(Button("ButtonConvert")->text(), QStringLiteral("Cancel"));
+    ExpectEnables(kAfterStartConvert, "conversion started");
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Conversion completed succesfully"));
+    EXPECT_EQ(Button("ButtonConvert")->text(), QStringLiteral("Conversion"));
+    ExpectEnables(kAfterScanOfRecords, "conversion ended");
+
+    const QStringList files = QDir(QString::fromStdString(out_)).entryList({"*.mp4"});
+    EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    ASSERT_EQ(List()->topLevelItemCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FALSE(RowTicked(List()->topLevelItem(row))) << "row " << row;
+    }
+}
+
+TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
+    WriteCard(2);
+    Start();
+    Scan();
+    const QString status = Status();
+
+    Click("ButtonConvert");  // nothing ticked
+    EXPECT_FALSE(JobRunning());
+    EXPECT_EQ(Status(), status);
+    EXPECT_TRUE(dialogs_.boxes.empty());
+
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    Ini->SetOutPath(dir_.Join("missing") + "/");
+    Click("ButtonConvert");
+    EXPECT_FALSE(JobRunning());
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text, QStringLiteral("Output folder does not exist"));
+    EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+    EXPECT_EQ(Button("ButtonConvert")->text(), QStringLiteral("Conversion"));
+
+    SdiAppFormTestAccess::SetCardReady(SDIAppForm, false);
+    Ini->SetOutPath(out_ + "/");
+    Click("ButtonConvert");
+    Click("ButtonScan");
+    EXPECT_FALSE(JobRunning());
+    EXPECT_EQ(dialogs_.boxes.size(), 1u);
+}
+
+TEST_F(WindowJobsTest, CancelledScanThenScanAgainAtOnceListsTheCard) {
+    WriteCard(kSampleRecords);
+    Start();
+    Click("ButtonScan");
+    Click("ButtonScan");
+    EXPECT_EQ(Status(), QStringLiteral("Scan was interrupted by user"));
+    EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Scan"));
+    Click("ButtonScan");
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Records found: 4"));
+    EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Scan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker_->IsIdle(); }, kJobTimeoutMs));
+    EXPECT_EQ(List()->topLevelItemCount(), 4);
+}
+
+TEST_F(WindowJobsTest, ACancelledJobsRefillWaitsUntilTheWorkerHasLeftIt) {
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    SDIAppForm->UpdateView();
+    Ini->Language = 1;  // a switch refills the list
+    SDIAppForm->UpdateView();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonScan");
+    // The worker has taken the scan: after the cancel it runs on until its next poll.
+    worker_->FBusy.store(SecondThreadJob::kScan);
+    Click("ButtonScan");
+    EXPECT_FALSE(JobRunning());
+    QTest::qWait(200);
+    EXPECT_EQ(List()->topLevelItemCount(), 2) << "the table still belongs to the worker";
+    EXPECT_TRUE(RowTicked(List()->topLevelItem(0)));
+
+    Click("ButtonConvert");  // the ticks cannot reach the table yet
+    EXPECT_FALSE(JobRunning());
+
+    worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowTicked(List()->topLevelItem(0)); }, 2000));
+    EXPECT_EQ(List()->topLevelItemCount(), 2);
+}
+
+TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
+    WriteCard(3);
+    Start(/*suspended=*/true);
+    // The suspended worker never takes a request; the test plays its end.
+    FillTableAsTheWorker();
+    worker_->FScanResult.store(ScanResult::kReadError);
+    Click("ButtonScan");
+    worker_->CancelScan();
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Records found: 3"));
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text, QStringLiteral("File read error"));
+    EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+    ASSERT_EQ(List()->topLevelItemCount(), 3);
+
+    List()->topLevelItem(2)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    Click("ButtonConvert");
+    EXPECT_EQ(Status(), QStringLiteral("Conversion was interrupted by user"));
+
+    worker_->FResult.store(0);
+    List()->topLevelItem(2)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    worker_->CancelConvert();
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
+}
+
+TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
+    Start(/*suspended=*/true);
+    Click("ButtonScan");
+    worker_->CancelScan();  // the worker has "ended" the scan
+    bool scanning_inside_box = false;
+    dialogs_.inside_box = [&] {
+        SdiAppFormTestAccess::TimerCommonTimer(SDIAppForm);
+        QTest::qWait(100);
+        scanning_inside_box = SdiAppFormTestAccess::Scanning(SDIAppForm);
+    };
+    SDIAppForm->MsgBox(QStringLiteral("question"), kMbQuestion);
+    dialogs_.inside_box = nullptr;
+    EXPECT_TRUE(scanning_inside_box);
+    EXPECT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Records found: 0"));
+}
+
+}  // namespace
+}  // namespace zopt::test
