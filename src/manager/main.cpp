@@ -1,20 +1,17 @@
 // The manager: program-wide objects first, then the forms, the message loop, and the way back
 // down in the reverse order. No arguments; always exits with 0.
 #include <QApplication>
-#include <QString>
 #include <memory>
 
 #include "manager/jobs/cfg_mgr.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/jobs/thread_file_testing.h"
 #include "manager/jobs/thread_firmware.h"
-#include "manager/ui/dialog_seam.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/sdi_app_form.h"
+#include "manager/ui/settings_write.h"
 #include "recorder_config/cfg_items.h"
 #include "settings/program_settings.h"
-#include "texts/languages.h"
-#include "texts/text_names.h"
 
 int main(int argc, char** argv) {
     using namespace zopt;
@@ -56,11 +53,7 @@ int main(int argc, char** argv) {
         CfgMgr = nullptr;
         cfg_mgr.reset();
         // The settings are written while the window can still own a box that says they were not.
-        if (!Ini->Save()) {
-            SDIAppForm->MsgBox(QString::fromStdString(LangText(Text::kWriteError)) +
-                                   QLatin1Char('\n') + QString::fromStdString(Ini->FilePath()),
-                               kMbError);
-        }
+        SaveProgramSettings(*Ini, *SDIAppForm);
         DestroyManagerForms();
     }
     Ini = nullptr;

@@ -1,6 +1,8 @@
 // Scan and conversion from the main window with the real worker thread on a small card of real
 // recordings: the buttons each start and end sets, the status texts, cancels, and the list
 // refill that waits for the worker to leave a cancelled job.
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
@@ -277,6 +279,49 @@ TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
     EXPECT_TRUE(scanning_inside_box);
     EXPECT_TRUE(WaitForJobEnd());
     EXPECT_EQ(Status(), QStringLiteral("Records found: 0"));
+}
+
+}  // namespace
+}  // namespace zopt::test
+
+namespace zopt::test {
+namespace {
+
+TEST_F(WindowJobsTest, TheFilterDialogRefillsTheListHoweverItCloses) {
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    Button("ButtonFiltering")->setEnabled(true);
+    for (bool accept : {false, true}) {
+        SDIAppForm->UpdateView();
+        Ini->Language = Ini->Language == 0 ? 1 : 0;  // a switch refills the list
+        SDIAppForm->UpdateView();
+        ASSERT_EQ(List()->topLevelItemCount(), 2);
+        List()->topLevelItem(1)->setCheckState(kCheckColumn, Qt::Checked);
+        bool modal_inside = false;
+        QTimer::singleShot(0, [&] {
+            modal_inside = SdiAppFormTestAccess::InModal(SDIAppForm);
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            accept ? dialog->accept() : dialog->reject();
+        });
+        Click("ButtonFiltering");
+        EXPECT_TRUE(modal_inside);
+        EXPECT_FALSE(RowTicked(List()->topLevelItem(1))) << "closed by " << accept;
+    }
+}
+
+TEST_F(WindowJobsTest, ALanguageChosenInTheProgramSettingsReachesTheWindow) {
+    Start();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+        // As the dialog would have stored it; the window applies it once the dialog is gone.
+        Ini->Language = 1;
+    });
+    Click("ButtonSetup");
+    EXPECT_EQ(Button("ButtonSetup")->text(), QStringLiteral("Настройки..."));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class WindowTextsTest : public ManagerWindowTest {
             EXPECT_EQ(button->text(), TextOf(c.caption)) << when << " " << c.name;
             EXPECT_EQ(button->toolTip(), TextOf(c.hint)) << when << " " << c.name;
             EXPECT_EQ(button->statusTip(), TextOf(c.hint)) << when << " " << c.name;
+            EXPECT_EQ(button->toolTipDuration(), 30000) << c.name;
         }
         for (const CaptionCase& c : kGroupBoxes) {
             EXPECT_EQ(Find<QGroupBox>(c.name)->title(), TextOf(c.text)) << when << " " << c.name;
