@@ -29,6 +29,8 @@ class QMouseEvent;
 namespace zopt {
 
 class CommitOnLeave;
+class TFormSetupCam;
+class TFormSetupVin;
 
 // Pages of PageControlRecorderSetup by their Tag.
 enum RecorderPage : int {
@@ -57,9 +59,10 @@ class RecorderPages : public QObject {
     using Ask = std::function<int(const QString& text, int style)>;
     void SetAsk(Ask ask) { ask_ = std::move(ask); }
     void SetUpdateView(std::function<void()> updateView) { updateView_ = std::move(updateView); }
-    // Opens the advanced dialog of the current source (ButtonAdvanced).
-    void SetOpenAdvanced(std::function<void(int videoSource)> open) {
-        openAdvanced_ = std::move(open);
+    // The advanced dialogs that ButtonAdvanced opens for the camera and for the video input.
+    void SetAdvancedDialogs(TFormSetupCam* cam, TFormSetupVin* vin) {
+        formSetupCam_ = cam;
+        formSetupVin_ = vin;
     }
 
     void SetCardReady(bool ready) { cardReady_ = ready; }
@@ -145,7 +148,8 @@ class RecorderPages : public QObject {
     CommitOnLeave* commitOnLeave_;
     Ask ask_;
     std::function<void()> updateView_;
-    std::function<void(int)> openAdvanced_;
+    TFormSetupCam* formSetupCam_ = nullptr;
+    TFormSetupVin* formSetupVin_ = nullptr;
 
     bool cardReady_ = false;
     int videoSource_ = 0;

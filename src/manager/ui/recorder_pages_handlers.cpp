@@ -9,6 +9,8 @@
 #include <QTabBar>
 
 #include "manager/jobs/settings_input.h"
+#include "manager/ui/form_setup_cam.h"
+#include "manager/ui/form_setup_vin.h"
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"
@@ -185,7 +187,20 @@ void RecorderPages::TabControlROIRectChange(int index) {
 }
 
 void RecorderPages::ButtonAdvancedClick() {
-    if (openAdvanced_) openAdvanced_(videoSource_);
+    // Nothing here is refreshed afterwards: the dialogs store their items as they change.
+    switch (videoSource_) {
+        case kSourceCamera:
+            if (formSetupCam_ != nullptr) formSetupCam_->ShowSettings();
+            break;
+        case kSourcePal:
+            if (formSetupVin_ != nullptr) formSetupVin_->ShowSettings(false);
+            break;
+        case kSourceNtsc:
+            if (formSetupVin_ != nullptr) formSetupVin_->ShowSettings(true);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace zopt

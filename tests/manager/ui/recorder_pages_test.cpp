@@ -475,3 +475,27 @@ TEST_F(RecorderPagesTest, WithoutTheCardPagesShowStoredValuesDisabled) {
 
 }  // namespace
 }  // namespace zopt
+
+namespace zopt {
+namespace {
+
+TEST_F(RecorderPagesTest, RefreshDuringAQuestionWaitsForTheAnswer) {
+    SetItem(Item::kAutoStartMode, 2);
+    Show(kPageAudio);
+    int picturesAtTick = -1;
+    int picturesAfterTick = -1;
+    pages_->SetAsk([&](const QString&, int) {
+        // A card timer tick while the box is open refreshes the pages.
+        picturesAtTick = canvas_.pictures;
+        pages_->FillActivePage();
+        picturesAfterTick = canvas_.pictures;
+        return kMsgAnswerYes;
+    });
+    pages_->CheckBoxAudioAGC->click();
+    EXPECT_EQ(picturesAfterTick, picturesAtTick) << "no fill inside the question";
+    EXPECT_GT(canvas_.pictures, picturesAtTick) << "the fill comes after it";
+    EXPECT_FALSE(pages_->CheckBoxVASOn->isChecked());
+}
+
+}  // namespace
+}  // namespace zopt
