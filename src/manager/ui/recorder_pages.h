@@ -3,15 +3,16 @@
 // picture ImageCfg: their controls, the fill of the active page from the setting items, the change
 // handlers that store a control's value, and the timer, region and rectangle tabs.
 //
-// The main window owns the page control and the picture and creates one RecorderPages over them.
-// It tells it whether the card is present (SetCardReady) and the video source after a reset or a
-// read (SetVideoSource), and calls FillActivePage as the page-fill part of its UpdateView; the
+// The main window owns the page control and the picture and creates one RecorderSetupPages over
+// them. It tells it whether the card is present (SetCardReady) and the video source after a reset
+// or a read (SetVideoSource), and calls FillActivePage as the page-fill part of its UpdateView; the
 // pages call back the window's whole UpdateView (re-localisation first) through SetUpdateView, and
 // ask their questions through SetAsk.
 #include <QObject>
 #include <array>
 #include <functional>
 
+#include "manager/ui/sdi_app_form.h"
 #include "texts/text_ids.h"
 
 class QCheckBox;
@@ -32,29 +33,29 @@ class CommitOnLeave;
 class TFormSetupCam;
 class TFormSetupVin;
 
-// Pages of PageControlRecorderSetup by their Tag.
-enum RecorderPage : int {
-    kPageRecord = 0,
-    kPageAutostart = 1,
-    kPageVideo = 2,
-    kPageAudio = 3,
-    kPageTime = 4,
-    kPageAdapter = 5,
-    kPageMisc = 6,
-    kRecorderPageCount = 7,
-};
-
-// Message box styles and the answer that lets a question proceed.
-inline constexpr int kMsgYesNoWarning = 52;
-inline constexpr int kMsgAnswerYes = 6;
-
-class RecorderPages : public QObject {
+class RecorderSetupPages : public QObject {
     Q_OBJECT
   public:
-    // Creates the controls of the seven pages as pages of |pageControl| (which must have none yet)
-    // and watches the mouse on |imageCfg|.
-    RecorderPages(QTabWidget* pageControl, QWidget* imageCfg, QObject* parent);
-    ~RecorderPages() override;
+    // The state the pages share with their window: the card's presence, the video source, the
+    // timer, region and rectangle shown, the window edits' items and the drag on the picture.
+    struct Fields {
+        bool* cardReady;
+        int* videoSource;
+        int* timerIndex;
+        int* roiIndex;
+        int* rectIndex;
+        std::array<int, 6>* windowParams;
+        bool* dragging;
+        int* dragX;
+        int* dragY;
+    };
+
+    // Creates the controls of the seven pages of |pageControl| (its pages, or new ones when it has
+    // none) and watches the mouse on |imageCfg|. Without |shared| the pages keep the state
+    // themselves.
+    RecorderSetupPages(QTabWidget* pageControl, QWidget* imageCfg, QObject* parent,
+                       const Fields* shared = nullptr);
+    ~RecorderSetupPages() override;
 
     using Ask = std::function<int(const QString& text, int style)>;
     void SetAsk(Ask ask) { ask_ = std::move(ask); }
@@ -65,14 +66,14 @@ class RecorderPages : public QObject {
         formSetupVin_ = vin;
     }
 
-    void SetCardReady(bool ready) { cardReady_ = ready; }
-    bool CardReady() const { return cardReady_; }
-    void SetVideoSource(int source) { videoSource_ = source; }
-    int VideoSource() const { return videoSource_; }
-    int TimerIndex() const { return timerIndex_; }
-    int RoiIndex() const { return roiIndex_; }
-    int RectIndex() const { return rectIndex_; }
-    const std::array<int, 6>& WindowParams() const { return windowParams_; }
+    void SetCardReady(bool ready) { *f_.cardReady = ready; }
+    bool CardReady() const { return *f_.cardReady; }
+    void SetVideoSource(int source) { *f_.videoSource = source; }
+    int VideoSource() const { return *f_.videoSource; }
+    int TimerIndex() const { return *f_.timerIndex; }
+    int RoiIndex() const { return *f_.roiIndex; }
+    int RectIndex() const { return *f_.rectIndex; }
+    const std::array<int, 6>& WindowParams() const { return *f_.windowParams; }
 
     // The page fill of UpdateView: fills the active page and sets the picture. A call while a fill
     // or a question is under way is served once that has finished.
@@ -151,15 +152,19 @@ class RecorderPages : public QObject {
     TFormSetupCam* formSetupCam_ = nullptr;
     TFormSetupVin* formSetupVin_ = nullptr;
 
-    bool cardReady_ = false;
-    int videoSource_ = 0;
-    int timerIndex_ = 0;
-    int roiIndex_ = 0;
-    int rectIndex_ = 0;
-    std::array<int, 6> windowParams_{};
-    bool dragging_ = false;
-    int dragX_ = 0;
-    int dragY_ = 0;
+    struct OwnFields {
+        bool cardReady = false;
+        int videoSource = 0;
+        int timerIndex = 0;
+        int roiIndex = 0;
+        int rectIndex = 0;
+        std::array<int, 6> windowParams{};
+        bool dragging = false;
+        int dragX = 0;
+        int dragY = 0;
+    };
+    OwnFields own_;
+    Fields f_;
 
     // Re-entry guards: a fill or a question under way, and a fill asked for meanwhile.
     bool filling_ = false;

@@ -105,12 +105,17 @@ QPixmap PictureIcon(PictureKind kind) {
 
 }  // namespace
 
-RecorderPages::RecorderPages(QTabWidget* pageControl, QWidget* imageCfg, QObject* parent)
+RecorderSetupPages::RecorderSetupPages(QTabWidget* pageControl, QWidget* imageCfg, QObject* parent,
+                                       const Fields* shared)
     : QObject(parent),
       pageControl_(pageControl),
       imageCfg_(imageCfg),
-      commitOnLeave_(new CommitOnLeave(this)) {
-    connect(commitOnLeave_, &CommitOnLeave::left, this, &RecorderPages::EditLeft);
+      commitOnLeave_(new CommitOnLeave(this)),
+      f_(shared != nullptr ? *shared
+                           : Fields{&own_.cardReady, &own_.videoSource, &own_.timerIndex,
+                                    &own_.roiIndex, &own_.rectIndex, &own_.windowParams,
+                                    &own_.dragging, &own_.dragX, &own_.dragY}) {
+    connect(commitOnLeave_, &CommitOnLeave::left, this, &RecorderSetupPages::EditLeft);
     CreatePages();
     if (imageCfg_ != nullptr) {
         imageCfg_->installEventFilter(this);
@@ -118,41 +123,48 @@ RecorderPages::RecorderPages(QTabWidget* pageControl, QWidget* imageCfg, QObject
     }
 }
 
-RecorderPages::~RecorderPages() = default;
+RecorderSetupPages::~RecorderSetupPages() = default;
 
-void RecorderPages::CreatePages() {
-    using Builder = QWidget* (RecorderPages::*)();
+void RecorderSetupPages::CreatePages() {
+    using Builder = QWidget* (RecorderSetupPages::*)();
     const Builder builders[kRecorderPageCount] = {
-        &RecorderPages::CreateRecordPage, &RecorderPages::CreateAutostartPage,
-        &RecorderPages::CreateVideoPage,  &RecorderPages::CreateAudioPage,
-        &RecorderPages::CreateTimePage,   &RecorderPages::CreateAdapterPage,
-        &RecorderPages::CreateMiscPage,
+        &RecorderSetupPages::CreateRecordPage, &RecorderSetupPages::CreateAutostartPage,
+        &RecorderSetupPages::CreateVideoPage,  &RecorderSetupPages::CreateAudioPage,
+        &RecorderSetupPages::CreateTimePage,   &RecorderSetupPages::CreateAdapterPage,
+        &RecorderSetupPages::CreateMiscPage,
     };
+    const bool pagesGiven = pageControl_->count() == kRecorderPageCount;
     for (int tag = 0; tag < kRecorderPageCount; ++tag) {
-        QWidget* page = (this->*builders[tag])();
-        NameControl(page, kPages[tag].name, true);
-        SetTag(page, tag);
-        pageControl_->addTab(page, QString::fromStdString(LangText(kPages[tag].title)));
+        QWidget* content = (this->*builders[tag])();
+        if (pagesGiven) {
+            auto* fill = new QVBoxLayout(pageControl_->widget(tag));
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(content);
+            continue;
+        }
+        NameControl(content, kPages[tag].name, true);
+        SetTag(content, tag);
+        pageControl_->addTab(content, QString::fromStdString(LangText(kPages[tag].title)));
     }
 }
 
-QLabel* RecorderPages::NewLabel(const char* name) {
+QLabel* RecorderSetupPages::NewLabel(const char* name) {
     auto* label = new QLabel;
     NameControl(label, name, true);
     return label;
 }
 
-QComboBox* RecorderPages::NewCombo(const char* name, bool videoSource) {
+QComboBox* RecorderSetupPages::NewCombo(const char* name, bool videoSource) {
     auto* box = new QComboBox;
     NameControl(box, name, false);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(
-        box, &QComboBox::activated, this,
-        videoSource ? &RecorderPages::ComboBoxVideoSourceChange : &RecorderPages::ComboBoxChange);
+    connect(box, &QComboBox::activated, this,
+            videoSource ? &RecorderSetupPages::ComboBoxVideoSourceChange
+                        : &RecorderSetupPages::ComboBoxChange);
     return box;
 }
 
-QLineEdit* RecorderPages::NewNumEdit(const char* name) {
+QLineEdit* RecorderSetupPages::NewNumEdit(const char* name) {
     auto* edit = new QLineEdit;
     NameControl(edit, name, false);
     PrepareNumEdit(edit);
@@ -161,7 +173,7 @@ QLineEdit* RecorderPages::NewNumEdit(const char* name) {
     return edit;
 }
 
-QLineEdit* RecorderPages::NewTimeEdit(const char* name) {
+QLineEdit* RecorderSetupPages::NewTimeEdit(const char* name) {
     auto* edit = new QLineEdit;
     NameControl(edit, name, false);
     PrepareTimeEdit(edit);
@@ -170,7 +182,7 @@ QLineEdit* RecorderPages::NewTimeEdit(const char* name) {
     return edit;
 }
 
-QLineEdit* RecorderPages::NewDateEdit(const char* name) {
+QLineEdit* RecorderSetupPages::NewDateEdit(const char* name) {
     auto* edit = new QLineEdit;
     NameControl(edit, name, false);
     PrepareDateEdit(edit);
@@ -179,16 +191,16 @@ QLineEdit* RecorderPages::NewDateEdit(const char* name) {
     return edit;
 }
 
-QLineEdit* RecorderPages::NewTextEdit(const char* name) {
+QLineEdit* RecorderSetupPages::NewTextEdit(const char* name) {
     auto* edit = new QLineEdit;
     NameControl(edit, name, false);
     PrepareTextEdit(edit);
     commitOnLeave_->Watch(edit, true);
-    connect(edit, &QLineEdit::textChanged, this, &RecorderPages::EditStrDataOnChange);
+    connect(edit, &QLineEdit::textChanged, this, &RecorderSetupPages::EditStrDataOnChange);
     return edit;
 }
 
-QSlider* RecorderPages::NewTrackBar(const char* name, bool vertical) {
+QSlider* RecorderSetupPages::NewTrackBar(const char* name, bool vertical) {
     auto* bar = new QSlider(Qt::Horizontal);
     NameControl(bar, name, false);
     if (vertical) {
@@ -200,20 +212,20 @@ QSlider* RecorderPages::NewTrackBar(const char* name, bool vertical) {
     return bar;
 }
 
-QCheckBox* RecorderPages::NewCheckBox(const char* name) {
+QCheckBox* RecorderSetupPages::NewCheckBox(const char* name) {
     auto* box = new QCheckBox;
     NameControl(box, name, true);
-    connect(box, &QCheckBox::clicked, this, &RecorderPages::CheckBoxChange);
+    connect(box, &QCheckBox::clicked, this, &RecorderSetupPages::CheckBoxChange);
     return box;
 }
 
-QGroupBox* RecorderPages::NewGroupBox(const char* name) {
+QGroupBox* RecorderSetupPages::NewGroupBox(const char* name) {
     auto* group = new QGroupBox;
     NameControl(group, name, true);
     return group;
 }
 
-QTabBar* RecorderPages::NewTabBar(const char* name, int tabs, int firstNumber) {
+QTabBar* RecorderSetupPages::NewTabBar(const char* name, int tabs, int firstNumber) {
     auto* bar = new QTabBar;
     NameControl(bar, name, false);
     bar->setExpanding(false);
@@ -223,7 +235,7 @@ QTabBar* RecorderPages::NewTabBar(const char* name, int tabs, int firstNumber) {
     return bar;
 }
 
-QWidget* RecorderPages::CreateRecordPage() {
+QWidget* RecorderSetupPages::CreateRecordPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     LabelRecordMode = NewLabel("LabelRecordMode");
@@ -242,7 +254,7 @@ QWidget* RecorderPages::CreateRecordPage() {
     GroupBoxTimers = NewGroupBox("GroupBoxTimers");
     auto* timers = Grid(GroupBoxTimers);
     TabControlTimers = NewTabBar("TabControlTimers", 10, 0);
-    connect(TabControlTimers, &QTabBar::currentChanged, this, &RecorderPages::TabTimerChange);
+    connect(TabControlTimers, &QTabBar::currentChanged, this, &RecorderSetupPages::TabTimerChange);
     timers->addWidget(TabControlTimers, 0, 0, 1, 4);
     CheckBoxTimerEnable = NewCheckBox("CheckBoxTimerEnable");
     timers->addWidget(CheckBoxTimerEnable, 1, 0, 1, 4);
@@ -276,7 +288,7 @@ QWidget* RecorderPages::CreateRecordPage() {
     return page;
 }
 
-QWidget* RecorderPages::CreateAutostartPage() {
+QWidget* RecorderSetupPages::CreateAutostartPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
 
@@ -289,7 +301,8 @@ QWidget* RecorderPages::CreateAutostartPage() {
     md->addWidget(LabelMDHold, 0, 1, Qt::AlignRight);
     md->addWidget(ComboBoxMDHold, 0, 2, 1, 3, Qt::AlignLeft);
     TabControlROI = NewTabBar("TabControlROI", 4, 1);
-    connect(TabControlROI, &QTabBar::currentChanged, this, &RecorderPages::TabControlROIChange);
+    connect(TabControlROI, &QTabBar::currentChanged, this,
+            &RecorderSetupPages::TabControlROIChange);
     md->addWidget(TabControlROI, 1, 0, 1, 5);
     CheckBoxMDROIOn = NewCheckBox("CheckBoxMDROIOn");
     LabelMDSens = NewLabel("LabelMDSens");
@@ -301,7 +314,7 @@ QWidget* RecorderPages::CreateAutostartPage() {
     md->addWidget(TrackBarMDROI2, 3, 2, 1, 3);
     TabControlROIRect = NewTabBar("TabControlROIRect", 4, 1);
     connect(TabControlROIRect, &QTabBar::currentChanged, this,
-            &RecorderPages::TabControlROIRectChange);
+            &RecorderSetupPages::TabControlROIRectChange);
     md->addWidget(TabControlROIRect, 4, 0, 1, 5);
     CheckBoxMDROIRectOn = NewCheckBox("CheckBoxMDROIRectOn");
     LabelMDX = NewLabel("LabelMDX");
@@ -323,8 +336,8 @@ QWidget* RecorderPages::CreateAutostartPage() {
     GroupBoxVAS = NewGroupBox("GroupBoxVAS");
     auto* vas = Grid(GroupBoxVAS);
     CheckBoxVASOn = NewCheckBox("CheckBoxVASOn");
-    disconnect(CheckBoxVASOn, &QCheckBox::clicked, this, &RecorderPages::CheckBoxChange);
-    connect(CheckBoxVASOn, &QCheckBox::clicked, this, &RecorderPages::CheckBoxVASOnChange);
+    disconnect(CheckBoxVASOn, &QCheckBox::clicked, this, &RecorderSetupPages::CheckBoxChange);
+    connect(CheckBoxVASOn, &QCheckBox::clicked, this, &RecorderSetupPages::CheckBoxVASOnChange);
     LabelVASSens = NewLabel("LabelVASSens");
     TrackBarVASSens = NewTrackBar("TrackBarVASSens", false);
     LabelVASHold = NewLabel("LabelVASHold");
@@ -340,7 +353,7 @@ QWidget* RecorderPages::CreateAutostartPage() {
     return page;
 }
 
-QWidget* RecorderPages::CreateVideoPage() {
+QWidget* RecorderSetupPages::CreateVideoPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     LabelVideoSource = NewLabel("LabelVideoSource");
@@ -434,13 +447,13 @@ QWidget* RecorderPages::CreateVideoPage() {
 
     ButtonAdvanced = new QPushButton;
     NameControl(ButtonAdvanced, "ButtonAdvanced", true);
-    connect(ButtonAdvanced, &QPushButton::clicked, this, &RecorderPages::ButtonAdvancedClick);
+    connect(ButtonAdvanced, &QPushButton::clicked, this, &RecorderSetupPages::ButtonAdvancedClick);
     grid->addWidget(ButtonAdvanced, 3, 1, Qt::AlignRight);
     grid->setRowStretch(4, 1);
     return page;
 }
 
-QWidget* RecorderPages::CreateAudioPage() {
+QWidget* RecorderSetupPages::CreateAudioPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     LabelAudioSource = NewLabel("LabelAudioSource");
@@ -452,8 +465,9 @@ QWidget* RecorderPages::CreateAudioPage() {
     LabelAudioGain = NewLabel("LabelAudioGain");
     TrackBarAudioGain = NewTrackBar("TrackBarAudioGain", false);
     CheckBoxAudioAGC = NewCheckBox("CheckBoxAudioAGC");
-    disconnect(CheckBoxAudioAGC, &QCheckBox::clicked, this, &RecorderPages::CheckBoxChange);
-    connect(CheckBoxAudioAGC, &QCheckBox::clicked, this, &RecorderPages::CheckBoxAudioAGCChange);
+    disconnect(CheckBoxAudioAGC, &QCheckBox::clicked, this, &RecorderSetupPages::CheckBoxChange);
+    connect(CheckBoxAudioAGC, &QCheckBox::clicked, this,
+            &RecorderSetupPages::CheckBoxAudioAGCChange);
     grid->addWidget(LabelAudioSource, 0, 0);
     grid->addWidget(ComboBoxAudioSource, 0, 1, Qt::AlignLeft);
     grid->addWidget(LabelAudioMode, 1, 0);
@@ -468,7 +482,7 @@ QWidget* RecorderPages::CreateAudioPage() {
     return page;
 }
 
-QWidget* RecorderPages::CreateTimePage() {
+QWidget* RecorderSetupPages::CreateTimePage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     GroupBoxRTC = NewGroupBox("GroupBoxRTC");
@@ -497,7 +511,7 @@ QWidget* RecorderPages::CreateTimePage() {
     return page;
 }
 
-QWidget* RecorderPages::CreateAdapterPage() {
+QWidget* RecorderSetupPages::CreateAdapterPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     GroupBoxAdapterControl = NewGroupBox("GroupBoxAdapterControl");
@@ -524,7 +538,7 @@ QWidget* RecorderPages::CreateAdapterPage() {
     return page;
 }
 
-QWidget* RecorderPages::CreateMiscPage() {
+QWidget* RecorderSetupPages::CreateMiscPage() {
     auto* page = new QWidget;
     auto* grid = Grid(page);
     struct Row {

@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
-#include <span>
 
 #include "cfgtool/codec/string_code.h"
 #include "manager/ui/recorder_pages.h"
@@ -28,22 +27,23 @@ namespace {
 constexpr int kLayoutFlagMotionDetector = 16;
 constexpr std::int8_t kShowRecorder = 0;
 
-constexpr const char* RegionTabNames[] = {"*R 1", "*R 2", "*R 3", "*R 4"};
-
 void LocalizeGroupBox(QGroupBox* group, TextId caption) {
     group->setTitle(QString::fromStdString(LangText(caption)));
 }
 
-void LocalizeTabs(QTabBar* tabs, std::span<const char* const> templates, TextId hint) {
-    for (size_t k = 0; k < templates.size() && static_cast<int>(k) < tabs->count(); ++k) {
-        tabs->setTabText(static_cast<int>(k), QString::fromStdString(LangExpand(templates[k])));
+// Without templates the tabs keep their texts ("0".."9", "1".."4").
+void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint) {
+    if (templates != nullptr) {
+        for (int k = 0; k < templates->count && k < tabs->count(); ++k) {
+            tabs->setTabText(k, QString::fromStdString(LangExpand(templates->text[k])));
+        }
     }
     SetHint(tabs, hint);
 }
 
 }  // namespace
 
-void RecorderPages::FillActivePage() {
+void RecorderSetupPages::FillActivePage() {
     // A refresh asked for from inside a fill, or while a question waits for its answer (a timer
     // tick), comes once the first has finished, so that neither is re-entered.
     if (filling_ || asking_ > 0) {
@@ -60,12 +60,12 @@ void RecorderPages::FillActivePage() {
             RoiShow(kShowRecorder, nullptr);
             continue;
         }
-        FillPage(TagOf(page), cardReady_);
+        FillPage(TagOf(page), *f_.cardReady);
     } while (fillPending_);
     filling_ = false;
 }
 
-void RecorderPages::FillPage(int tag, bool flag) {
+void RecorderSetupPages::FillPage(int tag, bool flag) {
     switch (tag) {
         case kPageRecord:
             FillRecordPage(flag);
@@ -100,7 +100,7 @@ void RecorderPages::FillPage(int tag, bool flag) {
     RoiShow(kShowRecorder, nullptr);
 }
 
-void RecorderPages::FillRecordPage(bool flag) {
+void RecorderSetupPages::FillRecordPage(bool flag) {
     LocalizeGroupBox(GroupBoxTimers, Text::kTimers);
     BindComboBox(ComboBoxRecordMode, RecordModeNames, flag, Text::kSelectRecordModeOnA,
                  Item::kRecordMode);
@@ -110,12 +110,12 @@ void RecorderPages::FillRecordPage(bool flag) {
     BindLabel(LabelRecordMode, Text::kRecordMode, flag);
     BindLabel(LabelRecordType, Text::kRecordType, flag);
     BindLabel(LabelPrehistory, Text::kPrehistory, flag);
-    LocalizeTabs(TabControlTimers, {}, Text::kSelectTimer);
+    LocalizeTabs(TabControlTimers, nullptr, Text::kSelectTimer);
     FillTimerGroup(flag);
 }
 
-void RecorderPages::FillTimerGroup(bool flag) {
-    const int t = timerIndex_;
+void RecorderSetupPages::FillTimerGroup(bool flag) {
+    const int t = *f_.timerIndex;
     const int switches = TimerItem(t, TimerField::kSwitches);
     BindCheckBit(CheckBoxTimerEnable, switches, flag, Text::kTimerTurningOn, Text::kOn,
                  kTimerOnBit);
@@ -138,7 +138,7 @@ void RecorderPages::FillTimerGroup(bool flag) {
     BindLabel(LabelTimerLength, Text::kLength, flag);
 }
 
-void RecorderPages::FillAutostartPage(bool flag) {
+void RecorderSetupPages::FillAutostartPage(bool flag) {
     LocalizeGroupBox(GroupBoxMD, Text::kMotionDetection);
     LocalizeGroupBox(GroupBoxVAS, Text::kVAS);
     BindCheckBit(CheckBoxMDOn, Item::kAutoStartMode, flag, Text::kTurnOnOfMotionDetection,
@@ -153,14 +153,14 @@ void RecorderPages::FillAutostartPage(bool flag) {
     BindLabel(LabelMDHold, Text::kHoldTime, flag);
     BindLabel(LabelVASSens, Text::kSensitivity, flag);
     BindLabel(LabelVASHold, Text::kHoldTime, flag);
-    LocalizeTabs(TabControlROI, RegionTabNames, Text::kSettingOfAreasToControl);
-    LocalizeTabs(TabControlROIRect, {}, Text::kSettingOfRectangularFormWithin);
+    LocalizeTabs(TabControlROI, &RegionTabNames, Text::kSettingOfAreasToControl);
+    LocalizeTabs(TabControlROIRect, nullptr, Text::kSettingOfRectangularFormWithin);
     FillRoiGroup(flag);
 }
 
-void RecorderPages::FillRoiGroup(bool flag) {
-    const int a = roiIndex_;
-    const int r = rectIndex_;
+void RecorderSetupPages::FillRoiGroup(bool flag) {
+    const int a = *f_.roiIndex;
+    const int r = *f_.rectIndex;
     const int switches = AreaItem(a, AreaField::kSwitches);
     BindCheckBit(CheckBoxMDROIOn, switches, flag, Text::kTurnOnTheSelectedArea, Text::kOn,
                  kMdAreaOnBit);
@@ -183,8 +183,8 @@ void RecorderPages::FillRoiGroup(bool flag) {
     BindLabel(LabelMDY, Text::kY, flag);
 }
 
-void RecorderPages::FillVideoPage(bool flag) {
-    const int s = videoSource_;
+void RecorderSetupPages::FillVideoPage(bool flag) {
+    const int s = *f_.videoSource;
     BindComboBox(ComboBoxVideoSource, VideoSourceNames, flag, Text::kSelectVideoSource,
                  Item::kVsource);
     {
@@ -203,7 +203,7 @@ void RecorderPages::FillVideoPage(bool flag) {
     BindTrackBar(TrackBarHue, PictureItem(s, PictureField::kHue), flag, Text::kHue);
     BindTrackBar(TrackBarSaturation, PictureItem(s, PictureField::kSaturation), flag,
                  Text::kSaturation);
-    windowParams_ = {
+    *f_.windowParams = {
         CropItem(CropFamily::kOffsetX, s, z),    CropItem(CropFamily::kOffsetY, s, z),
         CropItem(CropFamily::kWidth, s, z),      CropItem(CropFamily::kHeight, s, z),
         CropItem(CropFamily::kFrameWidth, s, z), CropItem(CropFamily::kFrameHeight, s, z)};
@@ -226,20 +226,20 @@ void RecorderPages::FillVideoPage(bool flag) {
     ButtonAdvanced->setEnabled(flag);
 }
 
-void RecorderPages::FillWindowEdits(bool flag) {
-    BindNumEdit(EditWindowX, windowParams_[0], flag, Text::kCoordinateOfTheLeftTop);
-    BindNumEdit(EditWindowY, windowParams_[1], flag, Text::kCoordinateOfTheLeftTop);
-    BindNumEdit(EditWindowW, windowParams_[2], flag, Text::kHorizontalWindowSize);
-    BindNumEdit(EditWindowH, windowParams_[3], flag, Text::kVerticalWindowSize);
-    BindNumEdit(EditSizeH, windowParams_[4], flag, Text::kHorizontalFrameSize);
-    BindNumEdit(EditSizeV, windowParams_[5], flag, Text::kVerticalFrameSize);
+void RecorderSetupPages::FillWindowEdits(bool flag) {
+    BindNumEdit(EditWindowX, (*f_.windowParams)[0], flag, Text::kCoordinateOfTheLeftTop);
+    BindNumEdit(EditWindowY, (*f_.windowParams)[1], flag, Text::kCoordinateOfTheLeftTop);
+    BindNumEdit(EditWindowW, (*f_.windowParams)[2], flag, Text::kHorizontalWindowSize);
+    BindNumEdit(EditWindowH, (*f_.windowParams)[3], flag, Text::kVerticalWindowSize);
+    BindNumEdit(EditSizeH, (*f_.windowParams)[4], flag, Text::kHorizontalFrameSize);
+    BindNumEdit(EditSizeV, (*f_.windowParams)[5], flag, Text::kVerticalFrameSize);
     BindLabel(LabelWindow, Text::kWindow, flag);
     BindLabel(LabelSizeValues, Text::kFrameSize, flag);
     BindLabel(LabelX, Text::kX, flag);
     BindLabel(LabelY, Text::kY, flag);
 }
 
-void RecorderPages::FillAudioPage(bool flag) {
+void RecorderSetupPages::FillAudioPage(bool flag) {
     BindComboBox(ComboBoxAudioSource, AudioSourceNames, flag, Text::kSelectAudioSource,
                  Item::kAsource);
     BindComboBox(ComboBoxAudioMode, AudioModeNames, flag, Text::kSelectAudioRecordMode,
@@ -255,7 +255,7 @@ void RecorderPages::FillAudioPage(bool flag) {
     BindLabel(LabelAudioGain, Text::kGain, flag);
 }
 
-void RecorderPages::FillTimePage(bool flag) {
+void RecorderSetupPages::FillTimePage(bool flag) {
     LocalizeGroupBox(GroupBoxRTC, Text::kRealTimeClock);
     LocalizeGroupBox(GroupBoxGPSTime, Text::kGPSTime);
     BindCheckBit(CheckBoxGPSTime, Item::kGpsTime, flag, Text::kUseGPSTimeHint, Text::kUseGPSTime,
@@ -270,7 +270,7 @@ void RecorderPages::FillTimePage(bool flag) {
     BindLabel(LabelTimeZone, Text::kTimeZone, flag && gps);
 }
 
-void RecorderPages::FillAdapterPage(bool flag) {
+void RecorderSetupPages::FillAdapterPage(bool flag) {
     LocalizeGroupBox(GroupBoxAdapterControl, Text::kRecordStartConditions);
     for (int i = 0; i < kAdapterInputCount; ++i) {
         BindCheckBit(CheckBoxUseInput[i], Item::kAdapterInMask, flag, Text::kUseThisInputForRecord,
@@ -287,7 +287,7 @@ void RecorderPages::FillAdapterPage(bool flag) {
     }
 }
 
-void RecorderPages::FillMiscPage(bool flag) {
+void RecorderSetupPages::FillMiscPage(bool flag) {
     LocalizeGroupBox(GroupBoxPowerSave, Text::kPowerManagement);
     LocalizeGroupBox(GroupBoxCPWR, Text::kPowerToExternalVideoCamera);
     LocalizeGroupBox(GroupBoxGPSPower, Text::kGPSPower);

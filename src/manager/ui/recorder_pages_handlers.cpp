@@ -11,6 +11,7 @@
 #include "manager/jobs/settings_input.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
+#include "manager/ui/manager_forms.h"
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"
@@ -33,7 +34,7 @@ void ShowChecked(QCheckBox* box, bool on) {
 
 }  // namespace
 
-void RecorderPages::Refresh() {
+void RecorderSetupPages::Refresh() {
     if (updateView_) {
         updateView_();
     } else {
@@ -41,36 +42,36 @@ void RecorderPages::Refresh() {
     }
 }
 
-int RecorderPages::AskQuestion(TextId text) {
+int RecorderSetupPages::AskQuestion(TextId text) {
     ++asking_;
-    const int answer = ask_ ? ask_(QString::fromStdString(LangText(text)), kMsgYesNoWarning) : 0;
+    const int answer = ask_ ? ask_(QString::fromStdString(LangText(text)), kMbQuestion) : 0;
     --asking_;
     return answer;
 }
 
-void RecorderPages::ComboBoxChange(int) {
+void RecorderSetupPages::ComboBoxChange(int) {
     auto* box = qobject_cast<QComboBox*>(sender());
     if (box != nullptr && StoreComboBox(box)) Refresh();
 }
 
-void RecorderPages::ComboBoxVideoSourceChange(int index) {
+void RecorderSetupPages::ComboBoxVideoSourceChange(int index) {
     // The source picks the parameter set that the video page shows.
-    videoSource_ = index;
+    *f_.videoSource = index;
     const bool changed = StoreComboBox(ComboBoxVideoSource);
     {
         const QSignalBlocker block(ComboBoxVideoSource);
-        ComboBoxVideoSource->setCurrentIndex(videoSource_);
+        ComboBoxVideoSource->setCurrentIndex(*f_.videoSource);
     }
     if (changed || fillPending_) Refresh();
 }
 
-bool RecorderPages::EditNumChange(QLineEdit* edit) {
+bool RecorderSetupPages::EditNumChange(QLineEdit* edit) {
     const bool changed = StoreNumEdit(edit);
     if (changed) Refresh();
     return changed;
 }
 
-void RecorderPages::EditLeft(QWidget* control) {
+void RecorderSetupPages::EditLeft(QWidget* control) {
     if (auto* bar = qobject_cast<QSlider*>(control)) {
         if (StoreTrackBar(bar)) Refresh();
         return;
@@ -89,11 +90,11 @@ void RecorderPages::EditLeft(QWidget* control) {
     }
 }
 
-void RecorderPages::CommitEdit(QWidget* edit) {
+void RecorderSetupPages::CommitEdit(QWidget* edit) {
     EditLeft(edit);
 }
 
-void RecorderPages::CheckBoxChange(bool) {
+void RecorderSetupPages::CheckBoxChange(bool) {
     auto* box = qobject_cast<QCheckBox*>(sender());
     if (box != nullptr && StoreCheckBit(box)) Refresh();
 }
@@ -101,12 +102,12 @@ void RecorderPages::CheckBoxChange(bool) {
 // The recorder's voice activation listens through the audio AGC: switching the AGC off switches
 // voice activation off, and switching voice activation on switches the AGC on, each after a
 // question. Only the user's click reaches these handlers; the stored items are judged.
-void RecorderPages::CheckBoxAudioAGCChange(bool checked) {
+void RecorderSetupPages::CheckBoxAudioAGCChange(bool checked) {
     if (inAudioAgc_) return;
     inAudioAgc_ = true;
     bool changed = false;
     if (!checked && BitOf(CfgGetItem(Item::kAutoStartMode), kVoiceActivationBit)) {
-        if (AskQuestion(Text::kVoiceActivationWillBeTurned) == kMsgAnswerYes) {
+        if (AskQuestion(Text::kVoiceActivationWillBeTurned) == kIdYes) {
             changed |= StoreBit(Item::kAudioAgc, kSwitchBit, false);
             changed |= StoreBit(Item::kAutoStartMode, kVoiceActivationBit, false);
         } else {
@@ -119,12 +120,12 @@ void RecorderPages::CheckBoxAudioAGCChange(bool checked) {
     inAudioAgc_ = false;
 }
 
-void RecorderPages::CheckBoxVASOnChange(bool checked) {
+void RecorderSetupPages::CheckBoxVASOnChange(bool checked) {
     if (inVasOn_) return;
     inVasOn_ = true;
     bool changed = false;
     if (checked && !BitOf(CfgGetItem(Item::kAudioAgc), kSwitchBit)) {
-        if (AskQuestion(Text::kAGCMustBeSwitchedOn) == kMsgAnswerYes) {
+        if (AskQuestion(Text::kAGCMustBeSwitchedOn) == kIdYes) {
             changed |= StoreBit(Item::kAutoStartMode, kVoiceActivationBit, true);
             changed |= StoreBit(Item::kAudioAgc, kSwitchBit, true);
         } else {
@@ -137,7 +138,7 @@ void RecorderPages::CheckBoxVASOnChange(bool checked) {
     inVasOn_ = false;
 }
 
-void RecorderPages::EditStrDataOnChange(const QString&) {
+void RecorderSetupPages::EditStrDataOnChange(const QString&) {
     if (inStrData_) return;
     inStrData_ = true;
     if (auto* edit = qobject_cast<QLineEdit*>(sender())) FilterOsdEdit(edit);
@@ -164,39 +165,41 @@ void CommitInOrder(std::initializer_list<QLineEdit*> edits, Commit commit) {
 
 }  // namespace
 
-void RecorderPages::TabTimerChange(int index) {
+void RecorderSetupPages::TabTimerChange(int index) {
     // The edits' tags still name the timer shown so far, so pending texts go to that timer.
     CommitInOrder({MaskEditTimerDate, MaskEditTimerTime, MaskEditTimerLength},
                   [this](QLineEdit* edit) { CommitEdit(edit); });
-    timerIndex_ = index;
-    FillTimerGroup(cardReady_);
+    *f_.timerIndex = index;
+    FillTimerGroup(*f_.cardReady);
 }
 
-void RecorderPages::TabControlROIChange(int index) {
+void RecorderSetupPages::TabControlROIChange(int index) {
     CommitInOrder({EditMDROIX, EditMDROIY, EditMDROIW, EditMDROIH},
                   [this](QLineEdit* edit) { CommitEdit(edit); });
-    roiIndex_ = index;
+    *f_.roiIndex = index;
     Refresh();
 }
 
-void RecorderPages::TabControlROIRectChange(int index) {
+void RecorderSetupPages::TabControlROIRectChange(int index) {
     CommitInOrder({EditMDROIX, EditMDROIY, EditMDROIW, EditMDROIH},
                   [this](QLineEdit* edit) { CommitEdit(edit); });
-    rectIndex_ = index;
+    *f_.rectIndex = index;
     Refresh();
 }
 
-void RecorderPages::ButtonAdvancedClick() {
+void RecorderSetupPages::ButtonAdvancedClick() {
     // Nothing here is refreshed afterwards: the dialogs store their items as they change.
-    switch (videoSource_) {
+    TFormSetupCam* cam = formSetupCam_ != nullptr ? formSetupCam_ : FormSetupCam;
+    TFormSetupVin* vin = formSetupVin_ != nullptr ? formSetupVin_ : FormSetupVin;
+    switch (*f_.videoSource) {
         case kSourceCamera:
-            if (formSetupCam_ != nullptr) formSetupCam_->ShowSettings();
+            if (cam != nullptr) cam->ShowSettings();
             break;
         case kSourcePal:
-            if (formSetupVin_ != nullptr) formSetupVin_->ShowSettings(false);
+            if (vin != nullptr) vin->ShowSettings(false);
             break;
         case kSourceNtsc:
-            if (formSetupVin_ != nullptr) formSetupVin_->ShowSettings(true);
+            if (vin != nullptr) vin->ShowSettings(true);
             break;
         default:
             break;

@@ -31,21 +31,21 @@ void ShowNumber(QLineEdit* edit, int v) {
 
 }  // namespace
 
-void RecorderPages::DrawRoiMap() {
-    const int s = videoSource_;
+void RecorderSetupPages::DrawRoiMap() {
+    const int s = *f_.videoSource;
     const int z = CfgGetItem(FrameSizeItem(s));
     RoiMap map;
     map.frameWidth = CfgGetItem(CropItem(CropFamily::kFrameWidth, s, z));
     map.frameHeight = CfgGetItem(CropItem(CropFamily::kFrameHeight, s, z));
-    map.curArea = roiIndex_;
-    map.curRect = rectIndex_;
+    map.curArea = *f_.roiIndex;
+    map.curRect = *f_.rectIndex;
     for (int a = 0; a < kMdAreaCount; ++a) {
         const std::int32_t switches = CfgGetItem(AreaItem(a, AreaField::kSwitches));
         map.area[a].on = BitOf(switches, kMdAreaOnBit);
         for (int r = 0; r < kMdRectCount; ++r) {
             RoiRect& rect = map.area[a].rect[r];
             // The rectangle being edited comes from its edits, stored yet or not.
-            if (a == roiIndex_ && r == rectIndex_) {
+            if (a == *f_.roiIndex && r == *f_.rectIndex) {
                 rect.x = EditValue(EditMDROIX);
                 rect.y = EditValue(EditMDROIY);
                 rect.w = EditValue(EditMDROIW);
@@ -62,7 +62,7 @@ void RecorderPages::DrawRoiMap() {
     RoiShow(kShowMap, &map);
 }
 
-bool RecorderPages::eventFilter(QObject* watched, QEvent* event) {
+bool RecorderSetupPages::eventFilter(QObject* watched, QEvent* event) {
     if (watched != imageCfg_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -79,7 +79,7 @@ bool RecorderPages::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void RecorderPages::ImageCfgMouseDown(QMouseEvent* event) {
+void RecorderSetupPages::ImageCfgMouseDown(QMouseEvent* event) {
     QWidget* page = pageControl_->currentWidget();
     const int current = pageControl_->currentIndex();
     if (page == nullptr || current < 0 || !pageControl_->isTabVisible(current)) return;
@@ -87,30 +87,30 @@ void RecorderPages::ImageCfgMouseDown(QMouseEvent* event) {
     if (!CheckBoxMDROIOn->isChecked() || !CheckBoxMDROIRectOn->isChecked()) return;
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
-    dragging_ = true;
-    dragX_ = at.x();
-    dragY_ = at.y();
+    *f_.dragging = true;
+    *f_.dragX = at.x();
+    *f_.dragY = at.y();
     DragRoiRect(at.x(), at.y(), false);
 }
 
-void RecorderPages::ImageCfgMouseMove(QMouseEvent* event) {
-    if (!dragging_) return;
+void RecorderSetupPages::ImageCfgMouseMove(QMouseEvent* event) {
+    if (!*f_.dragging) return;
     const QPoint at = event->position().toPoint();
     DragRoiRect(at.x(), at.y(), false);
 }
 
-void RecorderPages::ImageCfgMouseUp(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
+void RecorderSetupPages::ImageCfgMouseUp(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !*f_.dragging) return;
     const QPoint at = event->position().toPoint();
     DragRoiRect(at.x(), at.y(), true);
-    dragging_ = false;
+    *f_.dragging = false;
 }
 
-void RecorderPages::DragRoiRect(int x, int y, bool commit) {
-    const int left = RoiPercentX(std::min(dragX_, x));
-    const int right = RoiPercentX(std::max(dragX_, x));
-    const int top = RoiPercentY(std::min(dragY_, y));
-    const int bottom = RoiPercentY(std::max(dragY_, y));
+void RecorderSetupPages::DragRoiRect(int x, int y, bool commit) {
+    const int left = RoiPercentX(std::min(*f_.dragX, x));
+    const int right = RoiPercentX(std::max(*f_.dragX, x));
+    const int top = RoiPercentY(std::min(*f_.dragY, y));
+    const int bottom = RoiPercentY(std::max(*f_.dragY, y));
     const int values[4] = {left, top, right - left, bottom - top};
     QLineEdit* const edits[4] = {EditMDROIX, EditMDROIY, EditMDROIW, EditMDROIH};
     if (commit) {

@@ -19,10 +19,10 @@ namespace {
 constexpr int kCamFlags[] = {38, 39, 40, 61, 63};
 constexpr int kVinFlags[] = {41, 42};
 
-class FormSetupTest : public RecorderPagesTest {
+class FormSetupTest : public RecorderSetupPagesTest {
   protected:
     void SetUp() override {
-        RecorderPagesTest::SetUp();
+        RecorderSetupPagesTest::SetUp();
         cam_ = new TFormSetupCam(window_.get());
         vin_ = new TFormSetupVin(window_.get());
         pages_->SetAdvancedDialogs(cam_, vin_);

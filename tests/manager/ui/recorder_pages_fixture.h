@@ -64,7 +64,7 @@ inline std::vector<int> ChangedItems(const CfgSnapshot& before, const CfgSnapsho
     return changed;
 }
 
-class RecorderPagesTest : public ::testing::Test {
+class RecorderSetupPagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CfgResetStoreForTests();
@@ -80,10 +80,10 @@ class RecorderPagesTest : public ::testing::Test {
         row->addWidget(tabs_);
         row->addWidget(image_);
         RoiViewInit(&canvas_, MakePreviewImageList());
-        pages_ = new RecorderPages(tabs_, image_, window_.get());
+        pages_ = new RecorderSetupPages(tabs_, image_, window_.get());
         pages_->SetAsk([this](const QString& text, int style) {
             asked_.push_back(text.toStdString());
-            EXPECT_EQ(style, kMsgYesNoWarning);
+            EXPECT_EQ(style, kMbQuestion);
             return answer_;
         });
         pages_->SetCardReady(true);
@@ -114,10 +114,10 @@ class RecorderPagesTest : public ::testing::Test {
     std::unique_ptr<QWidget> window_;
     QTabWidget* tabs_ = nullptr;
     QLabel* image_ = nullptr;
-    RecorderPages* pages_ = nullptr;
+    RecorderSetupPages* pages_ = nullptr;
     RecordingCanvas canvas_;
     std::vector<std::string> asked_;
-    int answer_ = kMsgAnswerYes;
+    int answer_ = kIdYes;
 };
 
 }  // namespace zopt

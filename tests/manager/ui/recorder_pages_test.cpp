@@ -37,14 +37,14 @@ void SetItem(int item, std::int32_t v) {
 // Configurations the pages are filled from.
 struct Config {
     const char* name;
-    std::function<void(RecorderPages*)> apply;
+    std::function<void(RecorderSetupPages*)> apply;
 };
 
 std::vector<Config> Configs() {
     std::vector<Config> configs = {
-        {"defaults", [](RecorderPages*) {}},
+        {"defaults", [](RecorderSetupPages*) {}},
         {"every active parameter off its default",
-         [](RecorderPages* pages) {
+         [](RecorderSetupPages* pages) {
              for (int i = 0; i < kCfgParamCount; ++i) {
                  if (!CfgParamActive(i, true)) continue;
                  const std::int32_t d = CfgParamDefault(i);
@@ -55,7 +55,7 @@ std::vector<Config> Configs() {
              pages->SetVideoSource(CfgGetItem(Item::kVsource));
          }},
         {"voice activation on, AGC off (a card's file)",
-         [](RecorderPages*) {
+         [](RecorderSetupPages*) {
              CfgParseLine("AUDIO_AGC = 0");
              CfgParseLine("AUTO_START_MODE = 3");
              CfgParamsToItems();
@@ -63,7 +63,7 @@ std::vector<Config> Configs() {
     };
     for (int s = 0; s < kVideoSourceCount; ++s) {
         for (int z = 0; z < kFrameSizeCount; ++z) {
-            configs.push_back({"source and frame size", [s, z](RecorderPages* pages) {
+            configs.push_back({"source and frame size", [s, z](RecorderSetupPages* pages) {
                                    SetItem(Item::kVsource, s);
                                    SetItem(FrameSizeItem(s), z);
                                    pages->SetVideoSource(s);
@@ -73,7 +73,7 @@ std::vector<Config> Configs() {
     return configs;
 }
 
-TEST_F(RecorderPagesTest, FillingAPageChangesNothingAndAsksNothing) {
+TEST_F(RecorderSetupPagesTest, FillingAPageChangesNothingAndAsksNothing) {
     for (const Config& config : Configs()) {
         for (int page = 0; page < kRecorderPageCount; ++page) {
             CfgResetDefaults();
@@ -112,7 +112,7 @@ std::set<int> MayChange(int item) {
     return items;
 }
 
-TEST_F(RecorderPagesTest, EachControlChangesOnlyItsOwnItems) {
+TEST_F(RecorderSetupPagesTest, EachControlChangesOnlyItsOwnItems) {
     int tried = 0;
     for (int page = 0; page < kRecorderPageCount; ++page) {
         CfgResetDefaults();
@@ -173,7 +173,7 @@ TEST_F(RecorderPagesTest, EachControlChangesOnlyItsOwnItems) {
     EXPECT_GT(tried, 60);
 }
 
-TEST_F(RecorderPagesTest, NumberEditsClampAndShowTheStoredValue) {
+TEST_F(RecorderSetupPagesTest, NumberEditsClampAndShowTheStoredValue) {
     Show(kPageAutostart);
     QLineEdit* x = pages_->EditMDROIX;  // 0..100, holding 40
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(RecorderPagesTest, NumberEditsClampAndShowTheStoredValue) {
     EXPECT_EQ(CfgGetItem(Item::kRtcCorr), -10);
 }
 
-TEST_F(RecorderPagesTest, TimeAndDateEditsKeepTheirFields) {
+TEST_F(RecorderSetupPagesTest, TimeAndDateEditsKeepTheirFields) {
     Show(kPageRecord);
     TypeInto(pages_->MaskEditTimerTime, "256161");
     Enter(pages_->MaskEditTimerTime);
@@ -223,7 +223,7 @@ TEST_F(RecorderPagesTest, TimeAndDateEditsKeepTheirFields) {
     EXPECT_EQ(CfgGetItem(TimerItem(0, TimerField::kYear)), 10);
 }
 
-TEST_F(RecorderPagesTest, CheckBoxEditsItsOneBit) {
+TEST_F(RecorderSetupPagesTest, CheckBoxEditsItsOneBit) {
     SetItem(TimerItem(0, TimerField::kSwitches), 0x7F);
     Show(kPageRecord);
     EXPECT_FALSE(pages_->CheckBoxTimerEnable->isChecked());
@@ -233,7 +233,7 @@ TEST_F(RecorderPagesTest, CheckBoxEditsItsOneBit) {
     EXPECT_EQ(CfgGetItem(TimerItem(0, TimerField::kSwitches)), 0xFB);
 }
 
-TEST_F(RecorderPagesTest, AgcAndVoiceActivationInterlock) {
+TEST_F(RecorderSetupPagesTest, AgcAndVoiceActivationInterlock) {
     struct Case {
         const char* what;
         bool startAgc, startVas;
@@ -245,11 +245,11 @@ TEST_F(RecorderPagesTest, AgcAndVoiceActivationInterlock) {
     const Case cases[] = {
         {"AGC off while VAS on, No", true, true, true, 0,
          "Voice activation will be turned off, continue?", true, true},
-        {"AGC off while VAS on, Yes", true, true, true, kMsgAnswerYes,
+        {"AGC off while VAS on, Yes", true, true, true, kIdYes,
          "Voice activation will be turned off, continue?", false, false},
         {"VAS on while AGC off, No", false, false, false, 0,
          "AGC must be switched-on for voice activation, continue?", false, false},
-        {"VAS on while AGC off, Yes", false, false, false, kMsgAnswerYes,
+        {"VAS on while AGC off, Yes", false, false, false, kIdYes,
          "AGC must be switched-on for voice activation, continue?", true, true},
         {"AGC off, VAS off", true, false, true, 0, "", false, false},
         {"VAS off", true, true, false, 0, "", true, false},
@@ -277,7 +277,7 @@ TEST_F(RecorderPagesTest, AgcAndVoiceActivationInterlock) {
     }
 }
 
-TEST_F(RecorderPagesTest, OnScreenTextEditFiltersAndShowsLongStoredTexts) {
+TEST_F(RecorderSetupPagesTest, OnScreenTextEditFiltersAndShowsLongStoredTexts) {
     Show(kPageVideo);
     QLineEdit* edit = pages_->EditText1;
     edit->setFocus();
@@ -301,7 +301,7 @@ TEST_F(RecorderPagesTest, OnScreenTextEditFiltersAndShowsLongStoredTexts) {
     EXPECT_EQ(std::string(CfgGetOsdText(1)), stored);
 }
 
-TEST_F(RecorderPagesTest, EnterCommitsAndMovesTheFocusOn) {
+TEST_F(RecorderSetupPagesTest, EnterCommitsAndMovesTheFocusOn) {
     Show(kPageAutostart);
     TypeInto(pages_->EditMDROIX, "10");
     Enter(pages_->EditMDROIX);
@@ -310,7 +310,7 @@ TEST_F(RecorderPagesTest, EnterCommitsAndMovesTheFocusOn) {
     EXPECT_NE(QApplication::focusWidget(), nullptr);
 }
 
-TEST_F(RecorderPagesTest, VideoSourcePicksFrameRatesAndParameterSet) {
+TEST_F(RecorderSetupPagesTest, VideoSourcePicksFrameRatesAndParameterSet) {
     struct Case {
         int source;
         const char* lastRate;
@@ -347,7 +347,7 @@ TEST_F(RecorderPagesTest, VideoSourcePicksFrameRatesAndParameterSet) {
     }
 }
 
-TEST_F(RecorderPagesTest, FrameSizeRebindsTheWindowEdits) {
+TEST_F(RecorderSetupPagesTest, FrameSizeRebindsTheWindowEdits) {
     SetItem(Item::kFramesizeVs, kSizeCustom);
     Show(kPageVideo);
     EXPECT_EQ(TagOf(pages_->EditSizeH), Item::kDecimationHVsC);
@@ -373,7 +373,7 @@ TEST_F(RecorderPagesTest, FrameSizeRebindsTheWindowEdits) {
     EXPECT_EQ(pages_->WindowParams()[4], Item::kDecimationHVsH);
 }
 
-TEST_F(RecorderPagesTest, ComboBoxShowsWhatTheItemKept) {
+TEST_F(RecorderSetupPagesTest, ComboBoxShowsWhatTheItemKept) {
     Show(kPageMisc);
     QComboBox* sleep = pages_->ComboBoxSleep;
     sleep->setFocus();
@@ -383,7 +383,7 @@ TEST_F(RecorderPagesTest, ComboBoxShowsWhatTheItemKept) {
     EXPECT_EQ(sleep->currentIndex(), 5);
 }
 
-TEST_F(RecorderPagesTest, SwitchingTimersCommitsThePendingEditToTheTimerShown) {
+TEST_F(RecorderSetupPagesTest, SwitchingTimersCommitsThePendingEditToTheTimerShown) {
     Show(kPageRecord);
     pages_->TabControlTimers->setCurrentIndex(2);
     TypeInto(pages_->MaskEditTimerTime, "123000");
@@ -399,7 +399,7 @@ TEST_F(RecorderPagesTest, SwitchingTimersCommitsThePendingEditToTheTimerShown) {
     EXPECT_EQ(CfgGetItem(TimerItem(5, TimerField::kStartHour)), 0);
 }
 
-TEST_F(RecorderPagesTest, AutostartPictureFollowsTheMotionDetectorFlag) {
+TEST_F(RecorderSetupPagesTest, AutostartPictureFollowsTheMotionDetectorFlag) {
     Show(kPageAutostart);
     EXPECT_EQ(canvas_.linesSincePicture, 0) << "group hidden: the recorder";
     CfgBitSet(16, true);
@@ -415,7 +415,7 @@ TEST_F(RecorderPagesTest, AutostartPictureFollowsTheMotionDetectorFlag) {
     EXPECT_EQ(canvas_.linesSincePicture, 0);
 }
 
-TEST_F(RecorderPagesTest, GpsTimeEnablesZoneAndDaylightSaving) {
+TEST_F(RecorderSetupPagesTest, GpsTimeEnablesZoneAndDaylightSaving) {
     Show(kPageTime);
     EXPECT_FALSE(pages_->CheckBoxGPSTime->isChecked());
     EXPECT_FALSE(pages_->CheckBoxDST->isEnabled());
@@ -429,7 +429,7 @@ TEST_F(RecorderPagesTest, GpsTimeEnablesZoneAndDaylightSaving) {
     EXPECT_TRUE(pages_->LabelTimeZone->isEnabled());
 }
 
-TEST_F(RecorderPagesTest, AdapterInputsAreOneBitEach) {
+TEST_F(RecorderSetupPagesTest, AdapterInputsAreOneBitEach) {
     Show(kPageAdapter);
     EXPECT_EQ(TagOf(pages_->CheckBoxUseInput[3]), CheckBitTag(Item::kAdapterInMask, 3));
     EXPECT_EQ(TagOf(pages_->CheckBoxHighLevel[3]), CheckBitTag(Item::kAdapterInLvl, 3));
@@ -440,7 +440,7 @@ TEST_F(RecorderPagesTest, AdapterInputsAreOneBitEach) {
     EXPECT_EQ(pages_->LabelInput[3]->text(), "Input 3");
 }
 
-TEST_F(RecorderPagesTest, PageOutsideTheTableFillsNothing) {
+TEST_F(RecorderSetupPagesTest, PageOutsideTheTableFillsNothing) {
     Show(kPageRecord);
     SetTag(tabs_->widget(kPageMisc), 7);
     pages_->ComboBoxKeylock->clear();
@@ -455,7 +455,7 @@ TEST_F(RecorderPagesTest, PageOutsideTheTableFillsNothing) {
     EXPECT_EQ(canvas_.pictures, pictures + 1);
 }
 
-TEST_F(RecorderPagesTest, WithoutTheCardPagesShowStoredValuesDisabled) {
+TEST_F(RecorderSetupPagesTest, WithoutTheCardPagesShowStoredValuesDisabled) {
     pages_->SetCardReady(false);
     SetItem(Item::kRecordMode, 2);
     for (int page = 0; page < kRecorderPageCount; ++page) {
@@ -479,7 +479,7 @@ TEST_F(RecorderPagesTest, WithoutTheCardPagesShowStoredValuesDisabled) {
 namespace zopt {
 namespace {
 
-TEST_F(RecorderPagesTest, RefreshDuringAQuestionWaitsForTheAnswer) {
+TEST_F(RecorderSetupPagesTest, RefreshDuringAQuestionWaitsForTheAnswer) {
     SetItem(Item::kAutoStartMode, 2);
     Show(kPageAudio);
     int picturesAtTick = -1;
@@ -489,7 +489,7 @@ TEST_F(RecorderPagesTest, RefreshDuringAQuestionWaitsForTheAnswer) {
         picturesAtTick = canvas_.pictures;
         pages_->FillActivePage();
         picturesAfterTick = canvas_.pictures;
-        return kMsgAnswerYes;
+        return kIdYes;
     });
     pages_->CheckBoxAudioAGC->click();
     EXPECT_EQ(picturesAfterTick, picturesAtTick) << "no fill inside the question";

@@ -11,10 +11,10 @@ namespace {
 
 constexpr int kMotionDetectorFlag = 16;
 
-class RegionEditorTest : public RecorderPagesTest {
+class RegionEditorTest : public RecorderSetupPagesTest {
   protected:
     void SetUp() override {
-        RecorderPagesTest::SetUp();
+        RecorderSetupPagesTest::SetUp();
         CfgBitSet(kMotionDetectorFlag, true);
         // The camera's high frame size, 640 x 480, drawn 364 x 273 from (32, 2) in the 429 x 277
         // picture; a position counts 2 pixels further on.

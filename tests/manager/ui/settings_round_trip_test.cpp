@@ -31,7 +31,7 @@ std::array<std::int32_t, kCfgParamCount> ParamsOf(const std::string& path) {
     return params;
 }
 
-TEST_F(RecorderPagesTest, OneControlPerPageChangesExactlyItsLines) {
+TEST_F(RecorderSetupPagesTest, OneControlPerPageChangesExactlyItsLines) {
     test::TempDir dir;
     const std::string read = dir.Join("card.cfg");
     const std::string saved = dir.Join("saved.cfg");
