@@ -28,6 +28,8 @@ constexpr int kNumEditWidth = 40;
 constexpr int kTimeEditWidth = 64;
 constexpr int kVerticalBarHeight = 96;
 constexpr int kPictureIconSize = 16;
+// Three weekdays a row leave room for the longest Russian names.
+constexpr int kWeekdayColumns = 3;
 
 struct PageSpec {
     const char* name;
@@ -262,7 +264,7 @@ QWidget* RecorderSetupPages::CreateRecordPage() {
     days->setSpacing(kSpacing);
     for (int d = 0; d < 7; ++d) {
         CheckBoxWeekday[d] = NewCheckBox(kWeekdayNames[d]);
-        days->addWidget(CheckBoxWeekday[d], d / 4, d % 4);
+        days->addWidget(CheckBoxWeekday[d], d / kWeekdayColumns, d % kWeekdayColumns);
     }
     timers->addLayout(days, 2, 0, 1, 4);
     LabelTimerTime = NewLabel("LabelTimerTime");
@@ -279,8 +281,8 @@ QWidget* RecorderSetupPages::CreateRecordPage() {
     timers->addWidget(MaskEditTimerLength, 3, 3);
     timers->addWidget(LabelTimerDate, 4, 0);
     timers->addWidget(MaskEditTimerDate, 4, 1);
-    timers->addWidget(LabelTimerMode, 4, 2);
-    timers->addWidget(ComboBoxTimerMode, 4, 3);
+    timers->addWidget(LabelTimerMode, 5, 0);
+    timers->addWidget(ComboBoxTimerMode, 5, 1, 1, 3, Qt::AlignLeft);
     timers->setColumnStretch(3, 1);
     grid->addWidget(GroupBoxTimers, 3, 0, 1, 3);
     grid->setColumnStretch(2, 1);
@@ -364,17 +366,23 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     ComboBoxVideoBitrate = NewCombo("ComboBoxVideoBitrate");
     LabelSize = NewLabel("LabelSize");
     ComboBoxSize = NewCombo("ComboBoxSize");
+    // The source's name is the longest entry: its row runs the page's whole width, and the track
+    // bars stand beside the other three.
+    auto* source = new QHBoxLayout;
+    source->setSpacing(kSpacing);
+    source->addWidget(LabelVideoSource);
+    source->addWidget(ComboBoxVideoSource);
+    source->addStretch(1);
+    grid->addLayout(source, 0, 0, 1, 2);
     auto* combos = new QGridLayout;
     combos->setSpacing(kSpacing);
-    combos->addWidget(LabelVideoSource, 0, 0);
-    combos->addWidget(ComboBoxVideoSource, 0, 1, Qt::AlignLeft);
     combos->addWidget(LabelFPS, 1, 0);
     combos->addWidget(ComboBoxFPS, 1, 1, Qt::AlignLeft);
     combos->addWidget(LabelVideoBitrate, 2, 0);
     combos->addWidget(ComboBoxVideoBitrate, 2, 1, Qt::AlignLeft);
     combos->addWidget(LabelSize, 3, 0);
     combos->addWidget(ComboBoxSize, 3, 1, Qt::AlignLeft);
-    grid->addLayout(combos, 0, 0);
+    grid->addLayout(combos, 1, 0, Qt::AlignTop);
 
     auto* bars = new QGridLayout;
     bars->setSpacing(kSpacing);
@@ -401,7 +409,7 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
         bars->addWidget(*barSpecs[k].image, 0, k, Qt::AlignHCenter);
         bars->addWidget(*barSpecs[k].slider, 1, k, Qt::AlignHCenter);
     }
-    grid->addLayout(bars, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addLayout(bars, 1, 1, Qt::AlignRight | Qt::AlignTop);
 
     auto* window = new QGridLayout;
     window->setSpacing(kSpacing);
@@ -426,7 +434,7 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     window->addWidget(EditSizeH, 2, 3);
     window->addWidget(EditSizeV, 2, 4);
     window->setColumnStretch(5, 1);
-    grid->addLayout(window, 1, 0, 1, 2);
+    grid->addLayout(window, 2, 0, 1, 2);
 
     auto* texts = new QGridLayout;
     texts->setSpacing(kSpacing);
@@ -443,13 +451,13 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     texts->addWidget(EditText2, 1, 1);
     texts->addWidget(EditTextPos2, 1, 2);
     texts->setColumnStretch(1, 1);
-    grid->addLayout(texts, 2, 0, 1, 2);
+    grid->addLayout(texts, 3, 0, 1, 2);
 
     ButtonAdvanced = new QPushButton;
     NameControl(ButtonAdvanced, "ButtonAdvanced", true);
     connect(ButtonAdvanced, &QPushButton::clicked, this, &RecorderSetupPages::ButtonAdvancedClick);
-    grid->addWidget(ButtonAdvanced, 3, 1, Qt::AlignRight);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(ButtonAdvanced, 4, 1, Qt::AlignRight);
+    grid->setRowStretch(5, 1);
     return page;
 }
 
