@@ -1,19 +1,24 @@
-// A configuration file read into the pages, one control changed on each page, saved: the saved
-// file differs from the read one in exactly the lines of those controls.
+// Through the main window: a configuration file read with the read button, one control changed on
+// each recorder page, saved with the save button. The saved file differs from the read one in
+// exactly the lines of those controls.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "manager_window_fixture.h"
 #include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_names.h"
-#include "recorder_pages_fixture.h"
-#include "support/temp_dir.h"
+#include "sdi_app_form_access.h"
 
-namespace zopt {
+namespace zopt::test {
 namespace {
+
+constexpr int kLayoutFlagCount = 65;
 
 std::map<std::string, std::string> LinesByKey(const std::string& text) {
     std::map<std::string, std::string> lines;
@@ -31,37 +36,66 @@ std::array<std::int32_t, kCfgParamCount> ParamsOf(const std::string& path) {
     return params;
 }
 
-TEST_F(RecorderSetupPagesTest, OneControlPerPageChangesExactlyItsLines) {
-    test::TempDir dir;
-    const std::string read = dir.Join("card.cfg");
-    const std::string saved = dir.Join("saved.cfg");
-    // A card's file away from the defaults: the 50 Hz input with a custom frame, texts, timer 0 on.
-    test::WriteFile(read,
-                    "VSOURCE = 1\r\nFRAMESIZE_PAL = 3\r\nDECIMATION_H_PAL_C = 352\r\n"
-                    "TIMER_0_ON = 0x8F123000\r\nOSD_STR1 = \" CAR 7\"\r\n");
-    ASSERT_TRUE(CfgLoadFromFile(read));
-    ASSERT_TRUE(CfgSaveToFile(read));  // the whole file as the writer writes it
-    ASSERT_TRUE(CfgLoadFromFile(read));
-    pages_->SetVideoSource(CfgGetItem(Item::kVsource));
+class SettingsRoundTripTest : public ManagerWindowTest {
+  protected:
+    void SetUp() override {
+        ManagerWindowTest::SetUp();
+        // A layout that shows every control.
+        CfgBitsInit();
+        for (int flag = 0; flag < kLayoutFlagCount; ++flag) CfgBitSet(flag, true);
+        CreateShownForms();
+        SDIAppForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SDIAppForm));
+        // The card's arrival would do this.
+        SdiAppFormTestAccess::SetCardReady(SDIAppForm, true);
+        for (const char* name : {"ButtonCfgRead", "ButtonCfgSave"}) {
+            Find<QPushButton>(name)->setEnabled(true);
+        }
+        Find<QTabWidget>("PageControl1")->setCurrentIndex(kPageSettings);
+    }
+    void Page(int page) { Find<QTabWidget>("PageControlRecorderSetup")->setCurrentIndex(page); }
+    void Tick(const char* name) {
+        QTest::mouseClick(Find<QCheckBox>(name), Qt::LeftButton, {}, QPoint(6, 6));
+    }
+};
 
-    Show(kPageRecord);
-    QTest::keyClick(pages_->ComboBoxRecordMode, Qt::Key_Down);
-    Show(kPageAutostart);
-    QTest::mouseClick(pages_->CheckBoxMDOn, Qt::LeftButton, {}, QPoint(6, 6));
-    Show(kPageVideo);
-    QTest::keyClick(pages_->ComboBoxFPS, Qt::Key_Up);
-    Show(kPageAudio);
-    QTest::keyClick(pages_->ComboBoxAudioBitrate, Qt::Key_Up);
-    Show(kPageTime);
-    pages_->EditRTCCorr->setFocus();
-    pages_->EditRTCCorr->selectAll();
-    QTest::keyClicks(pages_->EditRTCCorr, "-7");
-    QTest::keyClick(pages_->EditRTCCorr, Qt::Key_Return);
-    Show(kPageAdapter);
-    QTest::mouseClick(pages_->CheckBoxUseInput[3], Qt::LeftButton, {}, QPoint(6, 6));
-    Show(kPageMisc);
-    QTest::keyClick(pages_->ComboBoxKeylock, Qt::Key_Down);
-    ASSERT_TRUE(CfgSaveToFile(saved));
+TEST_F(SettingsRoundTripTest, OneControlPerPageChangesExactlyItsLines) {
+    const std::string read = dir_.Join("card.cfg");
+    const std::string saved = dir_.Join("saved.cfg");
+    // A card's file away from the defaults, whole as the writer writes it: the 50 Hz input with
+    // a custom frame, a text, timer 0 on.
+    WriteFile(read,
+              "VSOURCE = 1\r\nFRAMESIZE_PAL = 3\r\nDECIMATION_H_PAL_C = 352\r\n"
+              "TIMER_0_ON = 0x8F123000\r\nOSD_STR1 = \" CAR 7\"\r\n");
+    ASSERT_TRUE(CfgLoadFromFile(read));
+    ASSERT_TRUE(CfgSaveToFile(read));
+    CfgResetDefaults();
+
+    dialogs_.files = {QString::fromStdString(read)};
+    QTest::mouseClick(Find<QPushButton>("ButtonCfgRead"), Qt::LeftButton);
+    ASSERT_EQ(SdiAppFormTestAccess::VideoSource(SDIAppForm), kSourcePal);
+
+    Page(kPageRecord);
+    QTest::keyClick(Find<QComboBox>("ComboBoxRecordMode"), Qt::Key_Down);
+    Page(kPageAutostart);
+    Tick("CheckBoxMDOn");
+    Page(kPageVideo);
+    QTest::keyClick(Find<QComboBox>("ComboBoxFPS"), Qt::Key_Up);
+    Page(kPageAudio);
+    QTest::keyClick(Find<QComboBox>("ComboBoxAudioBitrate"), Qt::Key_Up);
+    Page(kPageTime);
+    auto* rtc = Find<QLineEdit>("EditRTCCorr");
+    rtc->setFocus();
+    rtc->selectAll();
+    QTest::keyClicks(rtc, "-7");
+    QTest::keyClick(rtc, Qt::Key_Return);
+    Page(kPageAdapter);
+    Tick("CheckBoxUseInput3");
+    Page(kPageMisc);
+    QTest::keyClick(Find<QComboBox>("ComboBoxKeylock"), Qt::Key_Down);
+    dialogs_.files = {QString::fromStdString(saved)};
+    QTest::mouseClick(Find<QPushButton>("ButtonCfgSave"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs_.boxes.empty());
 
     const std::map<std::string, std::string> wantChanged = {
         {"RECORD_MODE", "RECORD_MODE = 1"}, {"AUTO_START_MODE", "AUTO_START_MODE = 1"},
@@ -69,8 +103,8 @@ TEST_F(RecorderSetupPagesTest, OneControlPerPageChangesExactlyItsLines) {
         {"RTC_CORR", "RTC_CORR = -7"},      {"ADAPTER_IN_MASK", "ADAPTER_IN_MASK = 8"},
         {"KEYLOCK", "KEYLOCK = 4"},
     };
-    auto before = LinesByKey(test::ReadFile(read));
-    auto after = LinesByKey(test::ReadFile(saved));
+    auto before = LinesByKey(ReadFile(read));
+    auto after = LinesByKey(ReadFile(saved));
     ASSERT_EQ(before.size(), after.size());
     for (const auto& [key, line] : before) {
         const auto want = wantChanged.find(key);
@@ -81,7 +115,7 @@ TEST_F(RecorderSetupPagesTest, OneControlPerPageChangesExactlyItsLines) {
         }
     }
 
-    // The core's reader sees the same: exactly those parameters differ.
+    // The configuration reader sees the same: exactly those parameters differ.
     const auto a = ParamsOf(read);
     const auto b = ParamsOf(saved);
     std::set<std::string> differ;
@@ -94,5 +128,19 @@ TEST_F(RecorderSetupPagesTest, OneControlPerPageChangesExactlyItsLines) {
     EXPECT_STREQ(CfgGetOsdText(0), " CAR 7");
 }
 
+TEST_F(SettingsRoundTripTest, InterlockAsksThroughTheWindowsMessageBox) {
+    std::int32_t on = 2;
+    CfgSetItem(Item::kAutoStartMode, on);
+    Page(kPageAudio);
+    dialogs_.answers = {kIdNo};
+    Tick("CheckBoxAudioAGC");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text, "Voice activation will be turned off, continue?");
+    EXPECT_EQ(dialogs_.boxes[0].flags, kMbQuestion);
+    EXPECT_EQ(dialogs_.boxes[0].title, "zOPT-H.264 V1.16");
+    EXPECT_EQ(CfgGetItem(Item::kAudioAgc), 1);
+    EXPECT_TRUE(Find<QCheckBox>("CheckBoxAudioAGC")->isChecked());
+}
+
 }  // namespace
-}  // namespace zopt
+}  // namespace zopt::test
