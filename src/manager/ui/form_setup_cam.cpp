@@ -24,6 +24,7 @@ constexpr int kFlagAgc = 39;
 constexpr int kFlagFlicker = 40;
 constexpr int kFlagDenoise = 61;
 constexpr int kFlagOrientation = 63;
+constexpr int kTrackBarWidth = 200;
 
 QString Tr(TextId id) {
     return QString::fromStdString(LangText(id));
@@ -48,7 +49,7 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
         auto* b = new QSlider(Qt::Horizontal);
         NameControl(b, name, false);
         b->setFocusPolicy(Qt::StrongFocus);
-        b->setMinimumWidth(200);
+        b->setMinimumWidth(kTrackBarWidth);
         commit->Watch(b, false);
         return b;
     };

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "manager/ui/sdi_app_form.h"
+#include "recorder_config/cfg_names.h"
 #include "texts/text_ids.h"
 
 class QCheckBox;
@@ -186,7 +187,7 @@ class RecorderSetupPages : public QObject {
     QGroupBox* GroupBoxTimers{};
     QTabBar* TabControlTimers{};
     QCheckBox* CheckBoxTimerEnable{};
-    std::array<QCheckBox*, 7> CheckBoxWeekday{};  // CheckBoxMo .. CheckBoxSu
+    std::array<QCheckBox*, kWeekdays> CheckBoxWeekday{};  // CheckBoxMo .. CheckBoxSu
     QLineEdit* MaskEditTimerTime{};
     QLineEdit* MaskEditTimerLength{};
     QLineEdit* MaskEditTimerDate{};
@@ -274,11 +275,11 @@ class RecorderSetupPages : public QObject {
     QLabel* LabelTimeZone{};
     // Adapter page.
     QGroupBox* GroupBoxAdapterControl{};
-    std::array<QCheckBox*, 8> CheckBoxUseInput{};
-    std::array<QCheckBox*, 8> CheckBoxHighLevel{};
+    std::array<QCheckBox*, kAdapterInputCount> CheckBoxUseInput{};
+    std::array<QCheckBox*, kAdapterInputCount> CheckBoxHighLevel{};
     QLabel* LabelUseInput{};
     QLabel* LabelHighLevel{};
-    std::array<QLabel*, 8> LabelInput{};
+    std::array<QLabel*, kAdapterInputCount> LabelInput{};
     // Misc page.
     QGroupBox* GroupBoxPowerSave{};
     QGroupBox* GroupBoxCPWR{};

@@ -16,6 +16,7 @@
 
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
+#include "recorder_config/cfg_names.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -42,17 +43,18 @@ constexpr PageSpec kPages[kRecorderPageCount] = {
     {"TabSheetMisc", Text::kMisc},
 };
 
-const char* const kWeekdayNames[7] = {"CheckBoxMo", "CheckBoxTu", "CheckBoxWe", "CheckBoxTh",
-                                      "CheckBoxFr", "CheckBoxSa", "CheckBoxSu"};
-const char* const kUseInputNames[8] = {
+const char* const kWeekdayNames[kWeekdays] = {"CheckBoxMo", "CheckBoxTu", "CheckBoxWe",
+                                              "CheckBoxTh", "CheckBoxFr", "CheckBoxSa",
+                                              "CheckBoxSu"};
+const char* const kUseInputNames[kAdapterInputCount] = {
     "CheckBoxUseInput0", "CheckBoxUseInput1", "CheckBoxUseInput2", "CheckBoxUseInput3",
     "CheckBoxUseInput4", "CheckBoxUseInput5", "CheckBoxUseInput6", "CheckBoxUseInput7"};
-const char* const kHighLevelNames[8] = {
+const char* const kHighLevelNames[kAdapterInputCount] = {
     "CheckBoxHighLevel0", "CheckBoxHighLevel1", "CheckBoxHighLevel2", "CheckBoxHighLevel3",
     "CheckBoxHighLevel4", "CheckBoxHighLevel5", "CheckBoxHighLevel6", "CheckBoxHighLevel7"};
-const char* const kInputLabelNames[8] = {"LabelInput0", "LabelInput1", "LabelInput2",
-                                         "LabelInput3", "LabelInput4", "LabelInput5",
-                                         "LabelInput6", "LabelInput7"};
+const char* const kInputLabelNames[kAdapterInputCount] = {
+    "LabelInput0", "LabelInput1", "LabelInput2", "LabelInput3",
+    "LabelInput4", "LabelInput5", "LabelInput6", "LabelInput7"};
 
 QGridLayout* Grid(QWidget* owner) {
     auto* grid = new QGridLayout(owner);
@@ -255,14 +257,14 @@ QWidget* RecorderSetupPages::CreateRecordPage() {
 
     GroupBoxTimers = NewGroupBox("GroupBoxTimers");
     auto* timers = Grid(GroupBoxTimers);
-    TabControlTimers = NewTabBar("TabControlTimers", 10, 0);
+    TabControlTimers = NewTabBar("TabControlTimers", kTimerCount, 0);
     connect(TabControlTimers, &QTabBar::currentChanged, this, &RecorderSetupPages::TabTimerChange);
     timers->addWidget(TabControlTimers, 0, 0, 1, 4);
     CheckBoxTimerEnable = NewCheckBox("CheckBoxTimerEnable");
     timers->addWidget(CheckBoxTimerEnable, 1, 0, 1, 4);
     auto* days = new QGridLayout;
     days->setSpacing(kSpacing);
-    for (int d = 0; d < 7; ++d) {
+    for (int d = 0; d < kWeekdays; ++d) {
         CheckBoxWeekday[d] = NewCheckBox(kWeekdayNames[d]);
         days->addWidget(CheckBoxWeekday[d], d / kWeekdayColumns, d % kWeekdayColumns);
     }
@@ -302,7 +304,7 @@ QWidget* RecorderSetupPages::CreateAutostartPage() {
     md->addWidget(CheckBoxMDOn, 0, 0);
     md->addWidget(LabelMDHold, 0, 1, Qt::AlignRight);
     md->addWidget(ComboBoxMDHold, 0, 2, 1, 3, Qt::AlignLeft);
-    TabControlROI = NewTabBar("TabControlROI", 4, 1);
+    TabControlROI = NewTabBar("TabControlROI", kMdAreaCount, 1);
     connect(TabControlROI, &QTabBar::currentChanged, this,
             &RecorderSetupPages::TabControlROIChange);
     md->addWidget(TabControlROI, 1, 0, 1, 5);
@@ -314,7 +316,7 @@ QWidget* RecorderSetupPages::CreateAutostartPage() {
     md->addWidget(LabelMDSens, 2, 1, Qt::AlignRight);
     md->addWidget(TrackBarMDROI1, 2, 2, 1, 3);
     md->addWidget(TrackBarMDROI2, 3, 2, 1, 3);
-    TabControlROIRect = NewTabBar("TabControlROIRect", 4, 1);
+    TabControlROIRect = NewTabBar("TabControlROIRect", kMdRectCount, 1);
     connect(TabControlROIRect, &QTabBar::currentChanged, this,
             &RecorderSetupPages::TabControlROIRectChange);
     md->addWidget(TabControlROIRect, 4, 0, 1, 5);
@@ -401,7 +403,7 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
         {&TrackBarSaturation, &ImageSaturation, "TrackBarSaturation", "ImageSaturation",
          PictureKind::kSaturation},
     };
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < std::size(barSpecs); ++k) {
         *barSpecs[k].slider = NewTrackBar(barSpecs[k].sliderName, true);
         *barSpecs[k].image = NewLabel(barSpecs[k].imageName);
         (*barSpecs[k].image)->setAccessibleName(QString::fromLatin1(barSpecs[k].imageName));
@@ -528,7 +530,7 @@ QWidget* RecorderSetupPages::CreateAdapterPage() {
     LabelHighLevel = NewLabel("LabelHighLevel");
     inputs->addWidget(LabelUseInput, 1, 0);
     inputs->addWidget(LabelHighLevel, 2, 0);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kAdapterInputCount; ++i) {
         LabelInput[i] = NewLabel(kInputLabelNames[i]);
         CheckBoxUseInput[i] = NewCheckBox(kUseInputNames[i]);
         CheckBoxHighLevel[i] = NewCheckBox(kHighLevelNames[i]);

@@ -26,6 +26,9 @@ namespace {
 // recorder picture, not the region map.
 constexpr int kLayoutFlagMotionDetector = 16;
 constexpr std::int8_t kShowRecorder = 0;
+// Slots of the two on-screen texts.
+constexpr int kOsdText1Slot = 0;
+constexpr int kOsdText2Slot = 1;
 
 void LocalizeGroupBox(QGroupBox* group, TextId caption) {
     group->setTitle(QString::fromStdString(LangText(caption)));
@@ -119,9 +122,10 @@ void RecorderSetupPages::FillTimerGroup(bool flag) {
     const int switches = TimerItem(t, TimerField::kSwitches);
     BindCheckBit(CheckBoxTimerEnable, switches, flag, Text::kTimerTurningOn, Text::kOn,
                  kTimerOnBit);
-    const TextId days[7] = {Text::kMonday, Text::kTuesday,  Text::kWednesday, Text::kThursday,
-                            Text::kFriday, Text::kSaturday, Text::kSunday};
-    for (int d = 0; d < 7; ++d) {
+    const TextId days[kWeekdays] = {Text::kMonday,   Text::kTuesday, Text::kWednesday,
+                                    Text::kThursday, Text::kFriday,  Text::kSaturday,
+                                    Text::kSunday};
+    for (int d = 0; d < kWeekdays; ++d) {
         BindCheckBit(CheckBoxWeekday[d], switches, flag, Text::kTimerActivatesOnTheSelected,
                      days[d], d);
     }
@@ -215,8 +219,8 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
                  kText1Bit);
     BindCheckBit(CheckBoxTextEn2, Item::kStringState, flag, Text::kInsertionOfText2In, Text::kText2,
                  kText2Bit);
-    BindTextEdit(EditText1, 0, flag, Text::kFormatOfTheTextHint);
-    BindTextEdit(EditText2, 1, flag, Text::kFormatOfTheTextHint);
+    BindTextEdit(EditText1, kOsdText1Slot, flag, Text::kFormatOfTheTextHint);
+    BindTextEdit(EditText2, kOsdText2Slot, flag, Text::kFormatOfTheTextHint);
     BindNumEdit(EditTextPos1, CropItem(CropFamily::kTextRow0, s, z), flag,
                 Text::kText1VerticalPosition);
     BindNumEdit(EditTextPos2, CropItem(CropFamily::kTextRow1, s, z), flag,

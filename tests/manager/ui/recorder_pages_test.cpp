@@ -2,8 +2,10 @@
 // items, the parsing of the edits through the window, and the pages' edge cases.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTabBar>
 #include <functional>
@@ -495,6 +497,40 @@ TEST_F(RecorderSetupPagesTest, RefreshDuringAQuestionWaitsForTheAnswer) {
     EXPECT_EQ(picturesAfterTick, picturesAtTick) << "no fill inside the question";
     EXPECT_GT(canvas_.pictures, picturesAtTick) << "the fill comes after it";
     EXPECT_FALSE(pages_->CheckBoxVASOn->isChecked());
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
+    Show(kPageRecord);
+    int named = 0;
+    for (QWidget* control : tabs_->findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        // The controls of the pages, not the parts Qt builds its own widgets of.
+        static const QRegularExpression ours(
+            "^(Label|ComboBox|Edit|MaskEdit|TrackBar|CheckBox|GroupBox|TabControl|ButtonAdvanced|"
+            "Image|TabSheet)");
+        if (!ours.match(name).hasMatch()) continue;
+        ++named;
+        EXPECT_EQ(control->accessibleDescription(), name);
+        // A control with a caption is called by it; one without, by its name.
+        // A page is called by its tab's text.
+        const bool captioned = name.startsWith("TabSheet") ||
+                               qobject_cast<QLabel*>(control) != nullptr ||
+                               qobject_cast<QAbstractButton*>(control) != nullptr ||
+                               qobject_cast<QGroupBox*>(control) != nullptr;
+        if (!captioned || name.startsWith("CheckBoxUseInput") ||
+            name.startsWith("CheckBoxHighLevel") || name.startsWith("Image")) {
+            EXPECT_EQ(control->accessibleName(), name);
+        }
+    }
+    EXPECT_GT(named, 120);
+    EXPECT_NE(tabs_->findChild<QCheckBox*>("CheckBoxSu"), nullptr);
+    EXPECT_NE(tabs_->findChild<QWidget*>("TabSheetMisc"), nullptr);
 }
 
 }  // namespace
