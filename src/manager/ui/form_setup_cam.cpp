@@ -147,9 +147,11 @@ void TFormSetupCam::OkButtonClick() {
 }
 
 void TFormSetupCam::done(int result) {
-    // However the dialog closes, a track bar moved with the keyboard keeps its position.
-    StoreTrackBar(TrackBarVSGain);
-    StoreTrackBar(TrackBarDenoise);
+    // However the dialog closes, a track bar moved with the keyboard keeps its position; a bar
+    // never bound names no item yet.
+    for (QSlider* bar : {TrackBarVSGain, TrackBarDenoise}) {
+        if (bar->property(kTagProperty).isValid()) StoreTrackBar(bar);
+    }
     QDialog::done(result);
 }
 

@@ -138,3 +138,18 @@ TEST_F(FormSetupTest, EachShowingTakesTheCurrentLanguage) {
 
 }  // namespace
 }  // namespace zopt
+
+namespace zopt {
+namespace {
+
+TEST_F(FormSetupTest, ClosingBeforeTheFirstShowingStoresNothing) {
+    std::int32_t ntsc = kSourceNtsc;
+    CfgSetItem(Item::kVsource, ntsc);
+    const CfgSnapshot before = CfgSnapshot::Take();
+    cam_->show();
+    cam_->accept();
+    EXPECT_EQ(CfgSnapshot::Take(), before);
+}
+
+}  // namespace
+}  // namespace zopt
