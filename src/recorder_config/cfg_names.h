@@ -690,6 +690,8 @@ enum class TimerField : int {
     kMode,
 };
 inline constexpr int kTimerOnBit = 7;
+// The weekday bits 0..6, Monday first.
+inline constexpr int kWeekdays = 7;
 constexpr int TimerItem(int timer, TimerField field) {
     return Item::kTimer0Switches + (Item::kTimer1Switches - Item::kTimer0Switches) * timer +
            static_cast<int>(field);

@@ -1,18 +1,158 @@
 #include "manager/ui/form_setup_cam.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "cfgtool/codec/string_code.h"
+#include "manager/ui/settings_binding.h"
+#include "recorder_config/cfg_items.h"
+#include "recorder_config/cfg_names.h"
+#include "recorder_config/option_lists.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
 namespace zopt {
 namespace {
 
-constexpr int kClientWidth = 360;
-constexpr int kClientHeight = 230;
+// Layout flags of the dialog's rows.
+constexpr int kFlagGain = 38;
+constexpr int kFlagAgc = 39;
+constexpr int kFlagFlicker = 40;
+constexpr int kFlagDenoise = 61;
+constexpr int kFlagOrientation = 63;
+constexpr int kTrackBarWidth = 200;
+
+QString Tr(TextId id) {
+    return QString::fromStdString(LangText(id));
+}
 
 }  // namespace
 
 TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FormSetupCam"));
-    setAccessibleName(objectName());
-    setAccessibleDescription(objectName());
-    setFixedSize(kClientWidth, kClientHeight);
+    NameControl(this, "FormSetupCam", true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* commit = new CommitOnLeave(this);
+    connect(commit, &CommitOnLeave::left, this, &TFormSetupCam::TrackBarChange);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    auto label = [](const char* name) {
+        auto* l = new QLabel;
+        NameControl(l, name, true);
+        return l;
+    };
+    auto bar = [&](const char* name) {
+        auto* b = new QSlider(Qt::Horizontal);
+        NameControl(b, name, false);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setMinimumWidth(kTrackBarWidth);
+        commit->Watch(b, false);
+        return b;
+    };
+    auto check = [&](const char* name) {
+        auto* c = new QCheckBox;
+        NameControl(c, name, true);
+        connect(c, &QCheckBox::clicked, this, &TFormSetupCam::CheckBoxChange);
+        return c;
+    };
+    LabelVideoGain = label("LabelVideoGain");
+    TrackBarVSGain = bar("TrackBarVSGain");
+    LabelDenoise = label("LabelDenoise");
+    TrackBarDenoise = bar("TrackBarDenoise");
+    CheckBoxVSAGC = check("CheckBoxVSAGC");
+    CheckBoxVSFlicker = check("CheckBoxVSFlicker");
+    LabelImageOrientation = label("LabelImageOrientation");
+    ComboBoxImageOrientation = new QComboBox;
+    NameControl(ComboBoxImageOrientation, "ComboBoxImageOrientation", false);
+    connect(ComboBoxImageOrientation, &QComboBox::activated, this, &TFormSetupCam::ComboBoxChange);
+    OkButton = new QPushButton;
+    NameControl(OkButton, "OkButton", true);
+    connect(OkButton, &QPushButton::clicked, this, &TFormSetupCam::OkButtonClick);
+
+    grid->addWidget(LabelVideoGain, 0, 0);
+    grid->addWidget(TrackBarVSGain, 0, 1);
+    grid->addWidget(LabelDenoise, 1, 0);
+    grid->addWidget(TrackBarDenoise, 1, 1);
+    grid->addWidget(CheckBoxVSAGC, 2, 0, 1, 2);
+    grid->addWidget(CheckBoxVSFlicker, 3, 0, 1, 2);
+    grid->addWidget(LabelImageOrientation, 4, 0);
+    grid->addWidget(ComboBoxImageOrientation, 4, 1, Qt::AlignLeft);
+    grid->addWidget(OkButton, 5, 0, 1, 2, Qt::AlignHCenter);
+}
+
+void TFormSetupCam::ShowSettings() {
+    FormShow();
+    exec();
+}
+
+void TFormSetupCam::FormShow() {
+    setWindowTitle(Tr(Text::kAdvancedSettingsForBuiltIn));
+    OkButton->setText(Tr(Text::kOK));
+    LabelVideoGain->setVisible(CfgBitGet(kFlagGain));
+    LabelDenoise->setVisible(CfgBitGet(kFlagDenoise));
+    LabelImageOrientation->setVisible(CfgBitGet(kFlagOrientation));
+    ComboBoxImageOrientation->setVisible(CfgBitGet(kFlagOrientation));
+    TrackBarVSGain->setVisible(CfgBitGet(kFlagGain));
+    TrackBarDenoise->setVisible(CfgBitGet(kFlagDenoise));
+    CheckBoxVSAGC->setVisible(CfgBitGet(kFlagAgc));
+    CheckBoxVSFlicker->setVisible(CfgBitGet(kFlagFlicker));
+    TrackBarInit(TrackBarVSGain, Item::kCamGain, Text::kGainOfBuiltInVideo);
+    TrackBarInit(TrackBarDenoise, Item::kCamDenoise, Text::kSelectDeNoiseFilterLevel);
+    CheckBoxInit(CheckBoxVSAGC, Item::kCamAgc, kSwitchBit, Text::kAGC, Text::kAGCOnForBuiltIn);
+    CheckBoxInit(CheckBoxVSFlicker, Item::kCamFlickerCanceling, kSwitchBit,
+                 Text::kFlickerSuppression, Text::kFlickerSuppressionOnForBuilt);
+    ComboBoxInit(ComboBoxImageOrientation, OrientationNames, Item::kCamOrientation,
+                 Text::kImageOrientationForBuiltIn);
+    LabelInit(LabelVideoGain, Text::kGain);
+    LabelInit(LabelDenoise, Text::kDeNoiseFilter);
+    LabelInit(LabelImageOrientation, Text::kOrientation);
+}
+
+// The dialog's binders enable a control whenever its parameter is active: the dialog opens only
+// while the card is present.
+void TFormSetupCam::LabelInit(QLabel* label, TextId text) {
+    label->setText(Tr(text));
+}
+
+void TFormSetupCam::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {
+    BindComboBox(box, list, true, hint, item);
+}
+
+void TFormSetupCam::CheckBoxInit(QCheckBox* box, int item, int bit, TextId caption, TextId hint) {
+    BindCheckBit(box, item, true, hint, caption, bit);
+}
+
+void TFormSetupCam::TrackBarInit(QSlider* bar, int item, TextId hint) {
+    BindTrackBar(bar, item, true, hint);
+}
+
+void TFormSetupCam::ComboBoxChange(int) {
+    if (auto* box = qobject_cast<QComboBox*>(sender())) StoreComboBox(box);
+}
+
+void TFormSetupCam::CheckBoxChange(bool) {
+    if (auto* box = qobject_cast<QCheckBox*>(sender())) StoreCheckBit(box);
+}
+
+void TFormSetupCam::TrackBarChange(QWidget* bar) {
+    if (auto* slider = qobject_cast<QSlider*>(bar)) StoreTrackBar(slider);
+}
+
+void TFormSetupCam::OkButtonClick() {
+    accept();
+}
+
+void TFormSetupCam::done(int result) {
+    // However the dialog closes, a track bar moved with the keyboard keeps its position; a bar
+    // never bound names no item yet.
+    for (QSlider* bar : {TrackBarVSGain, TrackBarDenoise}) {
+        if (bar->property(kTagProperty).isValid()) StoreTrackBar(bar);
+    }
+    QDialog::done(result);
 }
 
 }  // namespace zopt

@@ -1,18 +1,95 @@
 #include "manager/ui/form_setup_vin.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "cfgtool/codec/string_code.h"
+#include "manager/ui/settings_binding.h"
+#include "recorder_config/cfg_items.h"
+#include "recorder_config/cfg_names.h"
+#include "recorder_config/option_lists.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
 namespace zopt {
 namespace {
 
-constexpr int kClientWidth = 360;
-constexpr int kClientHeight = 140;
+constexpr int kFlagColorSystem = 41;
+constexpr int kFlagEncodingMode = 42;
+
+QString Tr(TextId id) {
+    return QString::fromStdString(LangText(id));
+}
 
 }  // namespace
 
 TFormSetupVin::TFormSetupVin(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FormSetupVin"));
-    setAccessibleName(objectName());
-    setAccessibleDescription(objectName());
-    setFixedSize(kClientWidth, kClientHeight);
+    NameControl(this, "FormSetupVin", true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    auto label = [](const char* name) {
+        auto* l = new QLabel;
+        NameControl(l, name, true);
+        return l;
+    };
+    auto combo = [&](const char* name) {
+        auto* c = new QComboBox;
+        NameControl(c, name, false);
+        connect(c, &QComboBox::activated, this, &TFormSetupVin::ComboBoxChange);
+        return c;
+    };
+    LabelColorSystem = label("LabelColorSystem");
+    ComboBoxColorSystem = combo("ComboBoxColorSystem");
+    LabelVideoEncodingMode = label("LabelVideoEncodingMode");
+    ComboBoxVideoEncodingMode = combo("ComboBoxVideoEncodingMode");
+    OkButton = new QPushButton;
+    NameControl(OkButton, "OkButton", true);
+    connect(OkButton, &QPushButton::clicked, this, &TFormSetupVin::OkButtonClick);
+    grid->addWidget(LabelColorSystem, 0, 0);
+    grid->addWidget(ComboBoxColorSystem, 0, 1, Qt::AlignLeft);
+    grid->addWidget(LabelVideoEncodingMode, 1, 0);
+    grid->addWidget(ComboBoxVideoEncodingMode, 1, 1, Qt::AlignLeft);
+    grid->addWidget(OkButton, 2, 0, 1, 2, Qt::AlignHCenter);
+}
+
+void TFormSetupVin::ShowSettings(bool ntsc) {
+    FNtsc = ntsc;
+    FormShow();
+    exec();
+}
+
+void TFormSetupVin::FormShow() {
+    setWindowTitle(Tr(Text::kAdvancedSettingsForVideoInput));
+    OkButton->setText(Tr(Text::kOK));
+    LabelColorSystem->setVisible(CfgBitGet(kFlagColorSystem));
+    LabelVideoEncodingMode->setVisible(CfgBitGet(kFlagEncodingMode));
+    ComboBoxColorSystem->setVisible(CfgBitGet(kFlagColorSystem));
+    ComboBoxVideoEncodingMode->setVisible(CfgBitGet(kFlagEncodingMode));
+    ComboBoxInit(ComboBoxColorSystem, ColorSystemNames, Item::kVinColorsys,
+                 Text::kSelectColourSystemForVideo);
+    ComboBoxInit(ComboBoxVideoEncodingMode, FieldCodingNames,
+                 FNtsc ? Item::kFieldCodingNtsc : Item::kFieldCodingPal, Text::kEncodingModeHint);
+    LabelInit(LabelColorSystem, Text::kColourSystem);
+    LabelInit(LabelVideoEncodingMode, Text::kEncodingMode);
+}
+
+void TFormSetupVin::LabelInit(QLabel* label, TextId text) {
+    label->setText(Tr(text));
+}
+
+void TFormSetupVin::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {
+    BindComboBox(box, list, true, hint, item);
+}
+
+void TFormSetupVin::ComboBoxChange(int) {
+    if (auto* box = qobject_cast<QComboBox*>(sender())) StoreComboBox(box);
+}
+
+void TFormSetupVin::OkButtonClick() {
+    accept();
 }
 
 }  // namespace zopt

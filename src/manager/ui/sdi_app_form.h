@@ -32,6 +32,7 @@ class QWidget;
 namespace zopt {
 
 class PreviewImage;
+class RecorderSetupPages;
 class TSecondThread;
 class SdiAppFormTestAccess;
 
@@ -212,6 +213,8 @@ class TSDIAppForm : public QMainWindow {
     void CreateRecorderPages();
     // The page fill of UpdateView, after the re-localisation step.
     void FillRecorderPage();
+    // The controls and handlers of the seven pages and the region editor on ImageCfg.
+    RecorderSetupPages* recorder_setup_pages_ = nullptr;
 
     // ---- Controls ----
     QStatusBar* StatusBar = nullptr;

@@ -1,14 +1,24 @@
-// Stand-in for the recorder settings pages until their own file replaces this one: the seven
-// pages stay empty and the picture shows the recorder.
+// The recorder settings pages of the main window: their controls, the page fill of UpdateView and
+// the region editor live in RecorderSetupPages, which shares the window's selection state.
+#include "manager/ui/preview_image.h"
+#include "manager/ui/recorder_pages.h"
 #include "manager/ui/sdi_app_form.h"
-#include "recorder_config/region_preview.h"
 
 namespace zopt {
 
-void TSDIAppForm::CreateRecorderPages() {}
+void TSDIAppForm::CreateRecorderPages() {
+    const RecorderSetupPages::Fields shared{&FCardReady, &FVideoSource, &FTimerIndex,
+                                            &FRoiIndex,  &FRectIndex,   &FWindowParams,
+                                            &FDragging,  &FDragX,       &FDragY};
+    recorder_setup_pages_ =
+        new RecorderSetupPages(PageControlRecorderSetup, ImageCfg, this, &shared);
+    recorder_setup_pages_->SetAsk(
+        [this](const QString& text, int flags) { return MsgBox(text, flags); });
+    recorder_setup_pages_->SetUpdateView([this] { UpdateView(); });
+}
 
 void TSDIAppForm::FillRecorderPage() {
-    RoiShow(0, nullptr);
+    recorder_setup_pages_->FillActivePage();
 }
 
 }  // namespace zopt
