@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 // The file's name on the card.
@@ -25,8 +27,9 @@ int CfgParseLine(std::string_view line);
 // Reads the file named by |text| (isFolder false) or kCfgFileName in the folder |text|, which
 // ends with its separator (isFolder true). Lines the file does not hold leave their parameters
 // as they are. False when the name is too long, the file cannot be opened, or reading it fails;
-// then the store is as it was before the call.
-bool CfgReadFile(const std::string& text, bool isFolder);
+// then the store is as it was before the call and |*error| (when given) tells why, unless the name
+// was too long.
+bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
 bool CfgReadFolder(const std::string& folder);
 bool CfgReadPath(const std::string& path);
 
@@ -34,8 +37,9 @@ bool CfgReadPath(const std::string& path);
 std::string CfgFileText();
 
 // Writes the file; an existing file is replaced only once the new one is complete on disk, so a
-// failed write leaves it as it was. False when the name is too long or the write fails.
-bool CfgWriteFile(const std::string& text, bool isFolder);
+// failed write leaves it as it was. False when the name is too long or the write fails; then
+// |*error| (when given) tells why, unless the name was too long.
+bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
 bool CfgWriteFolder(const std::string& folder);
 bool CfgWritePath(const std::string& path);
 

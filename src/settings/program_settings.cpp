@@ -39,7 +39,7 @@ TIni::~TIni() {
     Save();
 }
 
-bool TIni::Save() {
+bool TIni::Save(platform::IoError* error) {
     // The configuration folder may not exist yet on a fresh account.
     auto slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0) ForceFolder(path_.substr(0, slash));
@@ -53,7 +53,7 @@ bool TIni::Save() {
     file.SetBool(s, "AUTOSCAN", AutoScan);
     file.SetBool(s, "GPS_EXTRACT", GpsExtract);
     file.SetBool(s, "SHOW_CONVERTED", ShowConverted);
-    return file.Save();
+    return file.Save(error);
 }
 
 std::string TIni::InPath() const {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/crc32.h"
+#include "platform/crc32.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
