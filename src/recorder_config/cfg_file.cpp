@@ -176,11 +176,11 @@ bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* erro
     return true;
 }
 
-bool CfgReadFolder(const std::string& folder) {
-    return CfgReadFile(folder, true);
+bool CfgReadFolder(const std::string& folder, platform::IoError* error) {
+    return CfgReadFile(folder, true, error);
 }
-bool CfgReadPath(const std::string& path) {
-    return CfgReadFile(path, false);
+bool CfgReadPath(const std::string& path, platform::IoError* error) {
+    return CfgReadFile(path, false, error);
 }
 
 std::string CfgFileText() {
@@ -205,11 +205,11 @@ bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* err
     return platform::ReplaceFileAtomically(name, CfgFileText(), error);
 }
 
-bool CfgWriteFolder(const std::string& folder) {
-    return CfgWriteFile(folder, true);
+bool CfgWriteFolder(const std::string& folder, platform::IoError* error) {
+    return CfgWriteFile(folder, true, error);
 }
-bool CfgWritePath(const std::string& path) {
-    return CfgWriteFile(path, false);
+bool CfgWritePath(const std::string& path, platform::IoError* error) {
+    return CfgWriteFile(path, false, error);
 }
 
 }  // namespace zopt

@@ -30,8 +30,8 @@ int CfgParseLine(std::string_view line);
 // then the store is as it was before the call and |*error| (when given) tells why, unless the name
 // was too long.
 bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
-bool CfgReadFolder(const std::string& folder);
-bool CfgReadPath(const std::string& path);
+bool CfgReadFolder(const std::string& folder, platform::IoError* error = nullptr);
+bool CfgReadPath(const std::string& path, platform::IoError* error = nullptr);
 
 // The file's whole text as the writer writes it, from the current store.
 std::string CfgFileText();
@@ -40,7 +40,7 @@ std::string CfgFileText();
 // failed write leaves it as it was. False when the name is too long or the write fails; then
 // |*error| (when given) tells why, unless the name was too long.
 bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
-bool CfgWriteFolder(const std::string& folder);
-bool CfgWritePath(const std::string& path);
+bool CfgWriteFolder(const std::string& folder, platform::IoError* error = nullptr);
+bool CfgWritePath(const std::string& path, platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -44,6 +44,11 @@ bool TIni::Save(platform::IoError* error) {
     auto slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0) ForceFolder(path_.substr(0, slash));
     platform::IniFile file(path_);
+    // A file that exists but could not be read would lose its other sections and keys.
+    if (!file.ReadOk()) {
+        platform::KeepFirstError(error, file.ReadError());
+        return false;
+    }
     const char* s = kSettingsSection;
     file.SetInteger(s, "LANGUAGE", Language);
     file.SetString(s, "IN_PATH", InPath());
