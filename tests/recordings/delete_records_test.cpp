@@ -385,3 +385,61 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
 
 }  // namespace
 }  // namespace zopt
+
+namespace zopt {
+namespace {
+
+std::vector<std::pair<platform::IoOp, std::string>>* g_deletion_operations = nullptr;
+void RecordDeletionOperation(platform::IoOp op, const std::string& path) {
+    g_deletion_operations->emplace_back(op, path);
+}
+
+// A kill or an injected failure keeps the page cache, so no other test would notice copies that
+// were still unflushed when the card's files went. The order of the file operations shows it:
+// every copy is created, flushed and closed, and the copies' folder flushed, before the first
+// removal on the card.
+TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.path()));
+    test::ScanAndSelect(card_.path(), records);
+    const size_t card_files = SetFiles(card_.path()).size();
+    ASSERT_GT(card_files, 1u);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_deletion_operations = &operations;
+    platform::SetIoObserver(&RecordDeletionOperation);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    g_deletion_operations = nullptr;
+    ASSERT_EQ(result, DeleteResult::kOk);
+
+    auto first = [&](platform::IoOp op, const std::string& path) {
+        for (size_t i = 0; i < operations.size(); ++i) {
+            if (operations[i].first == op && operations[i].second == path) return i;
+        }
+        return operations.size();
+    };
+    size_t first_removal = operations.size();
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == platform::IoOp::kDelete &&
+            operations[i].second.rfind(card_.path(), 0) == 0) {
+            first_removal = i;
+            break;
+        }
+    }
+    ASSERT_LT(first_removal, operations.size());
+    unsigned copies = 0;
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        const std::string copy = DataFileName(temp_.path(), j);
+        if (first(platform::IoOp::kCreate, copy) == operations.size()) break;
+        ++copies;
+        SCOPED_TRACE(copy);
+        EXPECT_LT(first(platform::IoOp::kFlush, copy), first_removal);
+        EXPECT_LT(first(platform::IoOp::kClose, copy), first_removal);
+        EXPECT_LT(first(platform::IoOp::kFlush, copy), first(platform::IoOp::kClose, copy));
+    }
+    EXPECT_EQ(copies, card_files) << "one copy for each data file of the card";
+    EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.path()), first_removal);
+}
+
+}  // namespace
+}  // namespace zopt
