@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "export/crc32.h"
+#include "platform/crc32.h"
 
 namespace zopt::bench {
 namespace {

@@ -18,7 +18,7 @@
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_io.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/record_table.h"
 
 namespace zopt::bench {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 inline constexpr uint64_t kFileAccessWindowSize = 0x40000;
@@ -23,6 +25,9 @@ uint64_t FileAccessSize();
 
 // False when no file is open.
 bool FileAccessClose();
+
+// The open that failed, or the first read of the file that failed, with its path and reason.
+const platform::IoError& FileAccessLastError();
 
 // False only when the last failed read ran into the end of the file (a truncated file, as
 // opposed to a file that could not be read).

@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "recordings/file_handles.h"
+#include "platform/file.h"
 
 namespace zopt {
 namespace {
 
 struct GpxState {
-    FsHandle file = -1;
+    platform::File file;
     bool inTrack = false;
     uint32_t trackNumber = 1;
     bool altitudePending = false;
@@ -19,6 +20,8 @@ struct GpxState {
 };
 
 GpxState g_gpx;
+// The first file operation that failed since the last GpxOpen; kept after GpxClose.
+platform::IoError g_error;
 
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
@@ -34,8 +37,11 @@ const char kTrackClose[] = "  </trkseg>\r\n</trk>\r\n\r\n";
 const char kEnd[] = "</gpx>\r\n";
 
 void Write(std::string_view text) {
-    if (FsWrite(g_gpx.file, text.data(), text.size()) != static_cast<int64_t>(text.size()))
+    if (g_gpx.writeFailed) return;
+    if (!g_gpx.file.Write(text.data(), text.size())) {
         g_gpx.writeFailed = true;
+        platform::KeepFirstError(&g_error, g_gpx.file.Error());
+    }
 }
 
 // One sentence, scanned from the front. Numbers are read within their own field.
@@ -231,21 +237,20 @@ void HandleGga(Scanner& scan) {
 }  // namespace
 
 bool GpxOpen(const std::string& path) {
-    if (g_gpx.file >= 0) GpxClose();
+    if (g_gpx.file.IsOpen()) GpxClose();
     g_gpx = GpxState{};
-    FsHandle file = FsCreate(path);
-    if (file < 0) return false;
-    const size_t length = sizeof kHeader - 1;
-    if (FsWrite(file, kHeader, length) != static_cast<int64_t>(length)) {
-        FsClose(file);
+    g_error = platform::IoError{};
+    platform::File file;
+    if (!file.Create(path) || !file.Write(kHeader, sizeof kHeader - 1)) {
+        g_error = file.Error();
         return false;
     }
-    g_gpx.file = file;
+    g_gpx.file = std::move(file);
     return true;
 }
 
 void GpxPutSentence(const char* text, uint32_t length) {
-    if (g_gpx.file < 0 || !text) return;
+    if (!g_gpx.file.IsOpen() || !text) return;
     const void* zero = std::memchr(text, 0, length);
     size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
     if (n > kGpxMaxSentence) return;
@@ -258,22 +263,29 @@ void GpxPutSentence(const char* text, uint32_t length) {
 }
 
 bool GpxClose() {
-    if (g_gpx.file < 0) return true;
+    if (!g_gpx.file.IsOpen()) return true;
     EndTrack();
     Write(kEnd);
-    FsHandle file = g_gpx.file;
     bool ok = !g_gpx.writeFailed;
+    if (!g_gpx.file.Close()) {
+        platform::KeepFirstError(&g_error, g_gpx.file.Error());
+        ok = false;
+    }
     g_gpx = GpxState{};
-    return FsClose(file) && ok;
+    return ok;
 }
 
 bool GpxIsOpen() {
-    return g_gpx.file >= 0;
+    return g_gpx.file.IsOpen();
+}
+
+const platform::IoError& GpxLastError() {
+    return g_error;
 }
 
 void GpxResetForTests() {
-    if (g_gpx.file >= 0) FsClose(g_gpx.file);
     g_gpx = GpxState{};
+    g_error = platform::IoError{};
 }
 
 }  // namespace zopt

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 // Longest sentence taken; longer ones (no NMEA sentence comes near it) are ignored.
@@ -21,6 +23,10 @@ void GpxPutSentence(const char* text, uint32_t length);
 bool GpxClose();
 // True while a file is open.
 bool GpxIsOpen();
+
+// The first file operation that failed since the last GpxOpen (creating the file included), with
+// its path and reason; kept after GpxClose so that the caller can tell the user.
+const platform::IoError& GpxLastError();
 
 // Back to the state at program start (closing any open file without writing its end).
 void GpxResetForTests();

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "export/crc32.h"
 #include "export/file_access.h"
+#include "platform/crc32.h"
 
 namespace zopt {
 namespace {

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "export/crc32.h"
 #include "export/mp4_box_list.h"
-#include "recordings/file_handles.h"
+#include "platform/crc32.h"
+#include "platform/file.h"
 
 namespace zopt {
 namespace {
@@ -65,13 +65,14 @@ struct VideoConfig {
 };
 
 struct FileState {
-    FsHandle file = -1;
-    int64_t position = -1;  // where the file's next write lands; negative when not known
+    platform::File file;
     Stream audio, video;
     std::deque<std::vector<uint8_t>> payloads;  // owned box payloads; deque keeps them in place
 };
 
 FileState g_file;
+// The first file operation that failed since the last Mp4Create; kept after Mp4Free.
+platform::IoError g_error;
 AudioConfig g_audioConfig;
 VideoConfig g_videoConfig;
 
@@ -147,27 +148,17 @@ void ResetStream(Stream& s, uint32_t capacity) {
     s.crc = Crc32Start();
 }
 
-// Writes bytes at |offset|, seeking only when the file is elsewhere. False on a failed seek or a
-// short write; |*written| tells the bytes that landed.
+// Writes bytes at |offset|. False on a failed write, which the file keeps with its reason;
+// |*written| tells the bytes that landed.
 bool WriteAt(uint32_t offset, const uint8_t* bytes, uint64_t length, uint64_t* written) {
     *written = 0;
-    if (g_file.file < 0) return false;
-    if (g_file.position != int64_t{offset}) {
-        g_file.position = FsSeek(g_file.file, offset, kFsFromStart);
-        if (g_file.position != int64_t{offset}) {
-            g_file.position = -1;
-            return false;
-        }
-    }
+    if (!g_file.file.IsOpen()) return false;
     if (length == 0) return true;
-    int64_t n = FsWrite(g_file.file, bytes, length);
-    *written = n > 0 ? static_cast<uint64_t>(n) : 0;
-    if (*written != length) {
-        g_file.position = -1;
-        return false;
-    }
-    g_file.position += static_cast<int64_t>(length);
-    return true;
+    size_t landed = 0;
+    bool ok = g_file.file.WriteAt(offset, bytes, static_cast<size_t>(length), &landed);
+    *written = landed;
+    if (!ok) platform::KeepFirstError(&g_error, g_file.file.Error());
+    return ok;
 }
 
 // Room for |more| entries, growing geometrically so that a long part copies its tables rarely.
@@ -217,7 +208,7 @@ void WriteDirect(Stream& s, const uint8_t* bytes, uint32_t length) {
 }
 
 bool AddFrame(Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timestamp) {
-    if (g_file.file < 0 || length == 0 || !bytes) return false;
+    if (!g_file.file.IsOpen() || length == 0 || !bytes) return false;
     uint32_t waiting = static_cast<uint32_t>(s.pending.size());
     if (waiting >= kMp4MaxPendingFrames) return false;
     if (uint64_t{s.samples.size()} + waiting >= s.sampleCapacity) return false;
@@ -284,8 +275,6 @@ bool FlushStream(Stream& s) {
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    // The next chunk goes where the index says the media data ends.
-    if (!ok) g_file.position = -1;
     s.pending.clear();
     s.pendingBytes.clear();
     s.pendingLength = 0;
@@ -437,9 +426,15 @@ bool BuildMoov() {
            CloseBox() && CloseBox();
 }
 
-bool WriteAll(const std::vector<uint8_t>& bytes) {
-    return bytes.empty() ||
-           FsWrite(g_file.file, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+// Writes |bytes| at |*offset| and moves the offset past them.
+bool WriteAll(const std::vector<uint8_t>& bytes, uint64_t* offset) {
+    if (bytes.empty()) return true;
+    if (!g_file.file.WriteAt(*offset, bytes.data(), bytes.size())) {
+        platform::KeepFirstError(&g_error, g_file.file.Error());
+        return false;
+    }
+    *offset += bytes.size();
+    return true;
 }
 
 }  // namespace
@@ -473,9 +468,11 @@ bool Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeri
     ResetStream(g_file.audio, audioCapacity);
     g_file.video.direct = true;
     Crc32Init();
-    g_file.file = FsCreate(fileName);
-    if (g_file.file < 0) return false;
-    g_file.position = 0;
+    g_error = platform::IoError{};
+    if (!g_file.file.Create(fileName)) {
+        g_error = g_file.file.Error();
+        return false;
+    }
     if (!BoxListInit(64)) {
         Mp4Free();
         return false;
@@ -567,18 +564,18 @@ bool FlushChunks() {
 }
 
 bool Mp4WriteHeaders() {
-    if (g_file.file < 0) return false;
+    if (!g_file.file.IsOpen()) return false;
     bool built;
     try {
         built = BuildMoov();
     } catch (const std::bad_alloc&) {
         built = false;
     }
-    g_file.position = -1;
-    if (!built || FsSeek(g_file.file, 0, kFsFromStart) != 0) return false;
+    if (!built) return false;
     // Consecutive headers and payloads are gathered into one write; the media data already in the
     // file behind the mdat header is stepped over.
     std::vector<uint8_t> gathered;
+    uint64_t offset = 0;
     try {
         for (uint32_t i = 0; i < BoxListCount(); ++i) {
             const uint8_t* header;
@@ -591,16 +588,14 @@ bool Mp4WriteHeaders() {
                 gathered.insert(gathered.end(), data, data + length);
                 continue;
             }
-            if (!WriteAll(gathered)) return false;
+            if (!WriteAll(gathered, &offset)) return false;
             gathered.clear();
-            int64_t here = FsSeek(g_file.file, 0, kFsFromCurrent);
-            if (here < 0 || FsSeek(g_file.file, length, kFsFromCurrent) != here + length)
-                return false;
+            offset += length;
         }
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return WriteAll(gathered);
+    return WriteAll(gathered, &offset);
 }
 
 bool Mp4Free() {
@@ -610,16 +605,20 @@ bool Mp4Free() {
         uint32_t capacity = s->sampleCapacity;
         ResetStream(*s, capacity);
     }
-    if (g_file.file < 0) return true;
-    FsHandle file = g_file.file;
-    g_file.file = -1;
-    g_file.position = -1;
-    return FsClose(file);
+    if (!g_file.file.IsOpen()) return true;
+    if (g_file.file.Close()) return true;
+    platform::KeepFirstError(&g_error, g_file.file.Error());
+    return false;
+}
+
+const platform::IoError& Mp4LastError() {
+    return g_error;
 }
 
 void Mp4ResetForTests() {
     Mp4Free();
     g_file = FileState{};
+    g_error = platform::IoError{};
     g_audioConfig = AudioConfig{};
     g_videoConfig = VideoConfig{};
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 // Longest stored configuration: a parameter set with its 4-byte length prefix, or an AAC
@@ -64,6 +66,10 @@ bool Mp4WriteHeaders();
 // Frees everything of the file and closes it; false when the close reported an error (deferred
 // write errors show there). Nothing open: true.
 bool Mp4Free();
+
+// The first file operation that failed since the last Mp4Create (creating the file included),
+// with its path and reason; kept after Mp4Free so that the caller can tell the user.
+const platform::IoError& Mp4LastError();
 
 // Back to the state at program start, stream configurations included.
 void Mp4ResetForTests();

@@ -87,8 +87,10 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 
 bool IniFile::Reload() {
     std::string text;
-    ReadResult r = ReadWholeFile(path_, &text);
+    read_error_ = IoError{};
+    ReadResult r = ReadWholeFile(path_, &text, &read_error_);
     read_ok_ = r != ReadResult::kError;
+    if (read_ok_) read_error_ = IoError{};
     Parse(r == ReadResult::kOk ? text : std::string_view());
     return read_ok_;
 }
@@ -245,8 +247,8 @@ std::string IniFile::Text() const {
     return text;
 }
 
-bool IniFile::Save() {
-    return ReplaceFileAtomically(path_, Text());
+bool IniFile::Save(IoError* error) {
+    return ReplaceFileAtomically(path_, Text(), error);
 }
 
 }  // namespace zopt::platform

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/io_error.h"
+
 namespace zopt::platform {
 
 // Reads a 32-bit integer the way the settings and layout files hold them: an optional sign, then
@@ -24,6 +26,8 @@ class IniFile {
     const std::string& Path() const { return path_; }
     // False when the file exists but could not be read (it then reads as empty).
     bool ReadOk() const { return read_ok_; }
+    // Why the last read failed; Failed() is false after a good read or a missing file.
+    const IoError& ReadError() const { return read_error_; }
     // Reads the file again, dropping unsaved changes.
     bool Reload();
 
@@ -47,7 +51,8 @@ class IniFile {
     bool WriteBool(std::string_view section, std::string_view key, bool value);
 
     // Writes the whole text to a temporary file beside the target and renames it over the target.
-    bool Save();
+    // |*error| (when given) tells why it failed.
+    bool Save(IoError* error = nullptr);
     // The file's text as Save() would write it.
     std::string Text() const;
 
@@ -66,6 +71,7 @@ class IniFile {
     std::vector<Line> lines_;
     bool crlf_ = false;
     bool read_ok_ = true;
+    IoError read_error_;
 };
 
 }  // namespace zopt::platform

@@ -1,34 +1,13 @@
 #include "platform/text_file_io.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
+
+#include "platform/file.h"
 
 namespace zopt::platform {
 namespace {
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -37,68 +16,73 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
-ReadResult ReadWholeFile(const std::string& path, std::string* out) {
+ReadResult ReadWholeFile(const std::string& path, std::string* out, IoError* error) {
     out->clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return ReadResult::kError;
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            out->clear();
-            return ReadResult::kError;
-        }
-        if (n == 0) break;
-        out->append(buffer.data(), static_cast<size_t>(n));
+    File file;
+    if (!file.OpenRead(path)) {
+        KeepFirstError(error, file.Error());
+        const int code = file.Error().code;
+        return code == ENOENT || code == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
+    }
+    if (!file.ReadToEnd(0, out)) {
+        KeepFirstError(error, file.Error());
+        return ReadResult::kError;
     }
     return ReadResult::kOk;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view data) {
-    if (path.empty()) return false;
-    std::string tmp = path + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    Fd fd(::mkstemp(name.data()));
-    if (fd.get() < 0) return false;
-    std::string tmp_path(name.data());
+bool ReplaceFileAtomically(const std::string& path, std::string_view data, IoError* error) {
+    if (path.empty()) {
+        IoError e;
+        e.op = IoOp::kCreate;
+        e.code = ENOENT;
+        KeepFirstError(error, e);
+        return false;
+    }
+    // Only a regular file is replaced: renaming over a device or a named pipe would take its name
+    // away from it, and a folder is no file to write.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        IoError e;
+        e.op = IoOp::kCreate;
+        e.code = kErrorNotRegularFile;
+        e.path = path;
+        KeepFirstError(error, e);
+        return false;
+    }
+    File file;
+    if (!file.CreateUnique(path + ".")) {
+        KeepFirstError(error, file.Error());
+        return false;
+    }
+    const std::string tmp_path = file.Path();
     // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
-    struct stat st {};
     mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
+    if (target.st_mode != 0) {
+        mode = target.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
     }
-    bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    if (ok) ok = ::rename(tmp_path.c_str(), path.c_str()) == 0;
+    ::chmod(tmp_path.c_str(), mode);
+    bool ok = file.Write(data.data(), data.size()) && file.Flush();
+    ok = file.Close() && ok;
+    if (!ok) KeepFirstError(error, file.Error());
+    IoError rename_error;
+    if (ok && !RenameFile(tmp_path, path, &rename_error)) {
+        KeepFirstError(error, rename_error);
+        ok = false;
+    }
     if (!ok) {
-        ::unlink(tmp_path.c_str());
+        RemoveFile(tmp_path);
         return false;
     }
-    Fd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    // The new name is durable once its folder is; the file itself already is, so a failure here
+    // costs only the rename, which a crash might undo.
+    FlushFolder(FolderOf(path));
     return true;
 }
 

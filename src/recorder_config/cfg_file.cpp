@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/file.h"
 #include "platform/text_file_io.h"
 #include "recorder_config/cfg_params.h"
 
@@ -21,11 +21,6 @@ constexpr size_t kMaxLineLength = 255;
 constexpr size_t kParsedLength = 79;
 
 constexpr const char* kTextKeys[kCfgTextCount] = {"OSD_STR1", "OSD_STR2"};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // The file's name, or false when the text is too long for either form.
 bool BuildName(const std::string& text, bool isFolder, std::string* name) {
@@ -135,11 +130,14 @@ int CfgParseLine(std::string_view line) {
     return kCfgLineUnknownKey;
 }
 
-bool CfgReadFile(const std::string& text, bool isFolder) {
+bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error) {
     std::string name;
     if (!BuildName(text, isFolder, &name)) return false;
-    FilePtr file(std::fopen(name.c_str(), "rb"));
-    if (!file) return false;
+    platform::File file;
+    if (!file.OpenRead(name)) {
+        platform::KeepFirstError(error, file.Error());
+        return false;
+    }
 
     // A file that cannot be read to its end leaves the store as it was, rather than half read.
     CfgStore& store = CfgCurrentStore();
@@ -147,34 +145,42 @@ bool CfgReadFile(const std::string& text, bool isFolder) {
 
     std::string line;
     bool inLine = false;  // past the white space that begins a line
-    int c;
-    while ((c = std::getc(file.get())) != EOF) {
-        if (IsLineEnd(c)) {
-            if (inLine) CfgParseLine(line);
-            line.clear();
-            inLine = false;
-            continue;
+    std::vector<char> buffer(64 * 1024);
+    uint64_t offset = 0;
+    for (;;) {
+        size_t got = 0;
+        if (!file.ReadAt(offset, buffer.data(), buffer.size(), &got)) {
+            platform::KeepFirstError(error, file.Error());
+            std::memcpy(store.value, saved.value, sizeof store.value);
+            std::memcpy(store.osdText, saved.osdText, sizeof store.osdText);
+            return false;
         }
-        if (!inLine) {
-            if (IsWhiteSpace(c)) continue;
-            inLine = true;
+        if (got == 0) break;
+        offset += got;
+        for (size_t i = 0; i < got; ++i) {
+            const int c = static_cast<unsigned char>(buffer[i]);
+            if (IsLineEnd(c)) {
+                if (inLine) CfgParseLine(line);
+                line.clear();
+                inLine = false;
+                continue;
+            }
+            if (!inLine) {
+                if (IsWhiteSpace(c)) continue;
+                inLine = true;
+            }
+            if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
         }
-        if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
-    }
-    if (std::ferror(file.get())) {
-        std::memcpy(store.value, saved.value, sizeof store.value);
-        std::memcpy(store.osdText, saved.osdText, sizeof store.osdText);
-        return false;
     }
     if (inLine) CfgParseLine(line);
     return true;
 }
 
-bool CfgReadFolder(const std::string& folder) {
-    return CfgReadFile(folder, true);
+bool CfgReadFolder(const std::string& folder, platform::IoError* error) {
+    return CfgReadFile(folder, true, error);
 }
-bool CfgReadPath(const std::string& path) {
-    return CfgReadFile(path, false);
+bool CfgReadPath(const std::string& path, platform::IoError* error) {
+    return CfgReadFile(path, false, error);
 }
 
 std::string CfgFileText() {
@@ -193,17 +199,17 @@ std::string CfgFileText() {
     return out;
 }
 
-bool CfgWriteFile(const std::string& text, bool isFolder) {
+bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* error) {
     std::string name;
     if (!BuildName(text, isFolder, &name)) return false;
-    return platform::ReplaceFileAtomically(name, CfgFileText());
+    return platform::ReplaceFileAtomically(name, CfgFileText(), error);
 }
 
-bool CfgWriteFolder(const std::string& folder) {
-    return CfgWriteFile(folder, true);
+bool CfgWriteFolder(const std::string& folder, platform::IoError* error) {
+    return CfgWriteFile(folder, true, error);
 }
-bool CfgWritePath(const std::string& path) {
-    return CfgWriteFile(path, false);
+bool CfgWritePath(const std::string& path, platform::IoError* error) {
+    return CfgWriteFile(path, false, error);
 }
 
 }  // namespace zopt

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 // The file's name on the card.
@@ -25,18 +27,20 @@ int CfgParseLine(std::string_view line);
 // Reads the file named by |text| (isFolder false) or kCfgFileName in the folder |text|, which
 // ends with its separator (isFolder true). Lines the file does not hold leave their parameters
 // as they are. False when the name is too long, the file cannot be opened, or reading it fails;
-// then the store is as it was before the call.
-bool CfgReadFile(const std::string& text, bool isFolder);
-bool CfgReadFolder(const std::string& folder);
-bool CfgReadPath(const std::string& path);
+// then the store is as it was before the call and |*error| (when given) tells why, unless the name
+// was too long.
+bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
+bool CfgReadFolder(const std::string& folder, platform::IoError* error = nullptr);
+bool CfgReadPath(const std::string& path, platform::IoError* error = nullptr);
 
 // The file's whole text as the writer writes it, from the current store.
 std::string CfgFileText();
 
 // Writes the file; an existing file is replaced only once the new one is complete on disk, so a
-// failed write leaves it as it was. False when the name is too long or the write fails.
-bool CfgWriteFile(const std::string& text, bool isFolder);
-bool CfgWriteFolder(const std::string& folder);
-bool CfgWritePath(const std::string& path);
+// failed write leaves it as it was. False when the name is too long or the write fails; then
+// |*error| (when given) tells why, unless the name was too long.
+bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* error = nullptr);
+bool CfgWriteFolder(const std::string& folder, platform::IoError* error = nullptr);
+bool CfgWritePath(const std::string& path, platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -1,75 +1,12 @@
 #include "recordings/card_file_set.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <utility>
-
 #include "recordings/card_format.h"
 
 namespace zopt {
 
-DataFile::~DataFile() {
-    Close();
-}
-
-DataFile::DataFile(DataFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-DataFile& DataFile::operator=(DataFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-bool DataFile::Open(const std::string& path) {
-    Close();
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat st;
-    // A folder opens for reading too, but is no data file.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // Readers jump from block to block; readahead would pull in whole files.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    fd_ = fd;
-    return true;
-}
-
-void DataFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
-bool DataFile::Size(uint64_t* size) const {
-    struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return false;
-    *size = static_cast<uint64_t>(st.st_size);
-    return true;
-}
-
-ReadStatus DataFile::ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) const {
-    *got = 0;
-    if (fd_ < 0) return ReadStatus::kError;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (*got < length) {
-        ssize_t n = ::pread(fd_, out + *got, length - *got, static_cast<off_t>(offset + *got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ReadStatus::kError;
-        }
-        if (n == 0) return ReadStatus::kShort;
-        *got += static_cast<size_t>(n);
-    }
-    return ReadStatus::kOk;
+ReadStatus CardFileSet::ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) {
+    if (!file_.ReadAt(offset, buffer, length, got)) return ReadStatus::kError;
+    return *got == length ? ReadStatus::kOk : ReadStatus::kShort;
 }
 
 std::string CardFileSet::FileName(unsigned index) const {
@@ -78,7 +15,10 @@ std::string CardFileSet::FileName(unsigned index) const {
 
 bool CardFileSet::OpenFile(unsigned index) {
     CloseFile();
-    if (!file_.Open(FileName(index))) return false;
+    // A folder or a named pipe in place of a data file ends the set.
+    if (!file_.OpenRead(FileName(index))) return false;
+    // Readers jump from block to block; readahead would pull in whole files.
+    file_.Advise(platform::File::Access::kRandom);
     open_index_ = index;
     return true;
 }
@@ -90,10 +30,10 @@ void CardFileSet::CloseFile() {
 
 ReadStatus CardFileSet::ReadBlockEnds(uint64_t offset, uint8_t* header, uint32_t* trailer) {
     size_t got = 0;
-    ReadStatus status = file_.ReadAt(offset, header, kBlockHeaderSize, &got);
+    ReadStatus status = ReadAt(offset, header, kBlockHeaderSize, &got);
     if (status != ReadStatus::kOk) return status;
     uint8_t bytes[kTrailerSize];
-    status = file_.ReadAt(offset + kTrailerOffset, bytes, sizeof bytes, &got);
+    status = ReadAt(offset + kTrailerOffset, bytes, sizeof bytes, &got);
     if (status != ReadStatus::kOk) return status;
     *trailer = LoadLe32(bytes);
     return ReadStatus::kOk;
@@ -101,7 +41,7 @@ ReadStatus CardFileSet::ReadBlockEnds(uint64_t offset, uint8_t* header, uint32_t
 
 ReadStatus CardFileSet::ReadBlock(uint64_t offset, uint8_t* block) {
     size_t got = 0;
-    return file_.ReadAt(offset, block, kBlockSize, &got);
+    return ReadAt(offset, block, kBlockSize, &got);
 }
 
 }  // namespace zopt

@@ -7,34 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace zopt {
 
 enum class ReadStatus : uint8_t {
     kOk,     // all bytes asked for were read
     kShort,  // the file ended first
     kError,  // the system refused the read
-};
-
-// One data file opened for reading; closed when the object goes.
-class DataFile {
-  public:
-    DataFile() = default;
-    ~DataFile();
-    DataFile(DataFile&& other) noexcept;
-    DataFile& operator=(DataFile&& other) noexcept;
-    DataFile(const DataFile&) = delete;
-    DataFile& operator=(const DataFile&) = delete;
-
-    bool Open(const std::string& path);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
-    // The file's size in bytes; false when it cannot be told.
-    bool Size(uint64_t* size) const;
-    // Reads |length| bytes at |offset|; |*got| tells how many arrived.
-    ReadStatus ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) const;
-
-  private:
-    int fd_ = -1;
 };
 
 // The set of a folder: files 000, 001, ... up to the first one that does not open.
@@ -49,7 +29,12 @@ class CardFileSet {
     bool OpenFile(unsigned index);
     void CloseFile();
     unsigned OpenIndex() const { return open_index_; }
-    const DataFile& File() const { return file_; }
+    // The open file's size in bytes; false when it cannot be told.
+    bool Size(uint64_t* size) const { return file_.Size(size); }
+    // Reads |length| bytes at |offset| of the open file; |*got| tells how many arrived.
+    ReadStatus ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got);
+    // The first failure of the file opened last (a file that does not open included).
+    const platform::IoError& Error() const { return file_.Error(); }
 
     // The 64-byte header and the trailer of the block at |offset| of the open file. kShort when
     // the file ends before either is complete (a rest shorter than a block is no block).
@@ -59,7 +44,7 @@ class CardFileSet {
 
   private:
     std::string folder_;
-    DataFile file_;
+    platform::File file_;
     unsigned open_index_ = ~0u;
 };
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "recordings/file_handles.h"
+#include "platform/text_file_io.h"
 
 namespace zopt {
 namespace {
@@ -31,12 +31,12 @@ const uint8_t* CardImageData() {
     return image.data();
 }
 
-bool WriteCardImage(const std::string& folder, const std::string& name) {
-    ScopedFsHandle file(FsCreate(folder + name));
-    if (!file.valid()) return false;
-    bool written = FsWrite(file.get(), CardImageData(), kCardImageSize) ==
-                   static_cast<int64_t>(kCardImageSize);
-    return file.Close() && written;
+bool WriteCardImage(const std::string& folder, const std::string& name, platform::IoError* error) {
+    // A half-written image would be taken by the recorder as a whole one; the old file stays
+    // until the new one is complete on the card.
+    return platform::ReplaceFileAtomically(
+        folder + name,
+        std::string_view(reinterpret_cast<const char*>(CardImageData()), kCardImageSize), error);
 }
 
 }  // namespace zopt

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 inline constexpr size_t kCardImageSize = 426992;
@@ -13,8 +15,10 @@ inline constexpr const char* kCardImageName = "zopt-h264_v1.bin";
 // The image's bytes; the same on every call and in every run.
 const uint8_t* CardImageData();
 
-// Writes the image as folder + name, replacing a file of that name. True only when the file was
-// created and every byte written.
-bool WriteCardImage(const std::string& folder, const std::string& name);
+// Writes the image as folder + name, replacing a file of that name once the new one is complete
+// and flushed. True only when every byte was written; on failure a file of that name is left as
+// it was and |*error| (when given) tells why.
+bool WriteCardImage(const std::string& folder, const std::string& name,
+                    platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -102,20 +102,19 @@ struct ScanProgress {
 // the trailer of the block before and the header of this one lie side by side on the card.
 FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uint32_t* last_id,
                      ScanProgress& progress) {
-    const DataFile& file = files.File();
     uint8_t ends[kTrailerSize + kBlockHeaderSize];
     uint8_t* header = ends + kTrailerSize;
     size_t got = 0;
-    ReadStatus status = file.ReadAt(0, header, kBlockHeaderSize, &got);
+    ReadStatus status = files.ReadAt(0, header, kBlockHeaderSize, &got);
     if (status == ReadStatus::kError) return FileOutcome::kReadError;
     if (status == ReadStatus::kShort) return FileOutcome::kDone;
     for (uint64_t offset = 0;; offset += kBlockSize) {
         BlockHeader h = ParseBlockHeader(header);
         bool valid = IsBlockHeaderValid(header);
-        status = file.ReadAt(offset + kTrailerOffset, ends, sizeof ends, &got);
+        status = files.ReadAt(offset + kTrailerOffset, ends, sizeof ends, &got);
         if (status == ReadStatus::kError) {
             // Tell whether the trailer itself was out of reach or only the header after it.
-            status = file.ReadAt(offset + kTrailerOffset, ends, kTrailerSize, &got);
+            status = files.ReadAt(offset + kTrailerOffset, ends, kTrailerSize, &got);
             if (status != ReadStatus::kOk) return FileOutcome::kReadError;
             got = kTrailerSize;
             status = ReadStatus::kError;
@@ -136,7 +135,7 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uin
 
 }  // namespace
 
-ScanResult ScanRecords(const std::string& folder, JobControl& job) {
+ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoError* error) {
     RecordTableHold hold;
     RecordTable& table = TheRecordTable();
     table.Count = 0;
@@ -151,7 +150,7 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job) {
         if (!files.OpenFile(i)) break;
         table.FileCount = static_cast<uint16_t>(i + 1);
         uint64_t size = 0;
-        if (files.File().Size(&size)) {
+        if (files.Size(&size)) {
             total += size;
         } else {
             read_error = true;
@@ -169,7 +168,10 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job) {
         FileOutcome outcome = ScanFile(files, i, table, &last_id, counter);
         files.CloseFile();
         if (outcome == FileOutcome::kCancelled || Cancelled(job)) return ScanResult::kCancelled;
-        if (outcome == FileOutcome::kReadError) read_error = true;
+        if (outcome == FileOutcome::kReadError) {
+            read_error = true;
+            platform::KeepFirstError(error, files.Error());
+        }
         if (outcome == FileOutcome::kTableFull || table.Count.load() >= kMaxRecords) break;
     }
     MergeWrappedRecord(table);

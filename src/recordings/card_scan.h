@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
 #include "platform/job_control.h"
 
 namespace zopt {
@@ -15,7 +16,9 @@ enum class ScanResult : uint8_t {
 };
 
 // Scans the data files of |folder| into the record table, until |job| asks for a cancel. The
-// progress counts the card's bytes visited of all bytes of the set.
-ScanResult ScanRecords(const std::string& folder, JobControl& job);
+// progress counts the card's bytes visited of all bytes of the set. After kReadError, |*error|
+// (when given) tells the first read that failed.
+ScanResult ScanRecords(const std::string& folder, JobControl& job,
+                       platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -1,13 +1,13 @@
 #include "recordings/convert_records.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <new>
 
+#include "export/gpx_writer.h"
+#include "export/mp4_writer.h"
+#include "platform/file.h"
 #include "recordings/box_queue.h"
 #include "recordings/card_format.h"
-#include "recordings/file_handles.h"
 #include "recordings/output_names.h"
 #include "recordings/qbox_demux.h"
 #include "recordings/record_block_reader.h"
@@ -75,8 +75,13 @@ BoxKind KindOf(const uint8_t* box, uint32_t size) {
 class RecordConverter {
   public:
     RecordConverter(RecordInfo& record, const ConvertSettings& settings, RecordBlockReader& reader,
-                    uint8_t* block, const JobControl& job)
-        : record_(record), settings_(settings), reader_(reader), block_(block), job_(job) {}
+                    uint8_t* block, const JobControl& job, platform::IoError* error)
+        : record_(record),
+          settings_(settings),
+          reader_(reader),
+          block_(block),
+          job_(job),
+          error_(error) {}
 
     // False when a step failed. |onBlock| is called for every block read.
     template <typename OnBlock>
@@ -94,6 +99,7 @@ class RecordConverter {
                     readerDone = true;
                     break;
                 case BlockStep::kError:
+                    platform::KeepFirstError(error_, reader_.Error());
                     ok = false;
                     break;
                 case BlockStep::kBlock:
@@ -119,8 +125,12 @@ class RecordConverter {
             gpx = MakeGpxName(settings_.mask, record_, part_);
         }
         uint32_t period = record_.FramePeriod != 0 ? record_.FramePeriod : kStandInFramePeriod;
-        if (!QboxBegin(mp4, gpx, record_.LengthMs / 1000, period)) return false;
+        if (!QboxBegin(mp4, gpx, record_.LengthMs / 1000, period)) {
+            platform::KeepFirstError(error_, Mp4LastError());
+            return false;
+        }
         part_open_ = true;
+        part_has_gpx_ = !gpx.empty();
         part_boxes_ = 0;
         part_has_sample_ = false;
         return true;
@@ -129,7 +139,11 @@ class RecordConverter {
     bool ClosePart() {
         part_open_ = false;
         ++part_;
-        return QboxEnd();
+        bool ok = QboxEnd();
+        // A GPX track that failed leaves the conversion going on, but is told all the same.
+        platform::KeepFirstError(error_, Mp4LastError());
+        if (part_has_gpx_) platform::KeepFirstError(error_, GpxLastError());
+        return ok;
     }
 
     // Where the size limit may end a part: never between the fragments of a split box, and, in a
@@ -212,8 +226,10 @@ class RecordConverter {
     RecordBlockReader& reader_;
     uint8_t* block_;
     const JobControl& job_;
+    platform::IoError* error_;
     uint32_t part_ = 0;
     bool part_open_ = false;
+    bool part_has_gpx_ = false;
     uint64_t part_boxes_ = 0;
     // The limit ends no part before it holds a frame: configurations alone make no part.
     bool part_has_sample_ = false;
@@ -223,13 +239,16 @@ class RecordConverter {
 
 }  // namespace
 
-bool MarkRecordConverted(const std::string& folder, RecordInfo& record) {
-    ScopedFsHandle file(FsOpenReadWrite(DataFileName(folder, record.FirstPos.File)));
-    if (!file.valid()) return false;
-    const auto offset = static_cast<int64_t>(record.FirstPos.Offset);
+bool MarkRecordConverted(const std::string& folder, RecordInfo& record, platform::IoError* error) {
+    platform::File file;
+    if (!file.OpenReadWrite(DataFileName(folder, record.FirstPos.File))) {
+        platform::KeepFirstError(error, file.Error());
+        return false;
+    }
+    const uint64_t offset = record.FirstPos.Offset;
     uint8_t header[kBlockHeaderSize];
-    if (FsSeek(file.get(), offset, kFsFromStart) != offset) return false;
-    if (FsRead(file.get(), header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+    if (!file.ReadFull(offset, header, sizeof header)) {
+        platform::KeepFirstError(error, file.Error());
         return false;
     }
     // The block must still be this record's: a header changed since the scan is left alone.
@@ -237,20 +256,21 @@ bool MarkRecordConverted(const std::string& folder, RecordInfo& record) {
     if ((header[kHeaderFlagsOffset] & kFlagConverted) == 0) {
         header[kHeaderFlagsOffset] |= kFlagConverted;
         StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
-        if (FsSeek(file.get(), offset, kFsFromStart) != offset) return false;
-        if (FsWrite(file.get(), header, sizeof header) != static_cast<int64_t>(sizeof header)) {
+        // The mark must reach the card before the record is shown as converted.
+        if (!file.WriteAt(offset, header, sizeof header) || !file.Flush()) {
+            platform::KeepFirstError(error, file.Error());
             return false;
         }
-        // The handle is the system's descriptor; the mark must reach the card before the
-        // record is shown as converted.
-        if (::fsync(file.get()) != 0) return false;
     }
-    if (!file.Close()) return false;
+    if (!file.Close()) {
+        platform::KeepFirstError(error, file.Error());
+        return false;
+    }
     record.Flags |= kFlagConverted;
     return true;
 }
 
-bool ConvertRecords(const std::string& folder, JobControl& job) {
+bool ConvertRecords(const std::string& folder, JobControl& job, platform::IoError* error) {
     RecordTableHold hold;
     job.SetProgress(0, 0);
     RecordTable& table = TheRecordTable();
@@ -275,7 +295,7 @@ bool ConvertRecords(const std::string& folder, JobControl& job) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordSelected) continue;
         record.State = kRecordConverting;
-        RecordConverter converter(record, settings, reader, block.get(), job);
+        RecordConverter converter(record, settings, reader, block.get(), job, error);
         if (!converter.Run(onBlock)) success = false;
     }
 
@@ -283,7 +303,8 @@ bool ConvertRecords(const std::string& folder, JobControl& job) {
     for (uint32_t r = 0; r < count; ++r) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordConverting) continue;
-        MarkRecordConverted(folder, record);
+        // The mark does not change the result, but a mark that did not reach the card is told.
+        MarkRecordConverted(folder, record, error);
         record.State = kRecordIdle;
     }
     return success;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/record_table.h"
 
@@ -21,12 +22,18 @@ extern std::atomic<bool> ConvertGpsExtract;
 // The conversion goes on until |job| asks for a cancel; the progress counts the blocks read of
 // the selected records' blocks. True when no step failed (a cancel alone is no failure). Every
 // record whose conversion was started, also one that failed or was cancelled, is marked converted
-// afterwards; selected records the conversion did not come to stay selected.
-bool ConvertRecords(const std::string& folder, JobControl& job);
+// afterwards; selected records the conversion did not come to stay selected. |*error| (when
+// given) tells the first file operation that failed: the one that failed the conversion, or, with
+// a true result, a GPX track or a converted mark that did not reach the disk while the conversion
+// went on.
+bool ConvertRecords(const std::string& folder, JobControl& job,
+                    platform::IoError* error = nullptr);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
 // order, in place, and in the record's Flags. Only a valid header that carries the record's ID is
-// changed, and only its flags byte and check word. True when the mark is on the card.
-bool MarkRecordConverted(const std::string& folder, RecordInfo& record);
+// changed, and only its flags byte and check word. True when the mark is on the card; a file
+// operation that failed is told in |*error| (when given).
+bool MarkRecordConverted(const std::string& folder, RecordInfo& record,
+                         platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -13,14 +13,25 @@
 #include <utility>
 #include <vector>
 
-#include "recordings/card_file_set.h"
+#include "platform/file.h"
 #include "recordings/card_format.h"
-#include "recordings/deletion_io.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/record_blocks.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
 namespace {
+
+using platform::CopyRange;
+using platform::ErrorOf;
+using platform::File;
+using platform::FlushFolder;
+using platform::IoError;
+using platform::IoOp;
+using platform::KeepFirstError;
+using platform::PathExists;
+using platform::RegularFileSize;
+using platform::RemoveFile;
 
 // Copies go in stretches of 8 MiB, inside the kernel where it can (see DeletionCopy); the 1 MiB
 // buffer carries them where it cannot. A stretch is also what the device is set to work on at
@@ -56,36 +67,12 @@ std::string FullPath(const std::string& folder) {
     return path;
 }
 
-// Owns a handle; error paths let it close quietly, success paths close it through Close() and
-// check the result.
-class Handle {
-  public:
-    explicit Handle(FsHandle handle = -1) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ >= 0) FsClose(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-    Handle& operator=(Handle&&) = delete;
-    void Reset(FsHandle handle) {
-        if (handle_ >= 0) FsClose(handle_);
-        handle_ = handle;
-    }
-    FsHandle get() const { return handle_; }
-    bool valid() const { return handle_ >= 0; }
-    bool Close() { return DeletionClose(std::exchange(handle_, -1)); }
-
-  private:
-    FsHandle handle_;
-};
-
 // Starts the device on each stretch of kWritebackBytes as soon as it is written.
 class Writeback {
   public:
-    void Wrote(FsHandle handle, uint64_t end) {
+    void Wrote(File& file, uint64_t end) {
         if (end - started_ >= kWritebackBytes) {
-            DeletionStartWriteback(handle, started_, end - started_);
+            file.StartWriteback(started_, end - started_);
             started_ = end;
         }
     }
@@ -95,22 +82,28 @@ class Writeback {
     uint64_t started_ = 0;
 };
 
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool SizeIs(const std::string& path, uint64_t size) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
+}
+
+// The error of a step that failed without a system error: a file that came out of another length
+// than was written.
+IoError WrongLength(const std::string& path) {
+    IoError e;
+    e.op = IoOp::kWrite;
+    e.code = EIO;
+    e.path = path;
+    return e;
 }
 
 // Files written in full, flushed, closed and measured later: the oldest when too many wait, all
 // of them before any step that relies on them being on the device.
 class PendingFlushes {
   public:
-    bool Add(Handle file, std::string path, uint64_t length) {
-        pending_.push_back(Pending{std::move(file), std::move(path), length});
+    explicit PendingFlushes(IoError* error) : error_(error) {}
+    bool Add(File file, uint64_t length) {
+        pending_.push_back(Pending{std::move(file), length});
         return pending_.size() <= kMaxPendingFlushes || FinishOldest();
     }
     bool FinishAll() {
@@ -122,17 +115,23 @@ class PendingFlushes {
 
   private:
     struct Pending {
-        Handle file;
-        std::string path;
+        File file;
         uint64_t length;
     };
     bool FinishOldest() {
         Pending& p = pending_.front();
-        bool ok = DeletionSync(p.file.get()) && p.file.Close() && SizeIs(p.path, p.length);
+        bool ok = p.file.Flush() && p.file.Close();
+        if (!ok) {
+            KeepFirstError(error_, p.file.Error());
+        } else if (!SizeIs(p.file.Path(), p.length)) {
+            KeepFirstError(error_, WrongLength(p.file.Path()));
+            ok = false;
+        }
         pending_.pop_front();
         return ok;
     }
     std::deque<Pending> pending_;
+    IoError* error_;
 };
 
 struct Progress {
@@ -147,28 +146,31 @@ struct Progress {
 
 bool AnyDataFile(const std::string& folder) {
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        if (FileExists(DataFileName(folder, i))) return true;
+        if (PathExists(DataFileName(folder, i))) return true;
     }
     return false;
 }
 
 // Deletes data files |first|, |first| + 1, ... up to the first that does not exist.
-bool DeleteDataFilesFrom(const std::string& folder, unsigned first) {
+bool DeleteDataFilesFrom(const std::string& folder, unsigned first, IoError* error) {
     for (unsigned i = first; i < kMaxDataFiles; ++i) {
-        if (DeletionDelete(DataFileName(folder, i))) continue;
-        return errno == ENOENT;
+        IoError failure;
+        if (RemoveFile(DataFileName(folder, i), &failure)) continue;
+        if (failure.code == ENOENT) return true;
+        KeepFirstError(error, failure);
+        return false;
     }
     return true;
 }
 
 // The length in whole blocks of each file of the set as it is now; a rest shorter than a block
-// is no block and is neither copied nor kept.
+// is no block and is neither copied nor kept. The set ends at the first name that is not a
+// regular file, as it does for the scan.
 std::vector<uint64_t> MeasureSet(const std::string& card) {
     std::vector<uint64_t> lengths;
-    DataFile file;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
         uint64_t size = 0;
-        if (!file.Open(DataFileName(card, i)) || !file.Size(&size)) break;
+        if (!RegularFileSize(DataFileName(card, i), &size)) break;
         lengths.push_back(size / kBlockSize * kBlockSize);
     }
     return lengths;
@@ -179,80 +181,95 @@ std::vector<uint64_t> MeasureSet(const std::string& card) {
 // cache. Every copy is flushed, closed and measured, and the folder flushed, before it returns.
 bool CopyOutSet(const std::string& card, const std::string& temp,
                 const std::vector<uint64_t>& lengths, uint8_t* buffer, RecordBlockMap* map,
-                Progress& progress) {
-    PendingFlushes flushes;
+                Progress& progress, IoError* error) {
+    PendingFlushes flushes(error);
     for (size_t j = 0; j < lengths.size(); ++j) {
-        Handle in(DeletionOpenRead(DataFileName(card, static_cast<unsigned>(j))));
-        if (!in.valid()) return false;
-        std::string copy = DataFileName(temp, static_cast<unsigned>(j));
-        Handle out(DeletionCreate(copy));
-        if (!out.valid()) return false;
+        File in;
+        if (!in.OpenRead(DataFileName(card, static_cast<unsigned>(j)))) {
+            KeepFirstError(error, in.Error());
+            return false;
+        }
+        in.Advise(File::Access::kSequential);
+        File out;
+        if (!out.Create(DataFileName(temp, static_cast<unsigned>(j)))) {
+            KeepFirstError(error, out.Error());
+            return false;
+        }
         Writeback writeback;
         for (uint64_t offset = 0; offset < lengths[j];) {
             uint64_t n = std::min(kCopyStretch, lengths[j] - offset);
-            if (!DeletionCopy(in.get(), offset, out.get(), n, buffer, kBufferBytes)) return false;
+            if (!CopyRange(in, offset, out, n, buffer, kBufferBytes)) {
+                KeepFirstError(error, ErrorOf(in, out));
+                return false;
+            }
             for (uint64_t b = offset; b < offset + n; b += kBlockSize) {
                 uint8_t header[kBlockHeaderSize];
-                if (DeletionReadAt(in.get(), header, sizeof header, b) != sizeof header) {
+                if (!in.ReadFull(b, header, sizeof header)) {
+                    KeepFirstError(error, in.Error());
                     return false;
                 }
                 map->TakeBlock(header, BlockPos{static_cast<uint16_t>(j), b});
             }
             offset += n;
-            writeback.Wrote(out.get(), offset);
+            writeback.Wrote(out, offset);
             progress.Add(n / kBlockSize);
         }
         map->EndFile();
-        if (!flushes.Add(std::move(out), copy, lengths[j])) return false;
+        if (!flushes.Add(std::move(out), lengths[j])) return false;
     }
     map->Finish();
-    return flushes.FinishAll() && DeletionSyncFolder(temp);
+    return flushes.FinishAll() && FlushFolder(temp, error);
 }
 
 // The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file.
 class RebuiltSet {
   public:
-    RebuiltSet(const std::string& card, uint8_t* buffer) : card_(card), buffer_(buffer) {}
+    RebuiltSet(const std::string& card, uint8_t* buffer, IoError* error)
+        : card_(card), buffer_(buffer), flushes_(error), error_(error) {}
 
     // Appends |count| blocks of |in| from |offset| on.
-    bool Append(FsHandle in, uint64_t offset, uint32_t count) {
+    bool Append(File& in, uint64_t offset, uint32_t count) {
         while (count > 0) {
-            if (out_.valid() && in_file_ == kBlocksPerRebuiltFile) {
+            if (out_.IsOpen() && in_file_ == kBlocksPerRebuiltFile) {
                 if (!FinishFile()) return false;
                 ++index_;
             }
-            if (!out_.valid()) {
+            if (!out_.IsOpen()) {
                 if (index_ >= kMaxDataFiles) return false;
-                out_.Reset(DeletionCreate(DataFileName(card_, index_)));
-                if (!out_.valid()) return false;
+                if (!out_.Create(DataFileName(card_, index_))) {
+                    KeepFirstError(error_, out_.Error());
+                    return false;
+                }
                 in_file_ = 0;
                 writeback_.NewFile();
             }
             uint32_t n = std::min(count, kBlocksPerRebuiltFile - in_file_);
             uint64_t bytes = uint64_t{n} * kBlockSize;
-            if (!DeletionCopy(in, offset, out_.get(), bytes, buffer_, kBufferBytes)) return false;
+            if (!CopyRange(in, offset, out_, bytes, buffer_, kBufferBytes)) {
+                KeepFirstError(error_, ErrorOf(in, out_));
+                return false;
+            }
             in_file_ += n;
-            writeback_.Wrote(out_.get(), LastLength());
+            writeback_.Wrote(out_, LastLength());
             offset += bytes;
             count -= n;
         }
         return true;
     }
     // Flushes, closes and measures every file of the new set.
-    bool Finish() { return out_.valid() && FinishFile() && flushes_.FinishAll(); }
+    bool Finish() { return out_.IsOpen() && FinishFile() && flushes_.FinishAll(); }
     unsigned LastIndex() const { return index_; }
     uint64_t LastLength() const { return uint64_t{in_file_} * kBlockSize; }
 
   private:
-    bool FinishFile() {
-        return flushes_.Add(std::move(out_), DataFileName(card_, index_), LastLength());
-    }
+    bool FinishFile() { return flushes_.Add(std::move(out_), LastLength()); }
 
     std::string card_;
     uint8_t* buffer_;
-    Handle out_;
+    File out_;
     Writeback writeback_;
     PendingFlushes flushes_;
+    IoError* error_;
     unsigned index_ = 0;
     uint32_t in_file_ = 0;
 };
@@ -260,18 +277,25 @@ class RebuiltSet {
 // Reads the temporary copies, keeping the last one opened.
 class CopyReader {
   public:
-    explicit CopyReader(const std::string& temp) : temp_(temp) {}
-    FsHandle Get(unsigned index) {
-        if (index != index_ || !in_.valid()) {
-            in_.Reset(DeletionOpenRead(DataFileName(temp_, index)));
+    CopyReader(const std::string& temp, IoError* error) : temp_(temp), error_(error) {}
+    // The open copy, or null when it does not open.
+    File* Get(unsigned index) {
+        if (index != index_ || !in_.IsOpen()) {
             index_ = index;
+            if (!in_.OpenRead(DataFileName(temp_, index))) {
+                KeepFirstError(error_, in_.Error());
+                return nullptr;
+            }
+            in_.Advise(File::Access::kSequential);
         }
-        return in_.get();
+        return &in_;
     }
+    IoError* error() const { return error_; }
 
   private:
     std::string temp_;
-    Handle in_;
+    IoError* error_;
+    File in_;
     unsigned index_ = ~0u;
 };
 
@@ -286,17 +310,17 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
                blocks[i + run].Offset == first.Offset + uint64_t{run} * kBlockSize) {
             ++run;
         }
-        FsHandle in = copies.Get(first.File);
-        if (in < 0) return false;
+        File* in = copies.Get(first.File);
+        if (!in) return false;
         for (uint32_t k = 0; k < run; ++k) {
             uint8_t header[kBlockHeaderSize];
-            if (DeletionReadAt(in, header, sizeof header,
-                               first.Offset + uint64_t{k} * kBlockSize) != sizeof header ||
-                !IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) {
+            if (!in->ReadFull(first.Offset + uint64_t{k} * kBlockSize, header, sizeof header)) {
+                KeepFirstError(copies.error(), in->Error());
                 return false;
             }
+            if (!IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) return false;
         }
-        if (!out.Append(in, first.Offset, run)) return false;
+        if (!out.Append(*in, first.Offset, run)) return false;
         progress.Add(run);
         i += run;
     }
@@ -304,17 +328,19 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
 }
 
 // Records in the header of the card's first block where the data now ends.
-bool WriteEndOfData(const std::string& card, unsigned last_index, uint64_t last_length) {
-    Handle file(DeletionOpenReadWrite(DataFileName(card, 0)));
+bool WriteEndOfData(const std::string& card, unsigned last_index, uint64_t last_length,
+                    IoError* error) {
+    File file;
     uint8_t header[kBlockHeaderSize];
-    if (!file.valid() || DeletionReadAt(file.get(), header, sizeof header, 0) != sizeof header) {
-        return false;
+    bool ok = file.OpenReadWrite(DataFileName(card, 0)) && file.ReadFull(0, header, sizeof header);
+    if (ok) {
+        StoreLe32(header + kHeaderEndFileIndexOffset, last_index);
+        StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(last_length));
+        StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+        ok = file.WriteAt(0, header, sizeof header) && file.Flush() && file.Close();
     }
-    StoreLe32(header + kHeaderEndFileIndexOffset, last_index);
-    StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(last_length));
-    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
-    return DeletionWriteAt(file.get(), header, sizeof header, 0) && DeletionSync(file.get()) &&
-           file.Close();
+    if (!ok) KeepFirstError(error, file.Error());
+    return ok;
 }
 
 DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
@@ -323,7 +349,7 @@ DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
 }
 
 DeleteResult Rebuild(const std::string& card, const std::string& temp, JobControl& job,
-                     uint64_t kept) {
+                     uint64_t kept, IoError* error) {
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
@@ -356,26 +382,28 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     // Copy-out. Until it is complete and on the device the card is not touched.
     DeletionPhaseBegins(DeletionPhase::kCopyOut, set_bytes);
     RecordBlockMap map;
-    bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress);
+    bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress, error);
     if (!copied || map.Overflowed() || !map.MatchesTable(table.Records, count)) {
         DeleteResult result = !copied            ? DeleteResult::kCopyFailed
                               : map.Overflowed() ? DeleteResult::kTooManyRecords
                                                  : DeleteResult::kCardChanged;
-        if (!DeleteDataFiles(temp)) SetCopiesFolder(FullPath(temp));
+        if (!DeleteDataFiles(temp, error)) SetCopiesFolder(FullPath(temp));
         return result;
     }
 
     // The card's set goes: exactly the files that were copied.
     DeletionPhaseBegins(DeletionPhase::kCardDelete, set_bytes);
     for (unsigned j = 0; j < lengths.size(); ++j) {
-        if (!DeletionDelete(DataFileName(card, j)) && errno != ENOENT) {
+        IoError failure;
+        if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
+            KeepFirstError(error, failure);
             return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
         }
     }
 
     DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
-    RebuiltSet out(card, buffer.get());
-    CopyReader copies(temp);
+    RebuiltSet out(card, buffer.get(), error);
+    CopyReader copies(temp, error);
     for (uint32_t i = 0; i < count; ++i) {
         const RecordInfo& record = table.Records[i];
         if (record.State != kRecordIdle) continue;
@@ -385,15 +413,16 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     }
     // Files behind a gap in the old numbering were no part of the set; one that now follows the
     // new set directly would join it at the next scan.
-    if (!out.Finish() || !DeleteDataFilesFrom(card, out.LastIndex() + 1)) {
+    if (!out.Finish() || !DeleteDataFilesFrom(card, out.LastIndex() + 1, error)) {
         return KeepCopies(temp, DeleteResult::kRebuildFailed);
     }
-    if (!WriteEndOfData(card, out.LastIndex(), out.LastLength()) || !DeletionSyncFolder(card)) {
+    if (!WriteEndOfData(card, out.LastIndex(), out.LastLength(), error) ||
+        !FlushFolder(card, error)) {
         return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
     }
     // The new set is on the device; the copies are no longer needed.
     DeletionPhaseBegins(DeletionPhase::kCopiesDelete, set_bytes);
-    bool removed = DeleteDataFiles(temp);
+    bool removed = DeleteDataFiles(temp, error);
     DeletionPhaseBegins(DeletionPhase::kDone, 0);
     if (!removed) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
     return DeleteResult::kOk;
@@ -401,12 +430,12 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
 
 }  // namespace
 
-bool DeleteDataFiles(const std::string& folder) {
-    return DeleteDataFilesFrom(folder, 0);
+bool DeleteDataFiles(const std::string& folder, IoError* error) {
+    return DeleteDataFilesFrom(folder, 0, error);
 }
 
 DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
-                           JobControl& job) {
+                           JobControl& job, IoError* error) {
     RecordTableHold hold;
     job.SetProgress(0, 0);
     SetCopiesFolder("");
@@ -419,15 +448,17 @@ DeleteResult DeleteRecords(const std::string& card_folder, const std::string& te
         if (table.Records[i].State == kRecordIdle) kept += table.Records[i].BlockCount;
     }
     if (all == 0 || kept == all) return DeleteResult::kOk;
-    if (kept == 0)
-        return DeleteDataFiles(card_folder) ? DeleteResult::kOk : DeleteResult::kCardDeleteFailed;
-    DeleteResult result = Rebuild(card_folder, temp_folder, job, kept);
+    if (kept == 0) {
+        return DeleteDataFiles(card_folder, error) ? DeleteResult::kOk
+                                                   : DeleteResult::kCardDeleteFailed;
+    }
+    DeleteResult result = Rebuild(card_folder, temp_folder, job, kept, error);
     table.Count = 0;
     return result;
 }
 
-DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job) {
-    return DeleteRecords(card_folder, kCurrentFolder, job);
+DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job, IoError* error) {
+    return DeleteRecords(card_folder, kCurrentFolder, job, error);
 }
 
 std::string DeletionCopiesFolder() {

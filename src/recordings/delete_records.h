@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
 #include "platform/job_control.h"
 
 namespace zopt {
@@ -40,18 +41,21 @@ enum class DeleteResult : uint8_t {
 };
 
 // Deletes data file 000, 001, ... of |folder| up to the first one that does not exist. False
-// when a file that exists could not be deleted (the files after it are left).
-bool DeleteDataFiles(const std::string& folder);
+// when a file that exists could not be deleted (the files after it are left); |*error| (when
+// given) then tells why.
+bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullptr);
 
 // Removes the records of the table whose State is not idle from the card in |card_folder|,
 // through temporary copies in |temp_folder|. It cannot be cancelled; its progress counts the
 // blocks copied out and written back. Afterwards the
 // record table is empty (except when nothing was to do, or every record was selected) until
-// the next scan.
+// the next scan. When a file operation failed, |*error| (when given) tells the first one, with
+// its path and reason.
 DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
-                           JobControl& job);
+                           JobControl& job, platform::IoError* error = nullptr);
 // The same with the temporary copies in the current folder.
-DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job);
+DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job,
+                           platform::IoError* error = nullptr);
 
 // The full path of the folder that holds the temporary copies that the last DeleteRecords left
 // behind (after kCopiesPresent, after a failure that kept them, or when they could not be

@@ -1,56 +1,15 @@
 #include "recordings/record_block_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "recordings/card_format.h"
 
 namespace zopt {
-namespace {
-
-int OpenForReading(const std::string& path, uint64_t* size) {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        ::close(fd);
-        return -1;
-    }
-    *size = static_cast<uint64_t>(st.st_size);
-    return fd;
-}
-
-// Whole-block reads: kOk, or false for an error or a file that ended inside the block.
-bool ReadWholeBlock(int fd, uint64_t offset, uint8_t* block) {
-    size_t got = 0;
-    while (got < kBlockSize) {
-        ssize_t n = ::pread(fd, block + got, kBlockSize - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 uint64_t CountSetBlocks(const std::string& folder, uint16_t fileCount) {
     uint64_t blocks = 0;
     for (unsigned i = 0; i < fileCount; ++i) {
         uint64_t size = 0;
-        int fd = OpenForReading(DataFileName(folder, i), &size);
-        if (fd < 0) continue;
-        ::close(fd);
-        blocks += size / kBlockSize;
+        if (platform::RegularFileSize(DataFileName(folder, i), &size)) blocks += size / kBlockSize;
     }
     return blocks;
 }
@@ -73,22 +32,25 @@ void RecordBlockReader::Start(const RecordInfo& record) {
     jumping_ = !(record.FirstPos == record.MarkPos);
     counted_ = 0;
     visited_ = 0;
+    error_ = platform::IoError{};
 }
 
 bool RecordBlockReader::OpenFile(uint16_t index) {
-    if (fd_ >= 0 && open_index_ == index) return true;
+    if (file_.IsOpen() && open_index_ == index) return true;
     CloseFile();
-    fd_ = OpenForReading(DataFileName(folder_, index), &file_size_);
-    if (fd_ < 0) return false;
+    if (!file_.OpenRead(DataFileName(folder_, index)) || !file_.Size(&file_size_)) {
+        platform::KeepFirstError(&error_, file_.Error());
+        file_.Close();
+        return false;
+    }
     // The record is read front to back; let the kernel read ahead.
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    file_.Advise(platform::File::Access::kSequential);
     open_index_ = index;
     return true;
 }
 
 void RecordBlockReader::CloseFile() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.Close();
 }
 
 // The jumps of a recording whose first block met (A) is not its marker position (C): arriving at
@@ -130,7 +92,10 @@ BlockStep RecordBlockReader::Next(uint8_t* block) {
             AfterStep();
             continue;
         }
-        if (!ReadWholeBlock(fd_, next_.Offset, block)) return BlockStep::kError;
+        if (!file_.ReadFull(next_.Offset, block, kBlockSize)) {
+            platform::KeepFirstError(&error_, file_.Error());
+            return BlockStep::kError;
+        }
         next_.Offset += kBlockSize;
         AfterStep();
         // Blocks that are damaged or belong to another recording are passed over uncounted, as

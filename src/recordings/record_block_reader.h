@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -32,6 +33,9 @@ class RecordBlockReader {
     BlockStep Next(uint8_t* block);
     // Blocks of the record read so far.
     uint32_t Counted() const { return counted_; }
+    // After kError: the file that did not open or the read that failed, since Start. A record
+    // whose blocks were not found has no such failure.
+    const platform::IoError& Error() const { return error_; }
 
   private:
     bool OpenFile(uint16_t index);
@@ -46,7 +50,8 @@ class RecordBlockReader {
     bool jumping_ = false;
     uint32_t counted_ = 0;
     uint64_t visited_ = 0;
-    int fd_ = -1;
+    platform::File file_;
+    platform::IoError error_;
     uint16_t open_index_ = 0;
     uint64_t file_size_ = 0;
 };

@@ -39,11 +39,16 @@ TIni::~TIni() {
     Save();
 }
 
-bool TIni::Save() {
+bool TIni::Save(platform::IoError* error) {
     // The configuration folder may not exist yet on a fresh account.
     auto slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0) ForceFolder(path_.substr(0, slash));
     platform::IniFile file(path_);
+    // A file that exists but could not be read would lose its other sections and keys.
+    if (!file.ReadOk()) {
+        platform::KeepFirstError(error, file.ReadError());
+        return false;
+    }
     const char* s = kSettingsSection;
     file.SetInteger(s, "LANGUAGE", Language);
     file.SetString(s, "IN_PATH", InPath());
@@ -53,7 +58,7 @@ bool TIni::Save() {
     file.SetBool(s, "AUTOSCAN", AutoScan);
     file.SetBool(s, "GPS_EXTRACT", GpsExtract);
     file.SetBool(s, "SHOW_CONVERTED", ShowConverted);
-    return file.Save();
+    return file.Save(error);
 }
 
 std::string TIni::InPath() const {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace zopt {
 
 inline constexpr uint32_t kMaxFileLenLimit = 0x76C00000u;  // 1900 MiB
@@ -32,8 +34,8 @@ class TIni {
     TIni& operator=(const TIni&) = delete;
 
     // Writes all eight keys in one atomic replacement of the file (other sections and keys are
-    // kept). False when the file could not be written.
-    bool Save();
+    // kept). False when the file could not be written; |*error| (when given) then tells why.
+    bool Save(platform::IoError* error = nullptr);
     const std::string& FilePath() const { return path_; }
 
     std::string InPath() const;

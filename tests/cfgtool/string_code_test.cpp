@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/crc32.h"
+#include "platform/crc32.h"
 
 namespace zopt {
 namespace {

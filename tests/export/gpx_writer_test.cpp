@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mp4_test_support.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -191,6 +192,34 @@ TEST_F(GpxWriterTest, TrackNumbersStartAfreshInEachFile) {
     BodyAfter({fix, Rmc("V", "", ""), fix});
     EXPECT_EQ(BodyAfter({Gga("1.0,M")}), "");
     EXPECT_EQ(BodyAfter({fix}), TrackOpen(1) + p1 + kTrackClose);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation of a track made to fail in turn: opening or closing reports it, with the
+// file's path and the system's reason.
+TEST_F(GpxWriterTest, EveryFailedStepIsToldWithItsReason) {
+    const std::vector<std::string> sentences = {Gga("545.4"), Rmc("A", "4807.038,N", "01131.000,E"),
+                                                Rmc("V", "4807.038,N", "01131.000,E"),
+                                                Rmc("A", "4807.038,N", "01131.000,E")};
+    test::FailEachOperation([] { GpxResetForTests(); },
+                            [&](platform::IoError* error) {
+                                bool opened = GpxOpen(path);
+                                for (const auto& s : sentences)
+                                    GpxPutSentence(s.data(), uint32_t(s.size()));
+                                bool closed = GpxClose();
+                                *error = GpxLastError();
+                                return opened && closed;
+                            },
+                            [&](const test::FaultRun& run, uint64_t) {
+                                EXPECT_FALSE(run.ok);
+                                test::ExpectToldWithReason(run, path);
+                                EXPECT_FALSE(GpxIsOpen());
+                            });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "export/mp4_box_list.h"
 #include "mp4_test_support.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -412,6 +413,35 @@ TEST(Mp4Helpers, BigEndianAndLanguage) {
     EXPECT_EQ(b[1], 0xCD);
     PutLanguage(b, "eng");
     EXPECT_EQ(b[0] << 8 | b[1], 0x15C7);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation of a part made to fail in turn: the part's calls report the failure and
+// the writer tells it with the file's path and the system's reason. (An MP4 file grows as the
+// frames come; a failed part stays as far as it got, as the conversion expects.)
+TEST_F(Mp4WriterTest, EveryFailedStepIsToldWithItsReason) {
+    const std::string video = Bytes(3000, 1), audio = Bytes(200, 2);
+    test::FailEachOperation([] { Mp4ResetForTests(); },
+                            [&](platform::IoError* error) {
+                                bool ok = Mp4Create(path, 10, 3600) && Mp4Start();
+                                for (uint32_t i = 0; ok && i < 3; ++i) {
+                                    ok = AddVideoFrame(U8(video), 3000, i * 3600) &&
+                                         AddAudioFrame(U8(audio), 200, i * 3600) && FlushChunks();
+                                }
+                                ok = ok && Mp4WriteHeaders();
+                                ok = Mp4Free() && ok;
+                                *error = Mp4LastError();
+                                return ok;
+                            },
+                            [&](const test::FaultRun& run, uint64_t) {
+                                EXPECT_FALSE(run.ok);
+                                test::ExpectToldWithReason(run, path);
+                            });
 }
 
 }  // namespace

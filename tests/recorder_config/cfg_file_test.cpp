@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "recorder_config/cfg_params.h"
+#include "support/child_process.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -341,6 +343,55 @@ TEST_F(CfgFileTest, FailedSavesKeepTheOldFile) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation of a save made to fail in turn: the failure is told with its reason and
+// the old file stays whole; reading fails with its reason and changes nothing.
+TEST_F(CfgFileTest, EveryFailedStepIsToldAndKeepsTheOldFile) {
+    const std::string path = dir_.Join(kCfgFileName);
+    CfgSetParam(kTimeZone, 5);
+    test::FailEachOperation(
+        [&] { test::WriteFile(path, "OLD\r\n"); },
+        [&](platform::IoError* error) { return CfgWritePath(path, error); },
+        test::ReplacedInOneStep(dir_.path(), path, "OLD\r\n", CfgFileText(), {kCfgFileName}));
+
+    test::WriteFile(path, "TIME_ZONE = 3\r\n");
+    const CfgStore before = CfgCurrentStore();
+    test::FailEachOperation([] {},
+                            [&](platform::IoError* error) {
+                                CfgSetParam(kTimeZone, 5);
+                                return CfgReadPath(path, error);
+                            },
+                            [&](const test::FaultRun& run, uint64_t) {
+                                EXPECT_FALSE(run.ok);
+                                EXPECT_EQ(run.error.path, path);
+                                EXPECT_EQ(run.error.code, EIO);
+                                EXPECT_TRUE(SameStore(CfgCurrentStore(), before));
+                            });
+}
+
+// A named pipe in place of the file is refused at once: neither read nor replaced.
+TEST_F(CfgFileTest, NamedPipeIsNeitherReadNorReplaced) {
+    const std::string pipe = dir_.Join(kCfgFileName);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const int result = test::RunInChildWithin(20, [&] {
+        platform::IoError read_error, write_error;
+        bool read = CfgReadPath(pipe, &read_error);
+        bool written = CfgWritePath(pipe, &write_error);
+        return (read ? 1 : 0) | (written ? 2 : 0) |
+               (read_error.code == platform::kErrorNotRegularFile ? 4 : 0) |
+               (write_error.code == platform::kErrorNotRegularFile ? 8 : 0);
+    });
+    EXPECT_EQ(result, 4 | 8);
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

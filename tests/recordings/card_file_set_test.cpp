@@ -9,33 +9,6 @@
 namespace zopt {
 namespace {
 
-TEST(DataFileTest, ShortReadIsToldApartFromAnError) {
-    test::TempDir dir;
-    test::WriteFile(dir.Join("f"), "abcdef");
-    DataFile file;
-    ASSERT_TRUE(file.Open(dir.Join("f")));
-    uint64_t size = 0;
-    ASSERT_TRUE(file.Size(&size));
-    EXPECT_EQ(size, 6u);
-    char buffer[8];
-    size_t got = 0;
-    EXPECT_EQ(file.ReadAt(2, buffer, 4, &got), ReadStatus::kOk);
-    EXPECT_EQ(std::string(buffer, got), "cdef");
-    EXPECT_EQ(file.ReadAt(4, buffer, 4, &got), ReadStatus::kShort);
-    EXPECT_EQ(got, 2u);
-    EXPECT_EQ(file.ReadAt(uint64_t{5} << 32, buffer, 4, &got), ReadStatus::kShort);
-    EXPECT_EQ(got, 0u);
-
-    // The kernel refuses reads of unmapped process memory: a read error, not an end.
-    DataFile refusing;
-    ASSERT_TRUE(refusing.Open("/proc/self/mem"));
-    EXPECT_EQ(refusing.ReadAt(0, buffer, 4, &got), ReadStatus::kError);
-
-    EXPECT_FALSE(file.Open(dir.path())) << "a folder is no data file";
-    EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.ReadAt(0, buffer, 4, &got), ReadStatus::kError);
-}
-
 TEST(CardFileSetTest, BlockEndsAndWholeBlocks) {
     test::TempDir dir;
     test::CardFile file;

@@ -1,10 +1,12 @@
 #include "recordings/card_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
-#include "export/crc32.h"
+#include "platform/crc32.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -32,6 +34,39 @@ TEST(CardImage, MissingFolderGivesFalseAndCreatesNothing) {
     test::TempDir dir;
     EXPECT_FALSE(WriteCardImage(dir.path() + "/missing/", kCardImageName));
     EXPECT_FALSE(WriteCardImage("/dev/full", ""));
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation made to fail in turn: told with its reason, and an image already on the
+// card stays whole; no half image is left.
+TEST(CardImage, EveryFailedStepIsToldAndLeavesNoHalfImage) {
+    test::TempDir dir;
+    const std::string folder = dir.path() + "/";
+    const std::string path = folder + kCardImageName;
+    const std::string image(reinterpret_cast<const char*>(CardImageData()), kCardImageSize);
+    const std::string old = "an older image";
+    test::FailEachOperation(
+        [&] { test::WriteFile(path, old); },
+        [&](platform::IoError* error) { return WriteCardImage(folder, kCardImageName, error); },
+        test::ReplacedInOneStep(dir.path(), path, old, image, {kCardImageName}));
+}
+
+// Only a regular file is replaced: a device or a named pipe of that name keeps it.
+TEST(CardImage, NameTakenByAPipeIsRefusedAndKept) {
+    test::TempDir dir;
+    const std::string pipe = dir.Join(kCardImageName);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    platform::IoError error;
+    EXPECT_FALSE(WriteCardImage(dir.path() + "/", kCardImageName, &error));
+    EXPECT_EQ(error.Message(), "cannot create " + pipe + ": not a regular file");
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "convert_test_probe.h"
 #include "export/gpx_writer.h"
 #include "export/mp4_writer.h"
+#include "platform/io_fault.h"
 #include "recordings/box_queue.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -16,6 +17,7 @@
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -505,6 +507,80 @@ TEST(BoxQueue, RingLimitsAndEntriesInPlace) {
     EXPECT_EQ(BoxQueueCount(), 0u);
     EXPECT_EQ(BoxQueueFront(), nullptr);
     EXPECT_FALSE(BoxQueuePop());
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation of the converted mark made to fail in turn: the mark reports it with the
+// data file's path and the system's reason, the record is not shown as converted, and the block
+// header on the card is whole (old or marked, with its check word).
+TEST_F(ConvertRecordsTest, EveryFailedStepOfTheMarkIsToldAndLeavesAWholeHeader) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 2;
+    const CardBuilder card = CardBuilder(8).AddRecord(a);
+    WriteAndScan(card);
+    const std::string file = DataFileName(card_.path() + "/", 0);
+    RecordInfo record{};
+    test::FailEachOperation(
+        [&] {
+            ASSERT_TRUE(card.Write(card_.path()));
+            record = GetRecordTable()[0];
+        },
+        [&](platform::IoError* error) {
+            return MarkRecordConverted(card_.path() + "/", record, error);
+        },
+        [&](const test::FaultRun& run, uint64_t) {
+            EXPECT_FALSE(run.ok);
+            test::ExpectToldWithReason(run, file);
+            EXPECT_EQ(record.Flags & kFlagConverted, 0);
+            const std::string bytes = test::ReadFile(file);
+            ASSERT_GE(bytes.size(), kBlockHeaderSize);
+            EXPECT_TRUE(IsBlockHeaderValid(reinterpret_cast<const uint8_t*>(bytes.data())));
+        });
+}
+
+// The operations of a conversion, in order, for finding the one to fail.
+std::vector<std::pair<platform::IoOp, std::string>>* g_operations = nullptr;
+void RecordOperation(platform::IoOp op, const std::string& path) {
+    g_operations->emplace_back(op, path);
+}
+
+// A mark that does not reach the card leaves the conversion's result as it is, but is told.
+TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 2;
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    const std::string file = DataFileName(card_.path() + "/", 0);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_operations = &operations;
+    platform::ResetIoFault();
+    platform::SetIoObserver(&RecordOperation);
+    SetRecordSelected(0, true);
+    ASSERT_TRUE(Convert());
+    platform::SetIoObserver(nullptr);
+    g_operations = nullptr;
+    // The mark's write is the conversion's last write to the data file.
+    uint64_t mark_write = 0;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i] == std::make_pair(platform::IoOp::kWrite, file)) mark_write = i + 1;
+    }
+    ASSERT_NE(mark_write, 0u);
+
+    WriteAndScan(CardBuilder(8).AddRecord(a));
+    SetRecordSelected(0, true);
+    platform::ResetIoFault();
+    platform::SetIoFault(mark_write, platform::IoFaultMode::kFail, ENOSPC);
+    platform::IoError error;
+    EXPECT_TRUE(ConvertRecords(card_.path() + "/", job_, &error));
+    platform::ResetIoFault();
+    EXPECT_EQ(error.Message(), "cannot write " + file + ": No space left on device");
+    EXPECT_FALSE(IsRecordConverted(0));
 }
 
 }  // namespace

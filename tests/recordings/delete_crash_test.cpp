@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_io.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -28,8 +28,8 @@ using test::DeletionRecord;
 int DeleteInChild(const std::string& card, const std::string& temp, uint64_t n) {
     pid_t pid = ::fork();
     if (pid == 0) {
-        ResetDeletionFault();
-        SetDeletionFault(n, DeletionFaultMode::kKill);
+        platform::ResetIoFault();
+        platform::SetIoFault(n, platform::IoFaultMode::kKill);
         JobControl job;
         DeleteResult result = DeleteRecords(card, temp, job);
         ::_exit(static_cast<int>(result));

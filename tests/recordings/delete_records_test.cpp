@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
-#include "recordings/deletion_io.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -49,9 +49,9 @@ class DeleteRecordsTest : public ::testing::Test {
     void SetUp() override {
         ResetRecordTable();
         ResetDeletionState();
-        ResetDeletionFault();
+        platform::ResetIoFault();
     }
-    void TearDown() override { ResetDeletionFault(); }
+    void TearDown() override { platform::ResetIoFault(); }
 
     DeleteResult Delete() {
         job_.SetProgress(777, 777);
@@ -224,7 +224,7 @@ TEST_F(DeleteRecordsTest, DeleteDataFilesStopsAtTheEndOfTheSet) {
     EXPECT_TRUE(DeleteDataFiles(temp_.path()));  // an empty folder: nothing to delete
 
     ASSERT_TRUE(test::DeletionCard({{1, 9}}, 4).Write(card_.path()));
-    SetDeletionFault(2, DeletionFaultMode::kFail);
+    platform::SetIoFault(2, platform::IoFaultMode::kFail);
     EXPECT_FALSE(DeleteDataFiles(card_.path()));
     EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), 0)));
     EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 1)));
@@ -299,15 +299,15 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
     test::ScanAndSelect(card_.path(), records);
     test::ScopedCurrentFolder here(temp_.path());
-    SetDeletionFault(1, DeletionFaultMode::kFail);
+    platform::SetIoFault(1, platform::IoFaultMode::kFail);
     // The first operation fails: nothing is copied, nothing is left.
     EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
-    ResetDeletionFault();
+    platform::ResetIoFault();
     test::ScanAndSelect(card_.path(), records);
-    SetDeletionFault(3, DeletionFaultMode::kFail);  // the first write of a copy
+    platform::SetIoFault(3, platform::IoFaultMode::kFail);  // the first write of a copy
     EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
-    ResetDeletionFault();
+    platform::ResetIoFault();
     test::ScanAndSelect(card_.path(), records);
     EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kOk);
     EXPECT_EQ(test::SizeOfFile(DataFileName(card_.path(), 0)), 2u * kBlockSize);
@@ -339,42 +339,6 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     EXPECT_LE(highest.load(), static_cast<uint32_t>(kScale));
 }
 
-// The copy inside the kernel, and through the buffer where the kernel refuses it (between two
-// file systems): the bytes arrive whole at the write position, and a source that ends early fails.
-TEST_F(DeleteRecordsTest, CopiesWithinAndAcrossFileSystems) {
-    std::string data(3 * 1048576 + 12345, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 2654435761u >> 13);
-    const std::string source = card_.Join("source");
-    test::WriteFile(source, data);
-
-    char shm_template[] = "/dev/shm/zopt_copy_XXXXXX";
-    const char* shm = ::mkdtemp(shm_template);
-    struct Case {
-        const char* name;
-        std::string target;
-    };
-    std::vector<Case> cases = {{"same file system", temp_.Join("copy")}};
-    if (shm) cases.push_back({"another file system", std::string(shm) + "/copy"});
-    std::vector<uint8_t> buffer(4099);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FsHandle in = DeletionOpenRead(source);
-        FsHandle out = DeletionCreate(c.target);
-        ASSERT_GE(in, 0);
-        ASSERT_GE(out, 0);
-        ASSERT_TRUE(DeletionWrite(out, "head", 4));
-        EXPECT_TRUE(DeletionCopy(in, 7, out, data.size() - 7, buffer.data(), buffer.size()));
-        EXPECT_FALSE(DeletionCopy(in, 100, out, data.size(), buffer.data(), buffer.size()));
-        EXPECT_TRUE(DeletionClose(in));
-        EXPECT_TRUE(DeletionClose(out));
-        std::string copied = test::ReadFile(c.target);
-        ASSERT_GE(copied.size(), data.size() - 3);
-        EXPECT_TRUE(copied.compare(0, data.size() - 3, "head" + data.substr(7)) == 0);
-        ::unlink(c.target.c_str());
-    }
-    if (shm) ::rmdir(shm);
-}
-
 // Every file operation of a deletion made to fail in turn: the deletion reports the failure, and
 // the card plus the temporary copies still hold every kept block. When it says no copies were
 // kept, there are none, and the card is as it was.
@@ -386,9 +350,9 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
     std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), records);
 
     test::ScanAndSelect(card_.path(), records);
-    ResetDeletionFault();
+    platform::ResetIoFault();
     ASSERT_EQ(Delete(), DeleteResult::kOk);
-    const uint64_t operations = DeletionOperationCount();
+    const uint64_t operations = platform::IoOperationCount();
     ASSERT_GT(operations, 20u);
 
     for (uint64_t n = 1; n <= operations; ++n) {
@@ -397,10 +361,10 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         test::RemoveDataFiles(temp_.path());
         ASSERT_TRUE(card.Write(card_.path()));
         test::ScanAndSelect(card_.path(), records);
-        ResetDeletionFault();
-        SetDeletionFault(n, DeletionFaultMode::kFail);
+        platform::ResetIoFault();
+        platform::SetIoFault(n, platform::IoFaultMode::kFail);
         DeleteResult result = Delete();
-        ResetDeletionFault();
+        platform::ResetIoFault();
         EXPECT_NE(result, DeleteResult::kOk);
         EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
 
@@ -417,6 +381,64 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
             EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.path()));
         }
     }
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+std::vector<std::pair<platform::IoOp, std::string>>* g_deletion_operations = nullptr;
+void RecordDeletionOperation(platform::IoOp op, const std::string& path) {
+    g_deletion_operations->emplace_back(op, path);
+}
+
+// A kill or an injected failure keeps the page cache, so no other test would notice copies that
+// were still unflushed when the card's files went. The order of the file operations shows it:
+// every copy is created, flushed and closed, and the copies' folder flushed, before the first
+// removal on the card.
+TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.path()));
+    test::ScanAndSelect(card_.path(), records);
+    const size_t card_files = SetFiles(card_.path()).size();
+    ASSERT_GT(card_files, 1u);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_deletion_operations = &operations;
+    platform::SetIoObserver(&RecordDeletionOperation);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    g_deletion_operations = nullptr;
+    ASSERT_EQ(result, DeleteResult::kOk);
+
+    auto first = [&](platform::IoOp op, const std::string& path) {
+        for (size_t i = 0; i < operations.size(); ++i) {
+            if (operations[i].first == op && operations[i].second == path) return i;
+        }
+        return operations.size();
+    };
+    size_t first_removal = operations.size();
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == platform::IoOp::kDelete &&
+            operations[i].second.rfind(card_.path(), 0) == 0) {
+            first_removal = i;
+            break;
+        }
+    }
+    ASSERT_LT(first_removal, operations.size());
+    unsigned copies = 0;
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        const std::string copy = DataFileName(temp_.path(), j);
+        if (first(platform::IoOp::kCreate, copy) == operations.size()) break;
+        ++copies;
+        SCOPED_TRACE(copy);
+        EXPECT_LT(first(platform::IoOp::kFlush, copy), first_removal);
+        EXPECT_LT(first(platform::IoOp::kClose, copy), first_removal);
+        EXPECT_LT(first(platform::IoOp::kFlush, copy), first(platform::IoOp::kClose, copy));
+    }
+    EXPECT_EQ(copies, card_files) << "one copy for each data file of the card";
+    EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.path()), first_removal);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ini_file.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -161,6 +162,31 @@ TEST(ProgramSettings, UnwritableFileDoesNotThrowFromTheDestructor) {
         EXPECT_FALSE(ini.Save());
     }
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file operation of a save made to fail in turn: told with its reason, the old file whole.
+TEST(ProgramSettings, EveryFailedStepOfASaveIsToldAndKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.Join("zopt_h264_v1.ini");
+    const std::string before = "[ZOPT-H264_V1]\nLANGUAGE=1\n";
+    WriteFile(path, before);
+    std::string after;
+    {
+        TIni ini(path);
+        ini.SetOutPath("/out/");
+        ASSERT_TRUE(ini.Save());
+        after = ReadFile(path);
+        test::FailEachOperation(
+            [&] { WriteFile(path, before); },
+            [&](platform::IoError* error) { return ini.Save(error); },
+            test::ReplacedInOneStep(dir.path(), path, before, after, {"zopt_h264_v1.ini"}));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <random>
 
-#include "export/crc32.h"
+#include "platform/crc32.h"
 
 namespace zopt {
 namespace {

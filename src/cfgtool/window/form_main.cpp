@@ -177,7 +177,7 @@ bool TFormMain::LoadCfg(const QString& file_name) {
     return true;
 }
 
-bool TFormMain::SaveCfg(const QString& file_name) {
+bool TFormMain::SaveCfg(const QString& file_name, platform::IoError* error) {
     if (!HasAllItems()) return false;
     for (int i = 0; i < kCfgFlagCount; ++i) {
         CfgBitSet(i, ListViewControls->item(i, 0)->checkState() == Qt::Checked);
@@ -185,11 +185,16 @@ bool TFormMain::SaveCfg(const QString& file_name) {
     try {
         platform::IniFile ini(ToLocalPath(file_name));
         // Writing a file that exists but could not be read would drop its other sections.
-        if (!ini.ReadOk()) return false;
+        if (!ini.ReadOk()) {
+            platform::KeepFirstError(error, ini.ReadError());
+            return false;
+        }
         std::string text;
         if (!CfgBitsEncode(&text)) return false;
-        if (!ini.WriteString(kLayoutSection, kLayoutKey, text)) return false;
-        return ini.WriteString(kOverridesSection, kPlaceholderKey, kPlaceholderValue);
+        // Both entries reach the file in one replacement: never the one without the other.
+        ini.SetString(kLayoutSection, kLayoutKey, text);
+        ini.SetString(kOverridesSection, kPlaceholderKey, kPlaceholderValue);
+        return ini.Save(error);
     } catch (const std::exception&) {
         return false;
     }

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "platform/io_error.h"
+
 class QAction;
 class QFileDialog;
 class QLabel;
@@ -35,8 +37,10 @@ class TFormMain : public QMainWindow {
     // boxes and the flags stay as they were.
     bool LoadCfg(const QString& file_name);
     // Takes the flags from the boxes and writes the layout text and the placeholder into the file,
-    // keeping its other sections and keys. True when both were written.
-    bool SaveCfg(const QString& file_name);
+    // keeping its other sections and keys, in one replacement of the file. True when both were
+    // written; otherwise the file is as it was and |*error| (when given) tells why, when a file
+    // operation failed.
+    bool SaveCfg(const QString& file_name, platform::IoError* error = nullptr);
 
     // The result text in the status bar.
     QString StatusText() const;

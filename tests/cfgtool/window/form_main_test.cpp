@@ -7,14 +7,18 @@
 #include <QToolBar>
 #include <QtTest/QtTest>
 #include <bitset>
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cfgtool/codec/string_code.h"
 #include "cfgtool/window/form_main.h"
 #include "cfgtool/window/layout_list_texts.h"
 #include "platform/ini_file.h"
+#include "platform/io_fault.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -320,6 +324,44 @@ class FormMainTest : public QObject {
             QVERIFY2(form_->StatusText() == QStringLiteral("Save result: error"), path.c_str());
         }
         QCOMPARE(test::ReadFile(regular), std::string("not a folder"));
+    }
+
+    // Every file operation of a save made to fail in turn: told with its reason and path, and the
+    // old file stays whole with nothing beside it; only a failed flush of the folder, after the
+    // new file is in place, goes unseen.
+    void EveryFailedStepOfASaveIsToldAndKeepsTheOldFile() {
+        const std::string path = dir_->Join("layout.ini");
+        const std::string old = "[Other]\nkeep=1\n";
+        auto names = [&] {
+            std::vector<std::string> found;
+            for (const auto& e : std::filesystem::directory_iterator(dir_->path()))
+                found.push_back(e.path().filename().string());
+            return found;
+        };
+        Tick(Alternating());
+        test::WriteFile(path, old);
+        platform::ResetIoFault();
+        QVERIFY(form_->SaveCfg(Q(path)));
+        const uint64_t operations = platform::IoOperationCount();
+        QVERIFY(operations > 0);
+        for (uint64_t n = 1; n <= operations; ++n) {
+            const std::string step = "operation " + std::to_string(n);
+            test::WriteFile(path, old);
+            platform::ResetIoFault();
+            platform::SetIoFault(n, platform::IoFaultMode::kFail);
+            platform::IoError error;
+            const bool ok = form_->SaveCfg(Q(path), &error);
+            platform::ResetIoFault();
+            if (ok) {
+                QVERIFY2(n == operations, step.c_str());
+                QVERIFY2(test::ReadFile(path) != old, step.c_str());
+            } else {
+                QVERIFY2(error.code == EIO && error.path.rfind(path, 0) == 0,
+                         (step + ": " + error.Message()).c_str());
+                QVERIFY2(test::ReadFile(path) == old, step.c_str());
+            }
+            QVERIFY2(names() == std::vector<std::string>{"layout.ini"}, step.c_str());
+        }
     }
 
     void CancelledDialogsClearTheStatus() {

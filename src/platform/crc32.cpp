@@ -1,4 +1,4 @@
-#include "export/crc32.h"
+#include "platform/crc32.h"
 
 #include <array>
 #include <atomic>

@@ -1,0 +1,54 @@
+#include "platform/io_error.h"
+
+#include <system_error>
+
+namespace zopt::platform {
+namespace {
+
+const char* Verb(IoOp op) {
+    switch (op) {
+        case IoOp::kNone:
+            return "";
+        case IoOp::kOpen:
+            return "cannot open ";
+        case IoOp::kCreate:
+            return "cannot create ";
+        case IoOp::kRead:
+            return "cannot read ";
+        case IoOp::kWrite:
+            return "cannot write ";
+        case IoOp::kCopy:
+            return "cannot copy into ";
+        case IoOp::kFlush:
+            return "cannot flush ";
+        case IoOp::kClose:
+            return "cannot close ";
+        case IoOp::kDelete:
+            return "cannot delete ";
+        case IoOp::kRename:
+            return "cannot replace ";
+        case IoOp::kFlushFolder:
+            return "cannot flush the folder ";
+    }
+    return "cannot use ";
+}
+
+std::string Reason(int code) {
+    if (code == kErrorNotRegularFile) return "not a regular file";
+    if (code == kErrorFileEnded) return "the file ends early";
+    // The category's message is the system's text and, unlike strerror, safe on any thread.
+    return std::system_category().message(code);
+}
+
+}  // namespace
+
+std::string IoError::Message() const {
+    if (!Failed()) return std::string();
+    return Verb(op) + path + ": " + Reason(code);
+}
+
+void KeepFirstError(IoError* out, const IoError& error) {
+    if (out && !out->Failed() && error.Failed()) *out = error;
+}
+
+}  // namespace zopt::platform

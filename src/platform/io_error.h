@@ -1,0 +1,42 @@
+#pragma once
+// Why a file operation failed: what was done, to which path, and the system's error number, so
+// that a window can tell the user "cannot write /x/y.mp4: No space left on device" instead of
+// "error". Every layer above the file handles passes the first failure up unchanged.
+#include <cstdint>
+#include <string>
+
+namespace zopt::platform {
+
+enum class IoOp : uint8_t {
+    kNone,  // nothing failed
+    kOpen,
+    kCreate,
+    kRead,
+    kWrite,
+    kCopy,
+    kFlush,
+    kClose,
+    kDelete,
+    kRename,
+    kFlushFolder,
+};
+
+// Error numbers of our own, for failures the system does not report.
+inline constexpr int kErrorNotRegularFile = -1;  // a folder, a named pipe or a device
+inline constexpr int kErrorFileEnded = -2;       // the file ended before the bytes asked for
+
+struct IoError {
+    IoOp op = IoOp::kNone;
+    int code = 0;  // errno, or one of the numbers above
+    std::string path;
+
+    bool Failed() const { return op != IoOp::kNone; }
+    // "cannot write /x/y.mp4: No space left on device"; empty when nothing failed.
+    std::string Message() const;
+};
+
+// Stores |error| into |*out| unless |out| is null or already holds a failure: the first failure of
+// a job is its cause, later ones mostly follow from it.
+void KeepFirstError(IoError* out, const IoError& error);
+
+}  // namespace zopt::platform
