@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/job_control.h"
+#include "recordings/convert_options.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -15,13 +16,19 @@ namespace zopt {
 // setting into it before each conversion.
 extern std::atomic<bool> ConvertGpsExtract;
 
-// Converts every record of the table whose State is selected, reading the data files of |folder|.
-// The output folder, the file-name mask and the size limit come from the program settings (Ini);
-// without settings the names go to the current folder with an empty mask and the largest limit.
-// The conversion goes on until |job| asks for a cancel; the progress counts the blocks read of
-// the selected records' blocks. True when no step failed (a cancel alone is no failure). Every
-// record whose conversion was started, also one that failed or was cancelled, is marked converted
-// afterwards; selected records the conversion did not come to stay selected.
+// Converts every record of the table whose State is selected, reading the data files of |folder|,
+// into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
+// progress counts the blocks read of the selected records' blocks. True when no step failed (a
+// cancel alone is no failure). Every record whose conversion was started, also one that failed or
+// was cancelled, is marked converted afterwards; selected records the conversion did not come to
+// stay selected.
+bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job);
+
+// The options of the program settings (Ini) and ConvertGpsExtract: the output folder, the
+// file-name mask and the size limit; without settings the names go to the current folder with an
+// empty mask and the largest limit the settings allow.
+ConvertOptions ConvertOptionsFromSettings();
+// ConvertRecords with ConvertOptionsFromSettings(), as the worker thread runs it.
 bool ConvertRecords(const std::string& folder, JobControl& job);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file

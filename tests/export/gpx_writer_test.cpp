@@ -46,11 +46,9 @@ std::string Gga(const std::string& altitude) {
     return "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9," + altitude + ",46.9,M,,*47";
 }
 
-class GpxWriterTest : public ::testing::Test {
+// The fixture is the writer under test, so that the cases call it as the demultiplexer does.
+class GpxWriterTest : public ::testing::Test, protected GpxWriter {
   protected:
-    void SetUp() override { GpxResetForTests(); }
-    void TearDown() override { GpxResetForTests(); }
-
     // The file's text between the header and the end, after the sentences.
     std::string BodyAfter(const std::vector<std::string>& sentences) {
         EXPECT_TRUE(GpxOpen(path));

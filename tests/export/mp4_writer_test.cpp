@@ -85,10 +85,9 @@ const uint8_t* U8(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-class Mp4WriterTest : public ::testing::Test {
+// The fixture is the writer under test, so that the cases call it as the demultiplexer does.
+class Mp4WriterTest : public ::testing::Test, protected Mp4Writer {
   protected:
-    void SetUp() override { Mp4ResetForTests(); }
-    void TearDown() override { Mp4ResetForTests(); }
     // Closes the part as the conversion does and gives the file's bytes.
     std::string Finish() {
         EXPECT_TRUE(FlushChunks());

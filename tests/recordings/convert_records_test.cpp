@@ -74,23 +74,16 @@ class ConvertRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        Mp4ResetForTests();
-        GpxResetForTests();
-        QboxResetForTests();
-        ConvertGpsExtract = true;
-        ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
-        ini_->SetOutPath(out_.path() + "/");
-        ini_->SetFileMask("%D_%T");
-        Ini = ini_.get();
+        options_.outFolder = out_.path() + "/";
+        options_.fileMask = "%D_%T";
     }
-    void TearDown() override { Ini = nullptr; }
 
     void WriteAndScan(const CardBuilder& card) {
         ASSERT_TRUE(card.Write(card_.path()));
         JobControl scan;
         ASSERT_EQ(ScanRecords(card_.path(), scan), ScanResult::kComplete);
     }
-    bool Convert() { return ConvertRecords(card_.path() + "/", job_); }
+    bool Convert() { return ConvertRecords(card_.path() + "/", options_, job_); }
     uint32_t Progress() const { return job_.Scaled(10000); }
     void SelectAll() {
         for (uint32_t i = 0; i < GetRecordCount(); ++i) SetRecordSelected(i, true);
@@ -119,8 +112,8 @@ class ConvertRecordsTest : public ::testing::Test {
         return all;
     }
 
-    test::TempDir card_, out_, settings_;
-    std::unique_ptr<TIni> ini_;
+    test::TempDir card_, out_;
+    ConvertOptions options_;
     JobControl job_;
 };
 
@@ -283,7 +276,7 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
         RecordSpec r = MediaRecord(m, 900, c.video ? 0 : 2);
         WriteAndScan(CardBuilder(64).AddRecord(r));
         SelectAll();
-        Ini->MaxFileLen = c.limit;
+        options_.sizeLimit = c.limit;
         EXPECT_TRUE(Convert());
         auto parts = Parts();
         ASSERT_GT(parts.size(), 2u);
@@ -468,7 +461,7 @@ TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
     EXPECT_NE(test::ReadFile(out_.Join("D090305_T140702_P0.gpx")).find("<trkpt"),
               std::string::npos);
     std::filesystem::remove(out_.Join("D090305_T140702_P0.gpx"));
-    ConvertGpsExtract = false;
+    options_.gpsExtract = false;
     SelectAll();
     EXPECT_TRUE(Convert());
     EXPECT_FALSE(std::filesystem::exists(out_.Join("D090305_T140702_P0.gpx")));
@@ -483,28 +476,29 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
-TEST(BoxQueue, RingLimitsAndEntriesInPlace) {
-    EXPECT_FALSE(BoxQueueInit(0));
+TEST(BoxQueueTest, RingLimitsAndEntriesInPlace) {
+    BoxQueue queue;
+    EXPECT_FALSE(queue.BoxQueueInit(0));
     uint8_t box[3] = {1, 2, 3};
     uint8_t other[3] = {9, 8, 7};
     QueuedBox e{box, 3, true};
-    EXPECT_FALSE(BoxQueuePush(&e));
-    ASSERT_TRUE(BoxQueueInit(2));
-    EXPECT_TRUE(BoxQueuePush(&e));
+    EXPECT_FALSE(queue.BoxQueuePush(&e));
+    ASSERT_TRUE(queue.BoxQueueInit(2));
+    EXPECT_TRUE(queue.BoxQueuePush(&e));
     EXPECT_EQ(e.data, box);  // the box stays in the caller's buffer
     QueuedBox f{other, 3, false};
-    EXPECT_TRUE(BoxQueuePush(&f));
-    EXPECT_FALSE(BoxQueuePush(&f));
-    ASSERT_EQ(BoxQueueCount(), 2u);
-    EXPECT_EQ(BoxQueueFront()->data, box);
-    EXPECT_TRUE(BoxQueueFront()->gap);
-    EXPECT_TRUE(BoxQueuePop());
-    EXPECT_EQ(BoxQueueFront()->data[0], 9);
-    EXPECT_TRUE(BoxQueuePush(&f));  // wraps around the ring
-    BoxQueueFree();
-    EXPECT_EQ(BoxQueueCount(), 0u);
-    EXPECT_EQ(BoxQueueFront(), nullptr);
-    EXPECT_FALSE(BoxQueuePop());
+    EXPECT_TRUE(queue.BoxQueuePush(&f));
+    EXPECT_FALSE(queue.BoxQueuePush(&f));
+    ASSERT_EQ(queue.BoxQueueCount(), 2u);
+    EXPECT_EQ(queue.BoxQueueFront()->data, box);
+    EXPECT_TRUE(queue.BoxQueueFront()->gap);
+    EXPECT_TRUE(queue.BoxQueuePop());
+    EXPECT_EQ(queue.BoxQueueFront()->data[0], 9);
+    EXPECT_TRUE(queue.BoxQueuePush(&f));  // wraps around the ring
+    queue.BoxQueueFree();
+    EXPECT_EQ(queue.BoxQueueCount(), 0u);
+    EXPECT_EQ(queue.BoxQueueFront(), nullptr);
+    EXPECT_FALSE(queue.BoxQueuePop());
 }
 
 }  // namespace
