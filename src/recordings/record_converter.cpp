@@ -118,13 +118,15 @@ bool RecordConverter::ClosePart() {
     return demux_.QboxEnd();
 }
 
-// Where the size limit may end a part: never between the fragments of a split box, and, in a
-// record with video, only before a key frame so that the next part plays from its start.
+// Where the size limit may end a part: never between the fragments of a split box; in a record
+// with video only before a key frame, so that the next part plays from its start; in a record of
+// audio alone only before an audio frame, so that the GPS sentences after a frame stay with it
+// and no part is left with sentences alone.
 bool RecordConverter::MaySplitBefore(const QueuedBox& e, uint32_t size) const {
     BoxKind kind = KindOf(e.data, e.size);
     if (kind.continuation && demux_.QboxIsReassembling()) return false;
     if (size >= kPartSizeCeiling) return true;
-    if (!HasVideo(record_->Content)) return true;
+    if (!HasVideo(record_->Content)) return kind.frame;
     return kind.videoKeyFrame;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "convert_test_probe.h"
@@ -16,6 +17,7 @@
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
+#include "support/media_streams.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -296,6 +298,147 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
             if (c.limit > 0 && p + 1 < parts.size()) {
                 ExpectEndsWithinOneSplitPointOfTheLimit(parts[p], c.limit, c.video, p);
             }
+        }
+    }
+}
+
+// At a part boundary the limit sees a key frame whose part has reached the limit exactly: the
+// part ends there, not one group of pictures later.
+TEST_F(ConvertRecordsTest, PartThatReachesTheLimitExactlyAtAKeyFrameEndsThere) {
+    Media m = MakeMedia(24, 8, true, false);
+    // The part's size when the second key frame comes: the file's start and the frames before.
+    uint32_t limit = 36;
+    for (size_t i = 0; i < 8; ++i) limit += static_cast<uint32_t>(m.video[i].size());
+    WriteAndScan(CardBuilder(16).AddRecord(MediaRecord(m, 20000, 1)));
+    SelectAll();
+    options_.sizeLimit = limit;
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].video.samples.size(), 8u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+}
+
+// A box size damaged inside a split frame: the frame's first piece must not be joined to a later
+// block's continuation, nor written cut short, and the conversion says that it failed.
+TEST_F(ConvertRecordsTest, DamagedBoxSizeInsideASplitFrameFailsWithoutSplicedFrames) {
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    auto blocks = CardBuilder::RecordBlocks(r);
+    // The first block after the start that opens with a continuation: its size runs past the
+    // payload.
+    size_t damaged = 0;
+    for (size_t i = 2; i < blocks.size() && damaged == 0; ++i) {
+        const Bytes& p = blocks[i].payload;
+        if (p.size() >= 12 && (p[9] & 0x80) != 0) damaged = i;
+    }
+    ASSERT_NE(damaged, 0u);
+    blocks[damaged].payload[0] = 0x00;
+    blocks[damaged].payload[1] = 0x10;  // 1 MiB
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    EXPECT_FALSE(Convert());
+    auto parts = Parts();
+    ASSERT_FALSE(parts.empty());
+    const std::set<std::string> video(m.video.begin(), m.video.end());
+    const std::set<std::string> audio(m.audio.begin(), m.audio.end());
+    for (const std::string& f : AllVideo(parts)) EXPECT_EQ(video.count(f), 1u) << f.size();
+    for (const std::string& f : AllAudio(parts)) EXPECT_EQ(audio.count(f), 1u) << f.size();
+    EXPECT_TRUE(IsRecordConverted(0));
+}
+
+// An audio-only record with GPS at the smallest limits: every part holds an audio frame, so no
+// part is an MP4 without a track, and each point keeps the altitude sent just before it.
+TEST_F(ConvertRecordsTest, GpsSentencesAloneNeverMakeAPart) {
+    for (uint32_t limit : {0u, 1u}) {
+        SCOPED_TRACE(limit);
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        ResetRecordTable();
+        Media m = MakeMedia(40, 8, false, true);
+        // A pair of sentences, altitude first, after every fifth audio frame.
+        const std::vector<std::string> nmea = test::MakeNmeaDrive(8);
+        std::vector<MediaSample> samples;
+        size_t sentence = 0;
+        for (size_t i = 0; i < m.stream.samples.size(); ++i) {
+            samples.push_back(m.stream.samples[i]);
+            if (i % 5 == 4 && sentence + 1 < nmea.size()) {
+                for (int k = 0; k < 2; ++k, ++sentence) {
+                    const std::string& text = nmea[sentence];
+                    samples.push_back({test::kQboxNmea, Bytes(text.begin(), text.end()), 0, false});
+                }
+            }
+        }
+        m.stream.samples = samples;
+        RecordSpec r = MediaRecord(m, 900, 2);
+        r.gps = true;
+        WriteAndScan(CardBuilder(64).AddRecord(r));
+        SelectAll();
+        options_.sizeLimit = limit;
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_GT(parts.size(), 2u);
+        size_t points = 0, elevations = 0;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            EXPECT_TRUE(parts[p].audio.present) << "part " << p;
+            EXPECT_FALSE(parts[p].audio.samples.empty()) << "part " << p;
+            const std::string gpx =
+                test::ReadFile(out_.Join("D090305_T140702_P" + std::to_string(p) + ".gpx"));
+            for (size_t at = 0; (at = gpx.find("<trkpt", at)) != std::string::npos; ++at) ++points;
+            for (size_t at = 0; (at = gpx.find("<ele>", at)) != std::string::npos; ++at)
+                ++elevations;
+        }
+        EXPECT_EQ(AllAudio(parts), m.audio);
+        EXPECT_EQ(points, sentence / 2);
+        EXPECT_EQ(elevations, points);
+    }
+}
+
+// Records whose names come out the same never overwrite one another: the first keeps the mask's
+// name, a later one gets a numeric suffix, and its GPX file the same.
+TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting) {
+    struct Case {
+        const char* what;
+        const char* mask;
+        uint8_t hoursOfSecond;  // 14: the same start second as the first record
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"same start second",
+         "%D_%T",
+         14,
+         {"D090305_T140702_P0", "D090305_T140702_P0_1", "D090305_T140702_P0_2"}},
+        {"mask without date and time", "rec", 15, {"rec_P0", "rec_P0_1", "rec_P0_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(card_.path());
+        std::filesystem::create_directory(card_.path());
+        ResetRecordTable();
+        CardBuilder card(8);
+        std::vector<Media> media;
+        for (uint32_t k = 0; k < 3; ++k) {
+            media.push_back(MakeMedia(4 + k, 2, true, false, 100 + 10 * k));
+            RecordSpec r = MediaRecord(media.back(), 20000, 1);
+            r.id = 3 + k;
+            r.gps = true;
+            if (k > 0) r.base.hours = c.hoursOfSecond;
+            card.AddRecord(r);
+        }
+        WriteAndScan(card);
+        SelectAll();
+        options_.fileMask = c.mask;
+        EXPECT_TRUE(Convert());
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string stem = out_.Join(c.names[k]);
+            test::ProbedMp4 part = test::ProbeMp4(stem + ".mp4");
+            EXPECT_TRUE(part.ok) << stem;
+            EXPECT_EQ(part.video.samples, media[k].video) << stem;
+            EXPECT_TRUE(std::filesystem::exists(stem + ".gpx")) << stem;
         }
     }
 }
