@@ -87,6 +87,29 @@ TEST_F(QboxDemuxTest, SplitBoxIsGatheredAndDispatchedOnceBeforeTheNextWholeBox) 
     EXPECT_EQ(mp4.video.samples[1], Str(after));
 }
 
+// Pieces that fill the reassembly buffer to its last byte are all kept: one frame of that size.
+TEST_F(QboxDemuxTest, SplitBoxThatFillsTheBufferExactlyIsOneWholeFrame) {
+    const size_t frameLength = kQboxReassemblyMax - 24;  // the first fragment's header is kept
+    Bytes frame = Frame(frameLength, 5);
+    Qbox first = Sample(2, Bytes(frame.begin(), frame.begin() + 500000), true);
+    first.boxFlags |= kFirst;
+    Qbox cont1;
+    cont1.boxFlags = 1 | kCont;
+    cont1.data.assign(frame.begin() + 500000, frame.begin() + 1000000);
+    Qbox cont2;  // the last piece ends exactly at the buffer's end
+    cont2.boxFlags = 1 | kCont;
+    cont2.data.assign(frame.begin() + 1000000, frame.end());
+    EXPECT_TRUE(Feed(first));
+    EXPECT_TRUE(Feed(cont1));
+    EXPECT_TRUE(Feed(cont2));
+    EXPECT_TRUE(Feed(Sample(2, Frame(40, 9))));
+    auto mp4 = Close();
+    ASSERT_TRUE(mp4.ok);
+    ASSERT_EQ(mp4.video.samples.size(), 2u);
+    EXPECT_EQ(mp4.video.samples[0].size(), frameLength);
+    EXPECT_TRUE(mp4.video.samples[0] == Str(frame));
+}
+
 TEST_F(QboxDemuxTest, FragmentEdgeCases) {
     Bytes a = Frame(80, 2), b = Frame(90, 3), c = Frame(70, 4);
     // A continuation with nothing being gathered is ignored.
