@@ -292,7 +292,7 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
             uint8_t header[kBlockHeaderSize];
             if (DeletionReadAt(in, header, sizeof header,
                                first.Offset + uint64_t{k} * kBlockSize) != sizeof header ||
-                !IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) {
+                !IsBlockHeaderValid(header) || ParseBlockHeader(header).RecordId != id) {
                 return false;
             }
         }
