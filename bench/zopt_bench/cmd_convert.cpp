@@ -1,14 +1,11 @@
 // zopt_bench convert CARD_FOLDER OUT_FOLDER [--limit BYTES] [--gpx] [--mask MASK]: scans a card
-// folder, selects every record and converts them with the program settings' rules, then lists the
+// folder, selects every record and converts them with the options given, then lists the
 // files written, the result, the time it took and the bytes the process read and wrote.
-#include <unistd.h>
-
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench_util.h"
@@ -49,45 +46,28 @@ int RunConvert(const std::vector<std::string>& args) {
     const std::string card = WithBackslash(args[0]);
     const std::string out = WithBackslash(args[1]);
 
-    // Settings of their own in a temporary file, so that the user's are neither read nor written.
-    char settingsFolder[] = "/tmp/zopt_bench_convert.XXXXXX";
-    if (::mkdtemp(settingsFolder) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string settingsPath = std::string(settingsFolder) + "/zopt_h264_v1.ini";
-    int status = 0;
-    {
-        auto ini = std::make_unique<TIni>(settingsPath);
-        ini->SetInPath(card);
-        ini->SetOutPath(out);
-        ini->SetFileMask(mask);
-        ini->MaxFileLen = limit;
-        ini->GpsExtract = gpx;
-        Ini = ini.get();
-        ConvertGpsExtract = gpx;
+    ConvertOptions options;
+    options.outFolder = out;
+    options.fileMask = mask;
+    options.sizeLimit = limit;
+    options.gpsExtract = gpx;
 
-        double start = Now();
-        JobControl job;
-        ScanRecords(card, job);
-        for (uint32_t r = 0; r < GetRecordCount(); ++r) SetRecordSelected(r, true);
-        bool ok = ConvertRecords(card, job);
-        double seconds = Now() - start;
+    double start = Now();
+    JobControl job;
+    ScanRecords(card, job);
+    for (uint32_t r = 0; r < GetRecordCount(); ++r) SetRecordSelected(r, true);
+    bool ok = ConvertRecords(card, options, job);
+    double seconds = Now() - start;
 
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(out, ec)) {
-            if (!entry.is_regular_file()) continue;
-            std::printf("file: %s %" PRIuMAX "\n", entry.path().filename().c_str(),
-                        static_cast<uintmax_t>(entry.file_size()));
-        }
-        std::printf("result: %d\nseconds: %.6f\n", ok ? 1 : 0, seconds);
-        PrintProcessIo();
-        status = ok ? 0 : 1;
-        Ini = nullptr;
-    }
     std::error_code ec;
-    std::filesystem::remove_all(settingsFolder, ec);
-    return status;
+    for (const auto& entry : std::filesystem::directory_iterator(out, ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::printf("file: %s %" PRIuMAX "\n", entry.path().filename().c_str(),
+                    static_cast<uintmax_t>(entry.file_size()));
+    }
+    std::printf("result: %d\nseconds: %.6f\n", ok ? 1 : 0, seconds);
+    PrintProcessIo();
+    return ok ? 0 : 1;
 }
 
 const Registration kConvert("convert",

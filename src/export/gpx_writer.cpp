@@ -10,19 +10,6 @@
 namespace zopt {
 namespace {
 
-struct GpxState {
-    platform::File file;
-    bool inTrack = false;
-    uint32_t trackNumber = 1;
-    bool altitudePending = false;
-    int32_t altitudeDm = 0;
-    bool writeFailed = false;
-};
-
-GpxState g_gpx;
-// The first file operation that failed since the last GpxOpen; kept after GpxClose.
-platform::IoError g_error;
-
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
     "<gpx\r\n"
@@ -36,12 +23,10 @@ const char kHeader[] =
 const char kTrackClose[] = "  </trkseg>\r\n</trk>\r\n\r\n";
 const char kEnd[] = "</gpx>\r\n";
 
-void Write(std::string_view text) {
-    if (g_gpx.writeFailed) return;
-    if (!g_gpx.file.Write(text.data(), text.size())) {
-        g_gpx.writeFailed = true;
-        platform::KeepFirstError(&g_error, g_gpx.file.Error());
-    }
+// After a failed write nothing more is written; the file keeps the failure for GpxClose to tell.
+void Write(GpxFileState& st, std::string_view text) {
+    if (st.writeFailed) return;
+    if (!st.file.Write(text.data(), text.size())) st.writeFailed = true;
 }
 
 // One sentence, scanned from the front. Numbers are read within their own field.
@@ -172,14 +157,15 @@ bool DateTimeInRange(uint32_t year, uint32_t month, uint32_t day, uint32_t h, ui
     return day <= days && h < 24 && m < 60 && s < 60;
 }
 
-void WritePoint(const Coordinate& lat, const Coordinate& lon, uint32_t date, uint32_t time) {
+void WritePoint(GpxFileState& st, const Coordinate& lat, const Coordinate& lon, uint32_t date,
+                uint32_t time) {
     char text[256];
     int n = std::snprintf(text, sizeof text, "  <trkpt lat=\"%s%u.%06u\" lon=\"%s%u.%06u\">\r\n",
                           lat.negative ? "-" : "", lat.degrees, lat.millionths,
                           lon.negative ? "-" : "", lon.degrees, lon.millionths);
-    if (g_gpx.altitudePending) {
-        g_gpx.altitudePending = false;
-        int32_t dm = g_gpx.altitudeDm;
+    if (st.altitudePending) {
+        st.altitudePending = false;
+        int32_t dm = st.altitudeDm;
         uint32_t magnitude = dm < 0 ? 0u - static_cast<uint32_t>(dm) : static_cast<uint32_t>(dm);
         n += std::snprintf(text + n, sizeof text - n, "    <ele>%s%u.%u</ele>\r\n",
                            dm < 0 ? "-" : "", magnitude / 10, magnitude % 10);
@@ -188,22 +174,22 @@ void WritePoint(const Coordinate& lat, const Coordinate& lon, uint32_t date, uin
                        "    <time>%04u-%02u-%02uT%02u:%02u:%02uZ</time>\r\n  </trkpt>\r\n",
                        2000 + date % 100, date / 100 % 100, date / 10000, time / 10000,
                        time / 100 % 100, time % 100);
-    Write(std::string_view(text, static_cast<size_t>(n)));
+    Write(st, std::string_view(text, static_cast<size_t>(n)));
 }
 
-void EndTrack() {
-    if (!g_gpx.inTrack) return;
-    g_gpx.inTrack = false;
-    Write(kTrackClose);
+void EndTrack(GpxFileState& st) {
+    if (!st.inTrack) return;
+    st.inTrack = false;
+    Write(st, kTrackClose);
 }
 
-void HandleRmc(Scanner& scan) {
+void HandleRmc(GpxFileState& st, Scanner& scan) {
     uint32_t time = 0, date = 0;
     bool timeRead = scan.IntegerField(&time);
     if (!scan.SkipPast(',')) return;
     // A void fix ends the track whatever the other fields hold: receivers leave them empty.
     if (scan.At() != 'A') {
-        EndTrack();
+        EndTrack(st);
         return;
     }
     Coordinate lat, lon;
@@ -213,79 +199,67 @@ void HandleRmc(Scanner& scan) {
     if (!DateTimeInRange(2000 + date % 100, date / 100 % 100, date / 10000, time / 10000,
                          time / 100 % 100, time % 100))
         return;
-    if (!g_gpx.inTrack) {
-        g_gpx.inTrack = true;
+    if (!st.inTrack) {
+        st.inTrack = true;
         char text[96];
-        int n =
-            std::snprintf(text, sizeof text, "<trk>\r\n  <name>Track %u</name>\r\n  <trkseg>\r\n",
-                          g_gpx.trackNumber);
-        ++g_gpx.trackNumber;
-        Write(std::string_view(text, static_cast<size_t>(n)));
+        int n = std::snprintf(text, sizeof text,
+                              "<trk>\r\n  <name>Track %u</name>\r\n  <trkseg>\r\n", st.trackNumber);
+        ++st.trackNumber;
+        Write(st, std::string_view(text, static_cast<size_t>(n)));
     }
-    WritePoint(lat, lon, date, time);
+    WritePoint(st, lat, lon, date, time);
 }
 
-void HandleGga(Scanner& scan) {
+void HandleGga(GpxFileState& st, Scanner& scan) {
     for (int i = 0; i < 8; ++i)
         if (!scan.SkipPast(',')) return;
     int32_t dm;
     if (!AltitudeField(scan, &dm)) return;
-    g_gpx.altitudeDm = dm;
-    g_gpx.altitudePending = true;
+    st.altitudeDm = dm;
+    st.altitudePending = true;
 }
 
 }  // namespace
 
-bool GpxOpen(const std::string& path) {
-    if (g_gpx.file.IsOpen()) GpxClose();
-    g_gpx = GpxState{};
-    g_error = platform::IoError{};
+bool GpxWriter::GpxOpen(const std::string& path) {
+    if (state_.file.IsOpen()) GpxClose();
+    state_ = GpxFileState{};
+    error_ = platform::IoError{};
     platform::File file;
     if (!file.Create(path) || !file.Write(kHeader, sizeof kHeader - 1)) {
-        g_error = file.Error();
+        error_ = file.Error();
         return false;
     }
-    g_gpx.file = std::move(file);
+    state_.file = std::move(file);
     return true;
 }
 
-void GpxPutSentence(const char* text, uint32_t length) {
-    if (!g_gpx.file.IsOpen() || !text) return;
+void GpxWriter::GpxPutSentence(const char* text, uint32_t length) {
+    if (!state_.file.IsOpen() || !text) return;
     const void* zero = std::memchr(text, 0, length);
     size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
     if (n > kGpxMaxSentence) return;
     Scanner scan(std::string_view(text, n));
     if (scan.StartsWith("$GPRMC")) {
-        HandleRmc(scan);
+        HandleRmc(state_, scan);
     } else if (scan.StartsWith("$GPGGA")) {
-        HandleGga(scan);
+        HandleGga(state_, scan);
     }
 }
 
-bool GpxClose() {
-    if (!g_gpx.file.IsOpen()) return true;
-    EndTrack();
-    Write(kEnd);
-    bool ok = !g_gpx.writeFailed;
-    if (!g_gpx.file.Close()) {
-        platform::KeepFirstError(&g_error, g_gpx.file.Error());
-        ok = false;
-    }
-    g_gpx = GpxState{};
+bool GpxWriter::GpxClose() {
+    if (!state_.file.IsOpen()) return true;
+    EndTrack(state_);
+    Write(state_, kEnd);
+    bool ok = !state_.writeFailed;
+    if (!state_.file.Close()) ok = false;
+    if (!ok) platform::KeepFirstError(&error_, state_.file.Error());
+    state_ = GpxFileState{};
     return ok;
 }
 
-bool GpxIsOpen() {
-    return g_gpx.file.IsOpen();
-}
-
-const platform::IoError& GpxLastError() {
-    return g_error;
-}
-
-void GpxResetForTests() {
-    g_gpx = GpxState{};
-    g_error = platform::IoError{};
+GpxWriter::~GpxWriter() {
+    GpxClose();
 }
 
 }  // namespace zopt

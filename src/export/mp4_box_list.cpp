@@ -1,23 +1,10 @@
 #include "export/mp4_box_list.h"
 
-#include <array>
 #include <limits>
 #include <new>
 
 namespace zopt {
 namespace {
-
-struct BoxList {
-    Mp4Box* entries = nullptr;
-    uint32_t capacity = 0;
-    uint32_t count = 0;
-    uint32_t total = 0;
-    uint8_t depth = 0;
-    std::array<Mp4Box*, kBoxListMaxDepth + 1> open{};
-    uint8_t header[12] = {};
-};
-
-BoxList g_list;
 
 void PutU32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
@@ -31,16 +18,6 @@ uint32_t HeaderLength(const Mp4Box& box) {
     return box.full ? 12 : 8;
 }
 
-bool Fits(uint64_t more) {
-    return g_list.total + more <= std::numeric_limits<uint32_t>::max();
-}
-
-void GrowOpenBoxes(uint32_t n) {
-    g_list.total += n;
-    for (int d = 0; d <= g_list.depth; ++d)
-        if (g_list.open[d]) g_list.open[d]->size += n;
-}
-
 }  // namespace
 
 void SetFourCC(char* destination, const char* name) {
@@ -49,17 +26,27 @@ void SetFourCC(char* destination, const char* name) {
     for (; i < 4; ++i) destination[i] = 0;
 }
 
-bool BoxListInit(uint32_t capacity) {
+bool Mp4BoxList::Fits(uint64_t more) const {
+    return total_ + more <= std::numeric_limits<uint32_t>::max();
+}
+
+void Mp4BoxList::GrowOpenBoxes(uint32_t n) {
+    total_ += n;
+    for (int d = 0; d <= depth_; ++d)
+        if (open_[d] != 0) entries_[open_[d] - 1].size += n;
+}
+
+bool Mp4BoxList::BoxListInit(uint32_t capacity) {
     BoxListFree();
-    g_list.entries = new (std::nothrow) Mp4Box[capacity == 0 ? 1 : capacity];
-    if (!g_list.entries) return false;
-    g_list.capacity = capacity;
+    entries_.reset(new (std::nothrow) Mp4Box[capacity == 0 ? 1 : capacity]);
+    if (!entries_) return false;
+    capacity_ = capacity;
     return true;
 }
 
-bool BoxListAdd(const char* name, bool full, uint32_t version, uint32_t flags, const void* data,
-                uint32_t length) {
-    if (!g_list.entries || g_list.count >= g_list.capacity) return false;
+bool Mp4BoxList::BoxListAdd(const char* name, bool full, uint32_t version, uint32_t flags,
+                            const void* data, uint32_t length) {
+    if (!entries_ || count_ >= capacity_) return false;
     Mp4Box box{};
     SetFourCC(box.name, name);
     box.full = full ? 1 : 0;
@@ -68,72 +55,67 @@ bool BoxListAdd(const char* name, bool full, uint32_t version, uint32_t flags, c
     box.length = length;
     uint32_t h = HeaderLength(box);
     if (!Fits(uint64_t{length} + h)) return false;
-    Mp4Box& entry = g_list.entries[g_list.count];
-    entry = box;
-    g_list.open[g_list.depth] = &entry;
+    entries_[count_] = box;
+    open_[depth_] = count_ + 1;
     GrowOpenBoxes(length + h);
-    ++g_list.count;
+    ++count_;
     return true;
 }
 
-bool AddBox(const char* name, const void* data, uint32_t length) {
+bool Mp4BoxList::AddBox(const char* name, const void* data, uint32_t length) {
     return BoxListAdd(name, false, 0, 0, data, length);
 }
 
-bool AddFullBox(const char* name, uint32_t version, uint32_t flags, const void* data,
-                uint32_t length) {
+bool Mp4BoxList::AddFullBox(const char* name, uint32_t version, uint32_t flags, const void* data,
+                            uint32_t length) {
     return BoxListAdd(name, true, version, flags, data, length);
 }
 
-bool GrowLastBox(uint32_t n) {
-    if (g_list.count == 0 || !Fits(n)) return false;
-    g_list.entries[g_list.count - 1].length += n;
+bool Mp4BoxList::GrowLastBox(uint32_t n) {
+    if (count_ == 0 || !Fits(n)) return false;
+    entries_[count_ - 1].length += n;
     GrowOpenBoxes(n);
     return true;
 }
 
-bool OpenBox() {
-    if (g_list.depth >= kBoxListMaxDepth) return false;
-    ++g_list.depth;
-    g_list.open[g_list.depth] = nullptr;
+bool Mp4BoxList::OpenBox() {
+    if (depth_ >= kBoxListMaxDepth) return false;
+    ++depth_;
+    open_[depth_] = 0;
     return true;
 }
 
-bool CloseBox() {
-    if (g_list.depth == 0) return false;
-    g_list.open[g_list.depth] = nullptr;
-    --g_list.depth;
+bool Mp4BoxList::CloseBox() {
+    if (depth_ == 0) return false;
+    open_[depth_] = 0;
+    --depth_;
     return true;
 }
 
-uint32_t BoxListCount() {
-    return g_list.count;
-}
-
-bool BoxListGet(uint32_t i, const uint8_t** header, uint32_t* headerLength, const uint8_t** data,
-                uint32_t* length) {
-    if (i >= g_list.count) return false;
-    const Mp4Box& box = g_list.entries[i];
+bool Mp4BoxList::BoxListGet(uint32_t i, const uint8_t** header, uint32_t* headerLength,
+                            const uint8_t** data, uint32_t* length) {
+    if (i >= count_) return false;
+    const Mp4Box& box = entries_[i];
     uint32_t h = HeaderLength(box);
     if (h) {
-        PutU32(g_list.header, box.size);
-        for (int k = 0; k < 4; ++k) g_list.header[4 + k] = static_cast<uint8_t>(box.name[k]);
-        if (box.full) PutU32(g_list.header + 8, box.versionFlags);
+        PutU32(header_, box.size);
+        for (int k = 0; k < 4; ++k) header_[4 + k] = static_cast<uint8_t>(box.name[k]);
+        if (box.full) PutU32(header_ + 8, box.versionFlags);
     }
-    if (header) *header = h ? g_list.header : nullptr;
+    if (header) *header = h ? header_ : nullptr;
     if (headerLength) *headerLength = h;
     if (data) *data = box.data;
     if (length) *length = box.length;
     return true;
 }
 
-uint32_t BoxListTotal() {
-    return g_list.total;
-}
-
-void BoxListFree() {
-    delete[] g_list.entries;
-    g_list = BoxList{};
+void Mp4BoxList::BoxListFree() {
+    entries_.reset();
+    capacity_ = 0;
+    count_ = 0;
+    total_ = 0;
+    depth_ = 0;
+    open_ = {};
 }
 
 }  // namespace zopt

@@ -35,9 +35,14 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The value after the '=', trimmed; one pair of double quotes around the whole value is taken
+// off, as the platform whose INI files these are does (FILE_MASK="%D_%T" is the mask %D_%T).
 std::string ValueOf(const std::string& raw) {
     auto eq = raw.find('=');
-    return std::string(Trim(std::string_view(raw).substr(eq + 1)));
+    std::string_view value = Trim(std::string_view(raw).substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // block buffer: the reader takes the next block only once the queue is empty, so the boxes are
 // never copied.
 #include <cstdint>
+#include <memory>
 
 namespace zopt {
 
@@ -15,18 +16,28 @@ struct QueuedBox {
     bool gap = false;
 };
 
-// Sets up an empty ring of |capacity| entries (freeing any earlier one). False for 0 or when the
-// ring cannot be allocated.
-bool BoxQueueInit(uint32_t capacity);
-// Queues the entry; its box (entry->size bytes at entry->data) must stay unchanged until the entry
-// is popped. False when the ring is full or not set up.
-bool BoxQueuePush(QueuedBox* entry);
-uint32_t BoxQueueCount();
-// The oldest entry, which the caller may change in place; null when the queue is empty.
-QueuedBox* BoxQueueFront();
-// Removes the oldest entry; false when empty.
-bool BoxQueuePop();
-// Drops every entry and frees the ring.
-void BoxQueueFree();
+class BoxQueue {
+  public:
+    // Sets up an empty ring of |capacity| entries (freeing any earlier one). False for 0 or when
+    // the ring cannot be allocated.
+    bool BoxQueueInit(uint32_t capacity);
+    // Queues the entry; its box (entry->size bytes at entry->data) must stay unchanged until the
+    // entry is popped. False when the ring is full or not set up.
+    bool BoxQueuePush(QueuedBox* entry);
+    uint32_t BoxQueueCount() const { return count_; }
+    // The oldest entry, which the caller may change in place; null when the queue is empty.
+    QueuedBox* BoxQueueFront();
+    // Removes the oldest entry; false when empty.
+    bool BoxQueuePop();
+    // Drops every entry and frees the ring.
+    void BoxQueueFree();
+
+  private:
+    std::unique_ptr<QueuedBox[]> entries_;
+    uint32_t capacity_ = 0;
+    uint32_t read_ = 0;
+    uint32_t write_ = 0;
+    uint32_t count_ = 0;
+};
 
 }  // namespace zopt

@@ -85,8 +85,11 @@ uint8_t SkipFiller(const uint8_t** position, const uint8_t* end) {
     return p < end ? *p : 0xFF;
 }
 
-bool ParseQboxHeader(const uint8_t* box, size_t available, QboxHeader* header) {
-    if (available < kQboxMinHeaderSize || std::memcmp(box + 4, "qbox", 4) != 0) return false;
+bool HasQboxTag(const uint8_t* box, size_t available) {
+    return available >= 8 && std::memcmp(box + 4, "qbox", 4) == 0;
+}
+
+QboxHeader DecodeQboxHeader(const uint8_t* box, size_t available) {
     QboxHeader h;
     h.Size = LoadBe32(box);
     h.BoxFlags = LoadBe32(box + 0x08);
@@ -94,8 +97,15 @@ bool ParseQboxHeader(const uint8_t* box, size_t available, QboxHeader* header) {
     h.SampleFlags = LoadBe32(box + 0x10);
     h.HeaderSize =
         (h.SampleFlags & kSampleFlagTimestamp) ? kQboxTimestampHeaderSize : kQboxMinHeaderSize;
+    if ((h.SampleFlags & kSampleFlagTimestamp) && available >= kQboxTimestampHeaderSize)
+        h.Timestamp = LoadBe32(box + 0x14);
+    return h;
+}
+
+bool ParseQboxHeader(const uint8_t* box, size_t available, QboxHeader* header) {
+    if (available < kQboxMinHeaderSize || !HasQboxTag(box, available)) return false;
+    QboxHeader h = DecodeQboxHeader(box, available);
     if (h.Size < h.HeaderSize || h.Size > available) return false;
-    if (h.SampleFlags & kSampleFlagTimestamp) h.Timestamp = LoadBe32(box + 0x14);
     *header = h;
     return true;
 }
@@ -111,6 +121,7 @@ bool PayloadWalker::Next(const uint8_t** box, uint32_t* size) {
     uint32_t box_size = QboxSize(position);
     if (box_size < kQboxMinHeaderSize || box_size > kPayloadEnd - offset_) {
         done_ = true;
+        damaged_ = box_size != 0;
         return false;
     }
     *box = position;

@@ -27,6 +27,19 @@ inline constexpr uint8_t kFlagConverted = 0x80;
 // Bits carried from every block of a recording into its record.
 inline constexpr uint8_t kFlagsGathered = 0xB0;
 
+// What a recording holds (header byte 0x22, the record's Content).
+enum class RecordContent : uint8_t { kVideoAndAudio = 0, kVideoOnly = 1, kAudioOnly = 2 };
+
+inline bool HasVideo(uint8_t content) {
+    return content != static_cast<uint8_t>(RecordContent::kAudioOnly);
+}
+inline bool HasAudio(uint8_t content) {
+    return content != static_cast<uint8_t>(RecordContent::kVideoOnly);
+}
+inline bool IsContent(uint8_t content, RecordContent kind) {
+    return content == static_cast<uint8_t>(kind);
+}
+
 // Header field offsets that writers of a header (the converted mark) need.
 inline constexpr uint32_t kHeaderFlagsOffset = 0x21;
 inline constexpr uint32_t kHeaderCheckWordOffset = 0x3C;
@@ -51,7 +64,7 @@ struct BlockHeader {
     uint32_t FramePeriod = 0;  // 1/90000 s
     uint8_t Reserved = 0;
     uint8_t Flags = 0;
-    uint8_t Content = 0;  // 0 video and audio, 1 video only, 2 audio only
+    uint8_t Content = 0;  // a RecordContent
     uint32_t RecordId = 0;
     uint32_t Sequence = 0;
     uint32_t EndFileIndex = 0;
@@ -93,10 +106,16 @@ struct QboxHeader {
     uint32_t HeaderSize = 0;  // 24 with a timestamp, else 20
 };
 
+// Decodes the header fields of the box at |box| without judging its size: the caller has made
+// sure that kQboxMinHeaderSize bytes are readable; the timestamp is read only when |available|
+// holds it.
+QboxHeader DecodeQboxHeader(const uint8_t* box, size_t available);
 // Decodes a box header from |available| bytes at |box|. False when the tag is not "qbox", the
 // bytes do not hold the header, or the box's size is smaller than its header or larger than
 // |available|.
 bool ParseQboxHeader(const uint8_t* box, size_t available, QboxHeader* header);
+// True when |available| bytes at |box| hold the tag "qbox" at bytes 4 to 7.
+bool HasQboxTag(const uint8_t* box, size_t available);
 
 // The big-endian size at |position| when bytes 4..7 there are "qbox", else 0. |position| must
 // have 8 readable bytes.
@@ -108,7 +127,8 @@ uint8_t SkipFiller(const uint8_t** position, const uint8_t* end);
 
 // Walks the boxes of one block's payload (offsets 0x40..0x1FFFB). The walk ends at a position
 // without the "qbox" tag, at a box of size 0, and at a box that does not fit in the rest of the
-// payload or cannot hold its own header: a damaged block yields the boxes before the damage.
+// payload or cannot hold its own header: a damaged block yields the boxes before the damage and
+// tells that it was damaged.
 class PayloadWalker {
   public:
     // |block| holds kBlockSize bytes.
@@ -117,11 +137,15 @@ class PayloadWalker {
     bool Next(const uint8_t** box, uint32_t* size);
     // Offset of the next position to look at, from the block start.
     uint32_t Offset() const { return offset_; }
+    // The walk ended at a box tagged "qbox" whose size is not 0 but cannot be right: smaller than
+    // a box header, or running past the payload.
+    bool Damaged() const { return damaged_; }
 
   private:
     const uint8_t* block_;
     uint32_t offset_ = kPayloadStart;
     bool done_ = false;
+    bool damaged_ = false;
 };
 
 // The name of data file |index| in |folder|: the folder with its separator, "zopt-h264_v1.dat" and

@@ -1,9 +1,11 @@
 #include "recordings/card_scan.h"
 
 #include <cstring>
+#include <optional>
 
 #include "recordings/card_file_set.h"
 #include "recordings/card_format.h"
+#include "recordings/record_grouping.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -13,13 +15,11 @@ bool Cancelled(const JobControl& job) {
     return job.CancelRequested();
 }
 
-// Fills the table from one block; false when the block would open a record beyond the table.
-bool TakeBlock(RecordTable& table, uint32_t* last_id, const BlockHeader& h, uint32_t trailer,
-               const BlockPos& pos) {
-    uint32_t count = table.Count.load(std::memory_order_relaxed);
-    if (h.RecordId != *last_id || count == 0) {
-        *last_id = h.RecordId;
-        if (count >= kMaxRecords) return false;
+// Fills the table from one block of a recording, as the grouping rule places it.
+void TakeBlock(RecordTable& table, RecordGrouping::Step step, const BlockHeader& h,
+               uint32_t trailer, const BlockPos& pos) {
+    const uint32_t count = table.Count.load(std::memory_order_relaxed);
+    if (step == RecordGrouping::Step::kOpens) {
         RecordInfo& r = table.Records[count];
         r = RecordInfo{};
         r.Id = h.RecordId;
@@ -38,7 +38,7 @@ bool TakeBlock(RecordTable& table, uint32_t* last_id, const BlockHeader& h, uint
         r.Content = h.Content;
         r.LengthMs = trailer;
         table.Count.store(count + 1, std::memory_order_relaxed);
-        return true;
+        return;
     }
     RecordInfo& r = table.Records[count - 1];
     r.LengthMs += trailer;
@@ -55,35 +55,32 @@ bool TakeBlock(RecordTable& table, uint32_t* last_id, const BlockHeader& h, uint
         r.MarkPos = pos;
     }
     r.Flags |= h.Flags & kFlagsGathered;
-    return true;
 }
 
 // A recording that the recorder wrapped from the end of the set to its start appears as the last
 // record and an earlier one with the same ID; the last one is folded into the earlier one.
 void MergeWrappedRecord(RecordTable& table) {
-    uint32_t count = table.Count.load(std::memory_order_relaxed);
-    if (count < 2) return;
+    const uint32_t count = table.Count.load(std::memory_order_relaxed);
+    const std::optional<uint32_t> target =
+        RecordGrouping::WrapTarget(count, [&](uint32_t i) { return table.Records[i].Id; });
+    if (!target) return;
     const RecordInfo& last = table.Records[count - 1];
-    for (uint32_t j = 0; j + 1 < count; ++j) {
-        RecordInfo& r = table.Records[j];
-        if (r.Id != last.Id) continue;
-        r.FirstPos = last.FirstPos;
-        if (last.LowestSeq < r.LowestSeq) {
-            r.LowestSeq = last.LowestSeq;
-            r.StartPos = last.StartPos;
-            r.Date = last.Date;
-            r.Time = last.Time;
-        }
-        if (last.HighestSeq > r.HighestSeq) r.HighestSeq = last.HighestSeq;
-        r.LengthMs += last.LengthMs;
-        r.BlockCount += last.BlockCount;
-        if ((last.Flags & kFlagMarker) == 0) r.MarkPos = last.MarkPos;
-        r.Flags |= last.Flags & kFlagsGathered;
-        r.Wrapped = true;
-        table.Records[count - 1] = RecordInfo{};
-        table.Count.store(count - 1, std::memory_order_relaxed);
-        return;
+    RecordInfo& r = table.Records[*target];
+    r.FirstPos = last.FirstPos;
+    if (last.LowestSeq < r.LowestSeq) {
+        r.LowestSeq = last.LowestSeq;
+        r.StartPos = last.StartPos;
+        r.Date = last.Date;
+        r.Time = last.Time;
     }
+    if (last.HighestSeq > r.HighestSeq) r.HighestSeq = last.HighestSeq;
+    r.LengthMs += last.LengthMs;
+    r.BlockCount += last.BlockCount;
+    if ((last.Flags & kFlagMarker) == 0) r.MarkPos = last.MarkPos;
+    r.Flags |= last.Flags & kFlagsGathered;
+    r.Wrapped = true;
+    table.Records[count - 1] = RecordInfo{};
+    table.Count.store(count - 1, std::memory_order_relaxed);
 }
 
 enum class FileOutcome { kDone, kCancelled, kTableFull, kReadError };
@@ -100,8 +97,8 @@ struct ScanProgress {
 
 // Reads every whole block of the open file. Each block costs one positioned read of 68 bytes:
 // the trailer of the block before and the header of this one lie side by side on the card.
-FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uint32_t* last_id,
-                     ScanProgress& progress) {
+FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table,
+                     RecordGrouping& grouping, ScanProgress& progress) {
     uint8_t ends[kTrailerSize + kBlockHeaderSize];
     uint8_t* header = ends + kTrailerSize;
     size_t got = 0;
@@ -121,10 +118,12 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table, uin
         }
         if (got < kTrailerSize) return FileOutcome::kDone;  // a rest shorter than a block
         uint32_t trailer = LoadLe32(ends);
-        if (valid && h.RecordId != 0) {
+        const RecordGrouping::Step step = grouping.TakeBlock(valid, h.RecordId);
+        if (step == RecordGrouping::Step::kTableFull) return FileOutcome::kTableFull;
+        if (step != RecordGrouping::Step::kPassedOver) {
             BlockPos pos;
             SetBlockPos(&pos, index, offset);
-            if (!TakeBlock(table, last_id, h, trailer, pos)) return FileOutcome::kTableFull;
+            TakeBlock(table, step, h, trailer, pos);
         }
         progress.AddBlock();
         if (Cancelled(progress.job)) return FileOutcome::kCancelled;
@@ -161,18 +160,18 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
 
     job.SetProgress(0, total);
     ScanProgress counter{job};
-    uint32_t last_id = 0;
+    RecordGrouping grouping;
     uint16_t file_count = table.FileCount.load();
     for (uint16_t i = 0; i < file_count; ++i) {
         if (!files.OpenFile(i)) continue;
-        FileOutcome outcome = ScanFile(files, i, table, &last_id, counter);
+        FileOutcome outcome = ScanFile(files, i, table, grouping, counter);
         files.CloseFile();
         if (outcome == FileOutcome::kCancelled || Cancelled(job)) return ScanResult::kCancelled;
         if (outcome == FileOutcome::kReadError) {
             read_error = true;
             platform::KeepFirstError(error, files.Error());
         }
-        if (outcome == FileOutcome::kTableFull || table.Count.load() >= kMaxRecords) break;
+        if (outcome == FileOutcome::kTableFull || grouping.EndFile()) break;
     }
     MergeWrappedRecord(table);
     return read_error ? ScanResult::kReadError : ScanResult::kComplete;

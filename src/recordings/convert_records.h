@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "platform/job_control.h"
+#include "recordings/convert_options.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -16,18 +17,23 @@ namespace zopt {
 // setting into it before each conversion.
 extern std::atomic<bool> ConvertGpsExtract;
 
-// Converts every record of the table whose State is selected, reading the data files of |folder|.
-// The output folder, the file-name mask and the size limit come from the program settings (Ini);
-// without settings the names go to the current folder with an empty mask and the largest limit.
-// The conversion goes on until |job| asks for a cancel; the progress counts the blocks read of
-// the selected records' blocks. True when no step failed (a cancel alone is no failure). Every
-// record whose conversion was started, also one that failed or was cancelled, is marked converted
-// afterwards; selected records the conversion did not come to stay selected. |*error| (when
-// given) tells the first file operation that failed: the one that failed the conversion, or, with
-// a true result, a GPX track or a converted mark that did not reach the disk while the conversion
-// went on.
-bool ConvertRecords(const std::string& folder, JobControl& job,
+// Converts every record of the table whose State is selected, reading the data files of |folder|,
+// into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
+// progress counts the blocks read of the selected records' blocks. True when no step failed (a
+// cancel alone is no failure). Every record whose conversion was started, also one that failed or
+// was cancelled, is marked converted afterwards; selected records the conversion did not come to
+// stay selected. |*error| (when given) tells the first file operation that failed: the one that
+// failed the conversion, or, with a true result, a GPX track or a converted mark that did not
+// reach the disk while the conversion went on.
+bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
                     platform::IoError* error = nullptr);
+
+// The options of the program settings (Ini) and ConvertGpsExtract: the output folder, the
+// file-name mask and the size limit; without settings the names go to the current folder with an
+// empty mask and the largest limit the settings allow.
+ConvertOptions ConvertOptionsFromSettings();
+// ConvertRecords with ConvertOptionsFromSettings(), as the worker thread runs it.
+bool ConvertRecords(const std::string& folder, JobControl& job, platform::IoError* error = nullptr);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
 // order, in place, and in the record's Flags. Only a valid header that carries the record's ID is

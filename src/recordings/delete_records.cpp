@@ -318,7 +318,8 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
                 KeepFirstError(copies.error(), in->Error());
                 return false;
             }
-            if (!IsBlockHeaderValid(header) || LoadLe32(header + 0x28) != id) return false;
+            if (!IsBlockHeaderValid(header) || ParseBlockHeader(header).RecordId != id)
+                return false;
         }
         if (!out.Append(*in, first.Offset, run)) return false;
         progress.Add(run);

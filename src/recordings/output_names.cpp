@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/utf8.h"
 #include "recordings/card_format.h"
 #include "settings/program_settings.h"
 
@@ -66,21 +67,29 @@ void AppendMaskLetter(std::string* out, char letter, const RecordInfo& r) {
 
 }  // namespace
 
+std::string MakeOutputStem(const std::string& folder, const std::string& mask,
+                           const RecordInfo& record, uint32_t part) {
+    std::string name = folder;
+    size_t i = 0;
+    while (i < mask.size()) {
+        if (mask[i] != '%') {
+            name += mask[i++];
+            continue;
+        }
+        if (++i == mask.size()) break;
+        AppendMaskLetter(&name, mask[i], record);
+        // The % takes the whole character after it, so that a multi-byte one leaves no stray
+        // continuation bytes in the name.
+        i += Utf8CharacterLength(mask, i);
+    }
+    AppendFormat(&name, "_P%u", part);
+    return name;
+}
+
 std::string MakeOutputNameIn(const std::string& folder, const std::string& mask,
                              const RecordInfo& record, uint32_t part,
                              const std::string& extension) {
-    std::string name = folder;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        if (mask[i] != '%') {
-            name += mask[i];
-            continue;
-        }
-        if (i + 1 == mask.size()) break;
-        AppendMaskLetter(&name, mask[++i], record);
-    }
-    AppendFormat(&name, "_P%u.", part);
-    name += extension;
-    return name;
+    return MakeOutputStem(folder, mask, record, part) + "." + extension;
 }
 
 std::string MakeOutputName(const std::string& mask, const RecordInfo& record, uint32_t part,

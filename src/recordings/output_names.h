@@ -13,6 +13,9 @@ namespace zopt {
 // rates, %R record mode; any other character after % adds nothing.
 std::string MakeOutputNameIn(const std::string& folder, const std::string& mask,
                              const RecordInfo& record, uint32_t part, const std::string& extension);
+// The same without "." and the extension: the part's name that the MP4 and GPX files share.
+std::string MakeOutputStem(const std::string& folder, const std::string& mask,
+                           const RecordInfo& record, uint32_t part);
 
 // The same in the output folder of the program settings (none when there are no settings).
 std::string MakeOutputName(const std::string& mask, const RecordInfo& record, uint32_t part,

@@ -1,5 +1,6 @@
 #include "recordings/record_blocks.h"
 
+#include <optional>
 #include <utility>
 
 #include "recordings/card_format.h"
@@ -7,45 +8,41 @@
 namespace zopt {
 
 void RecordBlockMap::TakeBlock(const uint8_t* header, const BlockPos& pos) {
-    if (!IsBlockHeaderValid(header)) return;
-    uint32_t id = LoadLe32(header + 0x28);
-    if (id == 0) return;
-    // The scan stops reading once the table is full; any recording block after that point is
-    // one the table does not describe.
-    if (full_) {
-        overflow_ = true;
-        return;
-    }
-    if (id != last_id_) {
-        last_id_ = id;
-        if (records_.size() >= kMaxRecords) {
-            overflow_ = true;
-            full_ = true;
+    const uint32_t id = ParseBlockHeader(header).RecordId;
+    switch (grouping_.TakeBlock(IsBlockHeaderValid(header), id)) {
+        case RecordGrouping::Step::kPassedOver:
             return;
-        }
-        records_.push_back(Found{id, false, {}});
+        case RecordGrouping::Step::kTableFull:
+            // The scan stopped reading here: this block and every later one of a recording are
+            // blocks the table does not describe.
+            overflow_ = true;
+            return;
+        case RecordGrouping::Step::kOpens:
+            records_.push_back(Found{id, false, {}});
+            break;
+        case RecordGrouping::Step::kContinues:
+            break;
     }
     records_.back().blocks.push_back(pos);
 }
 
 void RecordBlockMap::EndFile() {
-    if (records_.size() >= kMaxRecords) full_ = true;
+    grouping_.EndFile();
 }
 
 void RecordBlockMap::Finish() {
-    if (records_.size() < 2) return;
+    const auto count = static_cast<uint32_t>(records_.size());
+    const std::optional<uint32_t> target =
+        RecordGrouping::WrapTarget(count, [&](uint32_t i) { return records_[i].id; });
+    if (!target) return;
     Found& last = records_.back();
-    for (size_t j = 0; j + 1 < records_.size(); ++j) {
-        Found& r = records_[j];
-        if (r.id != last.id) continue;
-        // The part at the end of the set holds the lower sequence numbers: it goes first.
-        std::vector<BlockPos> blocks = std::move(last.blocks);
-        blocks.insert(blocks.end(), r.blocks.begin(), r.blocks.end());
-        r.blocks = std::move(blocks);
-        r.wrapped = true;
-        records_.pop_back();
-        return;
-    }
+    Found& r = records_[*target];
+    // The part at the end of the set holds the lower sequence numbers: it goes first.
+    std::vector<BlockPos> blocks = std::move(last.blocks);
+    blocks.insert(blocks.end(), r.blocks.begin(), r.blocks.end());
+    r.blocks = std::move(blocks);
+    r.wrapped = true;
+    records_.pop_back();
 }
 
 bool RecordBlockMap::MatchesTable(const RecordInfo* records, uint32_t count) const {

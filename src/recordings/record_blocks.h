@@ -1,10 +1,11 @@
 #pragma once
-// The blocks of each recording, found again from the block headers exactly as the card scan
-// groups them, so that a rebuild of the card takes every block of a kept recording and nothing
+// The blocks of each recording, found again from the block headers by the grouping rule of the
+// card scan, so that a rebuild of the card takes every block of a kept recording and nothing
 // else: no damaged block, no block of ID 0 and no block of another recording stands in for one.
 #include <cstdint>
 #include <vector>
 
+#include "recordings/record_grouping.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -36,8 +37,7 @@ class RecordBlockMap {
         std::vector<BlockPos> blocks;
     };
     std::vector<Found> records_;
-    uint32_t last_id_ = 0;
-    bool full_ = false;
+    RecordGrouping grouping_;
     bool overflow_ = false;
 };
 

@@ -60,7 +60,7 @@ std::string RecordSizeText(const RecordInfo& r) {
 }
 
 uint32_t RecordFps(const RecordInfo& r) {
-    if (r.Content == 2 || r.FramePeriod == 0) return 0;
+    if (!HasVideo(r.Content) || r.FramePeriod == 0) return 0;
     return (r.FramePeriod / 2 + 90000) / r.FramePeriod;
 }
 
@@ -69,8 +69,8 @@ std::string RecordFpsText(const RecordInfo& r) {
 }
 
 std::string RecordBitrateText(const RecordInfo& r) {
-    unsigned video = r.Content == 2 ? 0 : r.VideoBitrate / 1000;
-    unsigned audio = r.Content == 1 ? 0 : r.AudioBitrate / 1000;
+    unsigned video = HasVideo(r.Content) ? r.VideoBitrate / 1000 : 0;
+    unsigned audio = HasAudio(r.Content) ? r.AudioBitrate / 1000 : 0;
     return Format("%ukbps / %ukbps", video, audio);
 }
 

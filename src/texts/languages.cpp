@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "platform/utf8.h"
 #include "texts/builtin_texts.h"
 
 namespace zopt {
@@ -37,7 +38,7 @@ constexpr std::array<TextId, 52> LangLetterTable = {
 
 struct Language {
     std::string name;
-    std::string path;  // "./" and the file name; empty for a built-in language
+    std::string path;  // the folder scanned and the file name; empty for a built-in language
 };
 
 struct LanguageState {
@@ -69,12 +70,12 @@ bool HasLanguageFileExtension(const std::string& name) {
     return true;
 }
 
-// Regular files of the current folder named "*.lng", sorted by name so that the stored language
-// index keeps naming the same file from one run to the next.
-std::vector<std::string> FindLanguageFiles() {
+// Regular files of |folder| named "*.lng", sorted by name so that the stored language index keeps
+// naming the same file from one run to the next.
+std::vector<std::string> FindLanguageFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(".", ec);
+    std::filesystem::directory_iterator it(folder, ec);
     for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
@@ -132,33 +133,20 @@ TextId LetterText(char letter) {
     return kNoText;
 }
 
-// Bytes taken by the character that starts at `pos`: a UTF-8 lead byte takes its continuation
-// bytes with it, as far as they are present; anything else is one byte.
-size_t CharacterLength(std::string_view text, size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    size_t wanted = 1;
-    if ((lead & 0xE0) == 0xC0)
-        wanted = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        wanted = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        wanted = 4;
-    size_t length = 1;
-    while (length < wanted && pos + length < text.size() &&
-           (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
-        ++length;
-    return length;
-}
-
 }  // namespace
 
 void LangScan() {
+    LangScan(".");
+}
+
+void LangScan(const std::string& folder) {
     g_state.current = 0;
     g_state.languages.clear();
     g_state.file_texts.clear();
-    for (const std::string& name : FindLanguageFiles()) {
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : FindLanguageFiles(folder.empty() ? "." : folder)) {
         if (static_cast<int32_t>(g_state.languages.size()) >= kMaxLanguages) break;
-        std::string path = "./" + name;
+        std::string path = prefix + name;
         const platform::IniFile ini(path);
         std::string display = ini.ReadString(kLanguageSection, kNameKey, "");
         if (display.empty()) continue;  // a file without a name is not offered
@@ -212,7 +200,7 @@ std::string LangExpand(std::string_view text_template) {
         if (pos >= text_template.size()) break;  // a star at the end stands for nothing
         const TextId id = LetterText(text_template[pos]);
         if (IsValidId(id)) result.append(TextOf(id));
-        pos += CharacterLength(text_template, pos);
+        pos += Utf8CharacterLength(text_template, pos);
     }
     return result;
 }

@@ -2,11 +2,11 @@
 // The languages offered to the user and the lookup of every user-interface text by its TextId.
 //
 // LangScan decides once per run where the texts come from: the named language files "*.lng" of
-// the current folder, or, when there is none, the built-in English and Russian tables. A language
-// file is an INI file: section "LANGUAGE" key "NAME" is the name offered, section "STRINGS" keys
-// "STR0" to "STR295" hold the texts; a backslash stands for a line break, and a missing or empty
-// text falls back to the built-in English one. Texts from a file are plain text: callers must
-// never hand them to a printf-style format.
+// the manager's folder (the current folder at start-up), or, when there is none, the built-in
+// English and Russian tables. A language file is an INI file: section "LANGUAGE" key "NAME" is the
+// name offered, section "STRINGS" keys "STR0" to "STR295" hold the texts; a backslash stands for a
+// line break, and a missing or empty text falls back to the built-in English one. Texts from a file
+// are plain text: callers must never hand them to a printf-style format.
 //
 // All functions belong to the main thread; the module has no lock.
 #include <cstdint>
@@ -20,7 +20,9 @@ namespace zopt {
 // Languages held at most; further named files are not offered.
 inline constexpr int32_t kMaxLanguages = 16;
 
-// Finds the languages offered and makes language 0 current.
+// Finds the languages offered by the files of |folder| and makes language 0 current.
+void LangScan(const std::string& folder);
+// LangScan of the current folder, where the manager keeps its language files.
 void LangScan();
 // Number of languages offered (0 before LangScan).
 int32_t LangCount();

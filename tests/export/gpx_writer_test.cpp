@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,9 @@ std::string Gga(const std::string& altitude) {
     return "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9," + altitude + ",46.9,M,,*47";
 }
 
-class GpxWriterTest : public ::testing::Test {
+// The fixture is the writer under test, so that the cases call it as the demultiplexer does.
+class GpxWriterTest : public ::testing::Test, protected GpxWriter {
   protected:
-    void SetUp() override { GpxResetForTests(); }
-    void TearDown() override { GpxResetForTests(); }
-
     // The file's text between the header and the end, after the sentences.
     std::string BodyAfter(const std::vector<std::string>& sentences) {
         EXPECT_TRUE(GpxOpen(path));
@@ -201,24 +200,26 @@ namespace zopt {
 namespace {
 
 // Every file operation of a track made to fail in turn: opening or closing reports it, with the
-// file's path and the system's reason.
+// file's path and the system's reason. Each run has a writer of its own, as each conversion has.
 TEST_F(GpxWriterTest, EveryFailedStepIsToldWithItsReason) {
     const std::vector<std::string> sentences = {Gga("545.4"), Rmc("A", "4807.038,N", "01131.000,E"),
                                                 Rmc("V", "4807.038,N", "01131.000,E"),
                                                 Rmc("A", "4807.038,N", "01131.000,E")};
-    test::FailEachOperation([] { GpxResetForTests(); },
+    std::optional<GpxWriter> writer;
+    test::FailEachOperation([&] { writer.emplace(); },
                             [&](platform::IoError* error) {
-                                bool opened = GpxOpen(path);
+                                GpxWriter& w = *writer;
+                                bool opened = w.GpxOpen(path);
                                 for (const auto& s : sentences)
-                                    GpxPutSentence(s.data(), uint32_t(s.size()));
-                                bool closed = GpxClose();
-                                *error = GpxLastError();
+                                    w.GpxPutSentence(s.data(), uint32_t(s.size()));
+                                bool closed = w.GpxClose();
+                                *error = w.GpxLastError();
                                 return opened && closed;
                             },
                             [&](const test::FaultRun& run, uint64_t) {
                                 EXPECT_FALSE(run.ok);
                                 test::ExpectToldWithReason(run, path);
-                                EXPECT_FALSE(GpxIsOpen());
+                                EXPECT_FALSE(writer->GpxIsOpen());
                             });
 }
 

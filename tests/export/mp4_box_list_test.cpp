@@ -13,24 +13,24 @@ struct Entry {
     uint32_t length;
 };
 
-Entry Get(uint32_t i) {
-    const uint8_t* header = nullptr;
-    const uint8_t* data = nullptr;
-    uint32_t headerLength = 99, length = 99;
-    EXPECT_TRUE(BoxListGet(i, &header, &headerLength, &data, &length));
-    return {std::string(reinterpret_cast<const char*>(header), header ? headerLength : 0), data,
-            length};
-}
-
 std::string Header(uint32_t size, const char* name) {
     std::string h = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
     return h + std::string(name, 4);
 }
 
-class BoxListTest : public ::testing::Test {
+// The fixture is the list under test, so that the cases call it as the writer does.
+class BoxListTest : public ::testing::Test, protected Mp4BoxList {
   protected:
     void SetUp() override { ASSERT_TRUE(BoxListInit(64)); }
-    void TearDown() override { BoxListFree(); }
+
+    Entry Get(uint32_t i) {
+        const uint8_t* header = nullptr;
+        const uint8_t* data = nullptr;
+        uint32_t headerLength = 99, length = 99;
+        EXPECT_TRUE(BoxListGet(i, &header, &headerLength, &data, &length));
+        return {std::string(reinterpret_cast<const char*>(header), header ? headerLength : 0), data,
+                length};
+    }
 };
 
 TEST_F(BoxListTest, SizesFollowChildrenAndGrowingMediaData) {

@@ -209,6 +209,21 @@ TEST_F(Mp4TestFileTest, ChangedOrCutFilesAreFound) {
          [&](std::string& s) { PutU32(s, FindBox(s, "stsc", moov) + 20, 0xFFFFFFFF); },
          R::kDamaged},
         {"box larger than its parent", [&](std::string& s) { grow(s, {udta}, 1); }, R::kDamaged},
+        // The video track's last box runs four bytes into the audio track that follows it.
+        {"box running into its parent's sibling",
+         [&](std::string& s) { grow(s, {FindBox(s, "mdia", moov)}, 4); }, R::kDamaged},
+        {"extra chunk offset that no chunk uses",
+         [&](std::string& s) {
+             const uint64_t stco = FindBox(s, "stco", moov);
+             const uint64_t end = stco + GetU32(s, stco);
+             PutU32(s, stco + 12, GetU32(s, stco + 12) + 1);
+             s.insert(end, U32(layout.videoOffsets.front()));
+             grow(s,
+                  {moov, FindBox(s, "trak", moov), FindBox(s, "mdia", moov),
+                   FindBox(s, "minf", moov), FindBox(s, "stbl", moov), stco},
+                  4);
+         },
+         R::kDamaged},
         {"box smaller than a header", [&](std::string& s) { PutU32(s, moov + 8, 7); }, R::kDamaged},
         {"empty file", [](std::string& s) { s.clear(); }, R::kDamaged},
     };

@@ -61,12 +61,12 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
 
     test::TempDir dir;
     std::string path = dir.Join("real.mp4");
-    Mp4ResetForTests();
-    ASSERT_TRUE(Mp4Create(path, 2, 3600));
-    ASSERT_TRUE(Mp4Start());
-    ASSERT_TRUE(SetVideoConfig(320, 240, 3600, U8(sps), uint32_t(sps.size()), U8(pps),
-                               uint32_t(pps.size())));
-    ASSERT_TRUE(SetAudioConfig(48000, 16, 1, config, 2));
+    Mp4Writer writer;
+    ASSERT_TRUE(writer.Mp4Create(path, 2, 3600));
+    ASSERT_TRUE(writer.Mp4Start());
+    ASSERT_TRUE(writer.SetVideoConfig(320, 240, 3600, U8(sps), uint32_t(sps.size()), U8(pps),
+                                      uint32_t(pps.size())));
+    ASSERT_TRUE(writer.SetAudioConfig(48000, 16, 1, config, 2));
     // Frames in time order, flushed the way the demultiplexer does: before each key frame and when
     // 200 audio frames wait.
     std::string allVideo, allAudio;
@@ -74,28 +74,28 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     for (size_t i = 0; i < frames.size(); ++i) {
         const double videoTime = i * 0.04;
         while (nextAudio < aacFrames.size() && nextAudio * 1024 / 48000.0 <= videoTime) {
-            if (PendingAudioCount() >= 200) {
-                ASSERT_TRUE(FlushChunks());
+            if (writer.PendingAudioCount() >= 200) {
+                ASSERT_TRUE(writer.FlushChunks());
             }
             const std::string& a = aacFrames[nextAudio++];
-            ASSERT_TRUE(AddAudioFrame(U8(a), uint32_t(a.size()), 0));
+            ASSERT_TRUE(writer.AddAudioFrame(U8(a), uint32_t(a.size()), 0));
             allAudio += a;
         }
         if (frames[i].second) {
-            ASSERT_TRUE(FlushChunks());
+            ASSERT_TRUE(writer.FlushChunks());
         }
-        ASSERT_TRUE(AddVideoFrame(U8(frames[i].first), uint32_t(frames[i].first.size()),
-                                  uint32_t(i * 3600)));
+        ASSERT_TRUE(writer.AddVideoFrame(U8(frames[i].first), uint32_t(frames[i].first.size()),
+                                         uint32_t(i * 3600)));
         allVideo += frames[i].first;
     }
     while (nextAudio < aacFrames.size()) {
         const std::string& a = aacFrames[nextAudio++];
-        ASSERT_TRUE(AddAudioFrame(U8(a), uint32_t(a.size()), 0));
+        ASSERT_TRUE(writer.AddAudioFrame(U8(a), uint32_t(a.size()), 0));
         allAudio += a;
     }
-    ASSERT_TRUE(FlushChunks());
-    ASSERT_TRUE(Mp4WriteHeaders());
-    ASSERT_TRUE(Mp4Free());
+    ASSERT_TRUE(writer.FlushChunks());
+    ASSERT_TRUE(writer.Mp4WriteHeaders());
+    ASSERT_TRUE(writer.Mp4Free());
 
     int status;
     std::string probe = RunCommand("ffprobe -v error -show_streams '" + path + "' 2>&1", &status);
@@ -115,7 +115,6 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     std::string file = test::ReadFile(path);
     EXPECT_EQ(test::ReadBe32(file, file.size() - 4),
               test::BitwiseCrc(allAudio) ^ test::BitwiseCrc(allVideo));
-    Mp4ResetForTests();
 }
 
 }  // namespace

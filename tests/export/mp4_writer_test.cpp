@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,9 @@ const uint8_t* U8(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-class Mp4WriterTest : public ::testing::Test {
+// The fixture is the writer under test, so that the cases call it as the demultiplexer does.
+class Mp4WriterTest : public ::testing::Test, protected Mp4Writer {
   protected:
-    void SetUp() override { Mp4ResetForTests(); }
-    void TearDown() override { Mp4ResetForTests(); }
     // Closes the part as the conversion does and gives the file's bytes.
     std::string Finish() {
         EXPECT_TRUE(FlushChunks());
@@ -423,19 +423,23 @@ namespace {
 
 // Every file operation of a part made to fail in turn: the part's calls report the failure and
 // the writer tells it with the file's path and the system's reason. (An MP4 file grows as the
-// frames come; a failed part stays as far as it got, as the conversion expects.)
+// frames come; a failed part stays as far as it got, as the conversion expects.) Each run has a
+// writer of its own, as each conversion has.
 TEST_F(Mp4WriterTest, EveryFailedStepIsToldWithItsReason) {
     const std::string video = Bytes(3000, 1), audio = Bytes(200, 2);
-    test::FailEachOperation([] { Mp4ResetForTests(); },
+    std::optional<Mp4Writer> writer;
+    test::FailEachOperation([&] { writer.emplace(); },
                             [&](platform::IoError* error) {
-                                bool ok = Mp4Create(path, 10, 3600) && Mp4Start();
+                                Mp4Writer& w = *writer;
+                                bool ok = w.Mp4Create(path, 10, 3600) && w.Mp4Start();
                                 for (uint32_t i = 0; ok && i < 3; ++i) {
-                                    ok = AddVideoFrame(U8(video), 3000, i * 3600) &&
-                                         AddAudioFrame(U8(audio), 200, i * 3600) && FlushChunks();
+                                    ok = w.AddVideoFrame(U8(video), 3000, i * 3600) &&
+                                         w.AddAudioFrame(U8(audio), 200, i * 3600) &&
+                                         w.FlushChunks();
                                 }
-                                ok = ok && Mp4WriteHeaders();
-                                ok = Mp4Free() && ok;
-                                *error = Mp4LastError();
+                                ok = ok && w.Mp4WriteHeaders();
+                                ok = w.Mp4Free() && ok;
+                                *error = w.Mp4LastError();
                                 return ok;
                             },
                             [&](const test::FaultRun& run, uint64_t) {

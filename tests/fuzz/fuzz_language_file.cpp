@@ -19,16 +19,13 @@ namespace {
 constexpr size_t kMaxTemplate = 512;
 
 std::string g_folder;
-std::string g_start_folder;
 
 void RemoveFolder() {
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
 }
 
-// A private folder for the whole run, so the scan only ever sees the file written there. It is the
-// current folder only while one input runs: libFuzzer resolves its corpus paths against the
-// folder it was started in.
+// A private folder for the whole run, so the scan only ever sees the file written there.
 void CreateFolder() {
     if (!g_folder.empty()) return;
     const char* base = std::getenv("TMPDIR");
@@ -37,28 +34,20 @@ void CreateFolder() {
     name.push_back('\0');
     if (!::mkdtemp(name.data())) std::abort();
     g_folder = name.data();
-    g_start_folder = std::filesystem::current_path().string();
     std::atexit(RemoveFolder);
 }
-
-class InFolder {
-  public:
-    InFolder() { std::filesystem::current_path(g_folder); }
-    ~InFolder() { std::filesystem::current_path(g_start_folder); }
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateFolder();
-    const InFolder in_folder;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     {
-        std::ofstream out("fuzz.lng", std::ios::binary | std::ios::trunc);
+        std::ofstream out(g_folder + "/fuzz.lng", std::ios::binary | std::ios::trunc);
         out.write(input.data(), static_cast<std::streamsize>(input.size()));
     }
     zopt::LangResetForTests();
-    zopt::LangScan();
+    zopt::LangScan(g_folder);
     const int32_t count = zopt::LangCount();
     for (int32_t language = -1; language <= count; ++language) {
         zopt::LangSelect(language);

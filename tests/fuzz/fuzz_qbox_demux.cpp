@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "export/gpx_writer.h"
-#include "export/mp4_writer.h"
 #include "recordings/card_format.h"
 #include "recordings/qbox_demux.h"
 
@@ -35,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string gpx = Folder() + "/part.gpx";
     // The first byte picks a frame period, so that both stand-in and odd periods are tried.
     uint32_t period = size > 0 ? 1 + data[0] * 100u : 3600;
-    if (!zopt::QboxBegin(mp4, gpx, 5, period)) return 0;
+    zopt::QboxDemux demux;
+    if (!demux.QboxBegin(mp4, gpx, 5, period)) return 0;
     const size_t payload = zopt::kPayloadEnd - zopt::kPayloadStart;
     for (size_t at = size > 0 ? 1 : 0; at < size; at += payload) {
         std::memset(block.data(), 0xFF, block.size());
@@ -44,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zopt::PayloadWalker walker(block.data());
         const uint8_t* box;
         uint32_t boxSize;
-        while (walker.Next(&box, &boxSize)) zopt::QboxFeed(box, boxSize);
+        while (walker.Next(&box, &boxSize)) demux.QboxFeed(box, boxSize);
         // A box handed over with fewer bytes than its size field claims must be refused too.
-        if (n >= 8) zopt::QboxFeed(data + at, static_cast<uint32_t>(n < 64 ? n : 64));
+        if (n >= 8) demux.QboxFeed(data + at, static_cast<uint32_t>(n < 64 ? n : 64));
     }
-    zopt::QboxEnd();
+    demux.QboxEnd();
     return 0;
 }

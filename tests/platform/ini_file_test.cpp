@@ -67,6 +67,35 @@ TEST(IniFile, ReadsCaseInsensitiveTrimmedValuesFromCrLfAndLf) {
     EXPECT_FALSE(ini.SectionExists("none"));
 }
 
+TEST(IniFile, OnePairOfEnclosingDoubleQuotesIsTakenOff) {
+    struct Case {
+        const char* line;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"v=\"%D_%T\"", "%D_%T"},
+        // Blanks inside the quotes stay.
+        {"v = \" spaced \" ", " spaced "},
+        {"v=\"\"", ""},
+        // Only one pair is taken off.
+        {"v=\"\"twice\"\"", "\"twice\""},
+        {"v=\"open", "\"open"},
+        {"v=close\"", "close\""},
+        {"v=\"", "\""},
+        {"v=a\"b\"c", "a\"b\"c"},
+        {"v='single'", "'single'"},
+        {"v=\"12\"", "12"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteFile(dir.Join("q.ini"), std::string("[s]\r\n") + c.line + "\r\n");
+        IniFile ini(dir.Join("q.ini"));
+        EXPECT_EQ(ini.ReadString("s", "v", "-"), c.want) << c.line;
+    }
+    WriteFile(dir.Join("q.ini"), "[s]\r\nv=\"12\"\r\n");
+    EXPECT_EQ(IniFile(dir.Join("q.ini")).ReadInteger("s", "v", 0), 12);
+}
+
 TEST(IniFile, MissingFileReadsAsEmpty) {
     TempDir dir;
     IniFile ini(dir.Join("none.ini"));

@@ -149,9 +149,6 @@ class ConvertMediaTest : public ::testing::Test {
     }
     static void ResetModules() {
         ResetRecordTable();
-        Mp4ResetForTests();
-        QboxResetForTests();
-        GpxResetForTests();
         ConvertGpsExtract = true;
     }
 

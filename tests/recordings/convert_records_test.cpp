@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "convert_test_probe.h"
@@ -18,6 +19,7 @@
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
 #include "support/fault_table.h"
+#include "support/media_streams.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -76,23 +78,18 @@ class ConvertRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        Mp4ResetForTests();
-        GpxResetForTests();
-        QboxResetForTests();
-        ConvertGpsExtract = true;
-        ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
-        ini_->SetOutPath(out_.path() + "/");
-        ini_->SetFileMask("%D_%T");
-        Ini = ini_.get();
+        options_.outFolder = out_.path() + "/";
+        options_.fileMask = "%D_%T";
     }
-    void TearDown() override { Ini = nullptr; }
 
     void WriteAndScan(const CardBuilder& card) {
         ASSERT_TRUE(card.Write(card_.path()));
         JobControl scan;
         ASSERT_EQ(ScanRecords(card_.path(), scan), ScanResult::kComplete);
     }
-    bool Convert() { return ConvertRecords(card_.path() + "/", job_); }
+    bool Convert(platform::IoError* error = nullptr) {
+        return ConvertRecords(card_.path() + "/", options_, job_, error);
+    }
     uint32_t Progress() const { return job_.Scaled(10000); }
     void SelectAll() {
         for (uint32_t i = 0; i < GetRecordCount(); ++i) SetRecordSelected(i, true);
@@ -121,8 +118,8 @@ class ConvertRecordsTest : public ::testing::Test {
         return all;
     }
 
-    test::TempDir card_, out_, settings_;
-    std::unique_ptr<TIni> ini_;
+    test::TempDir card_, out_;
+    ConvertOptions options_;
     JobControl job_;
 };
 
@@ -285,7 +282,7 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
         RecordSpec r = MediaRecord(m, 900, c.video ? 0 : 2);
         WriteAndScan(CardBuilder(64).AddRecord(r));
         SelectAll();
-        Ini->MaxFileLen = c.limit;
+        options_.sizeLimit = c.limit;
         EXPECT_TRUE(Convert());
         auto parts = Parts();
         ASSERT_GT(parts.size(), 2u);
@@ -305,6 +302,147 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
             if (c.limit > 0 && p + 1 < parts.size()) {
                 ExpectEndsWithinOneSplitPointOfTheLimit(parts[p], c.limit, c.video, p);
             }
+        }
+    }
+}
+
+// At a part boundary the limit sees a key frame whose part has reached the limit exactly: the
+// part ends there, not one group of pictures later.
+TEST_F(ConvertRecordsTest, PartThatReachesTheLimitExactlyAtAKeyFrameEndsThere) {
+    Media m = MakeMedia(24, 8, true, false);
+    // The part's size when the second key frame comes: the file's start and the frames before.
+    uint32_t limit = 36;
+    for (size_t i = 0; i < 8; ++i) limit += static_cast<uint32_t>(m.video[i].size());
+    WriteAndScan(CardBuilder(16).AddRecord(MediaRecord(m, 20000, 1)));
+    SelectAll();
+    options_.sizeLimit = limit;
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].video.samples.size(), 8u);
+    EXPECT_EQ(AllVideo(parts), m.video);
+}
+
+// A box size damaged inside a split frame: the frame's first piece must not be joined to a later
+// block's continuation, nor written cut short, and the conversion says that it failed.
+TEST_F(ConvertRecordsTest, DamagedBoxSizeInsideASplitFrameFailsWithoutSplicedFrames) {
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    auto blocks = CardBuilder::RecordBlocks(r);
+    // The first block after the start that opens with a continuation: its size runs past the
+    // payload.
+    size_t damaged = 0;
+    for (size_t i = 2; i < blocks.size() && damaged == 0; ++i) {
+        const Bytes& p = blocks[i].payload;
+        if (p.size() >= 12 && (p[9] & 0x80) != 0) damaged = i;
+    }
+    ASSERT_NE(damaged, 0u);
+    blocks[damaged].payload[0] = 0x00;
+    blocks[damaged].payload[1] = 0x10;  // 1 MiB
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    EXPECT_FALSE(Convert());
+    auto parts = Parts();
+    ASSERT_FALSE(parts.empty());
+    const std::set<std::string> video(m.video.begin(), m.video.end());
+    const std::set<std::string> audio(m.audio.begin(), m.audio.end());
+    for (const std::string& f : AllVideo(parts)) EXPECT_EQ(video.count(f), 1u) << f.size();
+    for (const std::string& f : AllAudio(parts)) EXPECT_EQ(audio.count(f), 1u) << f.size();
+    EXPECT_TRUE(IsRecordConverted(0));
+}
+
+// An audio-only record with GPS at the smallest limits: every part holds an audio frame, so no
+// part is an MP4 without a track, and each point keeps the altitude sent just before it.
+TEST_F(ConvertRecordsTest, GpsSentencesAloneNeverMakeAPart) {
+    for (uint32_t limit : {0u, 1u}) {
+        SCOPED_TRACE(limit);
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        ResetRecordTable();
+        Media m = MakeMedia(40, 8, false, true);
+        // A pair of sentences, altitude first, after every fifth audio frame.
+        const std::vector<std::string> nmea = test::MakeNmeaDrive(8);
+        std::vector<MediaSample> samples;
+        size_t sentence = 0;
+        for (size_t i = 0; i < m.stream.samples.size(); ++i) {
+            samples.push_back(m.stream.samples[i]);
+            if (i % 5 == 4 && sentence + 1 < nmea.size()) {
+                for (int k = 0; k < 2; ++k, ++sentence) {
+                    const std::string& text = nmea[sentence];
+                    samples.push_back({test::kQboxNmea, Bytes(text.begin(), text.end()), 0, false});
+                }
+            }
+        }
+        m.stream.samples = samples;
+        RecordSpec r = MediaRecord(m, 900, 2);
+        r.gps = true;
+        WriteAndScan(CardBuilder(64).AddRecord(r));
+        SelectAll();
+        options_.sizeLimit = limit;
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_GT(parts.size(), 2u);
+        size_t points = 0, elevations = 0;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            EXPECT_TRUE(parts[p].audio.present) << "part " << p;
+            EXPECT_FALSE(parts[p].audio.samples.empty()) << "part " << p;
+            const std::string gpx =
+                test::ReadFile(out_.Join("D090305_T140702_P" + std::to_string(p) + ".gpx"));
+            for (size_t at = 0; (at = gpx.find("<trkpt", at)) != std::string::npos; ++at) ++points;
+            for (size_t at = 0; (at = gpx.find("<ele>", at)) != std::string::npos; ++at)
+                ++elevations;
+        }
+        EXPECT_EQ(AllAudio(parts), m.audio);
+        EXPECT_EQ(points, sentence / 2);
+        EXPECT_EQ(elevations, points);
+    }
+}
+
+// Records whose names come out the same never overwrite one another: the first keeps the mask's
+// name, a later one gets a numeric suffix, and its GPX file the same.
+TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting) {
+    struct Case {
+        const char* what;
+        const char* mask;
+        uint8_t hoursOfSecond;  // 14: the same start second as the first record
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"same start second",
+         "%D_%T",
+         14,
+         {"D090305_T140702_P0", "D090305_T140702_P0_1", "D090305_T140702_P0_2"}},
+        {"mask without date and time", "rec", 15, {"rec_P0", "rec_P0_1", "rec_P0_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.path());
+        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(card_.path());
+        std::filesystem::create_directory(card_.path());
+        ResetRecordTable();
+        CardBuilder card(8);
+        std::vector<Media> media;
+        for (uint32_t k = 0; k < 3; ++k) {
+            media.push_back(MakeMedia(4 + k, 2, true, false, 100 + 10 * k));
+            RecordSpec r = MediaRecord(media.back(), 20000, 1);
+            r.id = 3 + k;
+            r.gps = true;
+            if (k > 0) r.base.hours = c.hoursOfSecond;
+            card.AddRecord(r);
+        }
+        WriteAndScan(card);
+        SelectAll();
+        options_.fileMask = c.mask;
+        EXPECT_TRUE(Convert());
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string stem = out_.Join(c.names[k]);
+            test::ProbedMp4 part = test::ProbeMp4(stem + ".mp4");
+            EXPECT_TRUE(part.ok) << stem;
+            EXPECT_EQ(part.video.samples, media[k].video) << stem;
+            EXPECT_TRUE(std::filesystem::exists(stem + ".gpx")) << stem;
         }
     }
 }
@@ -470,7 +608,7 @@ TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
     EXPECT_NE(test::ReadFile(out_.Join("D090305_T140702_P0.gpx")).find("<trkpt"),
               std::string::npos);
     std::filesystem::remove(out_.Join("D090305_T140702_P0.gpx"));
-    ConvertGpsExtract = false;
+    options_.gpsExtract = false;
     SelectAll();
     EXPECT_TRUE(Convert());
     EXPECT_FALSE(std::filesystem::exists(out_.Join("D090305_T140702_P0.gpx")));
@@ -485,28 +623,29 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
-TEST(BoxQueue, RingLimitsAndEntriesInPlace) {
-    EXPECT_FALSE(BoxQueueInit(0));
+TEST(BoxQueueTest, RingLimitsAndEntriesInPlace) {
+    BoxQueue queue;
+    EXPECT_FALSE(queue.BoxQueueInit(0));
     uint8_t box[3] = {1, 2, 3};
     uint8_t other[3] = {9, 8, 7};
     QueuedBox e{box, 3, true};
-    EXPECT_FALSE(BoxQueuePush(&e));
-    ASSERT_TRUE(BoxQueueInit(2));
-    EXPECT_TRUE(BoxQueuePush(&e));
+    EXPECT_FALSE(queue.BoxQueuePush(&e));
+    ASSERT_TRUE(queue.BoxQueueInit(2));
+    EXPECT_TRUE(queue.BoxQueuePush(&e));
     EXPECT_EQ(e.data, box);  // the box stays in the caller's buffer
     QueuedBox f{other, 3, false};
-    EXPECT_TRUE(BoxQueuePush(&f));
-    EXPECT_FALSE(BoxQueuePush(&f));
-    ASSERT_EQ(BoxQueueCount(), 2u);
-    EXPECT_EQ(BoxQueueFront()->data, box);
-    EXPECT_TRUE(BoxQueueFront()->gap);
-    EXPECT_TRUE(BoxQueuePop());
-    EXPECT_EQ(BoxQueueFront()->data[0], 9);
-    EXPECT_TRUE(BoxQueuePush(&f));  // wraps around the ring
-    BoxQueueFree();
-    EXPECT_EQ(BoxQueueCount(), 0u);
-    EXPECT_EQ(BoxQueueFront(), nullptr);
-    EXPECT_FALSE(BoxQueuePop());
+    EXPECT_TRUE(queue.BoxQueuePush(&f));
+    EXPECT_FALSE(queue.BoxQueuePush(&f));
+    ASSERT_EQ(queue.BoxQueueCount(), 2u);
+    EXPECT_EQ(queue.BoxQueueFront()->data, box);
+    EXPECT_TRUE(queue.BoxQueueFront()->gap);
+    EXPECT_TRUE(queue.BoxQueuePop());
+    EXPECT_EQ(queue.BoxQueueFront()->data[0], 9);
+    EXPECT_TRUE(queue.BoxQueuePush(&f));  // wraps around the ring
+    queue.BoxQueueFree();
+    EXPECT_EQ(queue.BoxQueueCount(), 0u);
+    EXPECT_EQ(queue.BoxQueueFront(), nullptr);
+    EXPECT_FALSE(queue.BoxQueuePop());
 }
 
 }  // namespace
@@ -577,7 +716,7 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     platform::ResetIoFault();
     platform::SetIoFault(mark_write, platform::IoFaultMode::kFail, ENOSPC);
     platform::IoError error;
-    EXPECT_TRUE(ConvertRecords(card_.path() + "/", job_, &error));
+    EXPECT_TRUE(Convert(&error));
     platform::ResetIoFault();
     EXPECT_EQ(error.Message(), "cannot write " + file + ": No space left on device");
     EXPECT_FALSE(IsRecordConverted(0));

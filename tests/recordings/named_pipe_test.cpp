@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "export/gpx_writer.h"
-#include "export/mp4_writer.h"
 #include "platform/io_error.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -18,7 +16,6 @@
 #include "recordings/delete_records.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/output_names.h"
-#include "recordings/qbox_demux.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
@@ -44,9 +41,6 @@ class NamedPipeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        Mp4ResetForTests();
-        GpxResetForTests();
-        QboxResetForTests();
         ConvertGpsExtract = true;
         ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
         ini_->SetOutPath(out_.path() + "/");

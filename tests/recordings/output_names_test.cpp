@@ -36,6 +36,17 @@ TEST(OutputNamesTest, MaskLetters) {
         {"rec%X%%-%R", 0, "/out/rec-C1_P0.mp4"},  // unknown letters and %% add nothing
         {"", 0, "/out/_P0.mp4"},
         {"abc%", 0, "/out/abc_P0.mp4"},  // a trailing % ends the mask
+        // A % takes the whole character after it, however many bytes it has.
+        {"a%\xD0\x96"
+         "b",
+         0, "/out/ab_P0.mp4"},
+        {"a%\xE2\x82\xAC%\xF0\x9F\x93\xB7"
+         "b",
+         0, "/out/ab_P0.mp4"},
+        {"\xD0\x96%D", 0,
+         "/out/\xD0\x96"
+         "D090305_P0.mp4"},
+        {"a%\xD0", 0, "/out/a_P0.mp4"},  // a lead byte cut off at the end
         {"%L", 0, "/out/L010203_P0.mp4"},
         {"%S-%F-%B", 0, "/out/S1280x720-F25-B512K-64K_P0.mp4"},
         {"%d%t%1x", 12, "/out/x_P12.mp4"},  // lower case letters and digits add nothing

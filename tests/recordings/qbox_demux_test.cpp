@@ -41,29 +41,22 @@ Qbox Sample(uint16_t stream, const Bytes& data, bool key = false, uint32_t ts = 
     return q;
 }
 
-class QboxDemuxTest : public ::testing::Test {
+// The fixture is the demultiplexer under test, so that the cases call it as the conversion does.
+class QboxDemuxTest : public ::testing::Test, protected QboxDemux {
   protected:
     void SetUp() override {
-        Mp4ResetForTests();
-        GpxResetForTests();
-        QboxResetForTests();
-        ASSERT_TRUE(QboxBegin(Mp4(), "", 60, 3600));
+        ASSERT_TRUE(QboxBegin(Mp4Path(), "", 60, 3600));
         // Configurations every part of these tests relies on.
         ASSERT_TRUE(Feed(test::VideoConfigQbox(test::VideoConfig{}, 0)));
         ASSERT_TRUE(Feed(test::AudioConfigQbox(test::AudioConfig{}, 0)));
     }
-    void TearDown() override {
-        QboxEnd();
-        Mp4ResetForTests();
-        GpxResetForTests();
-        QboxResetForTests();
-    }
-    std::string Mp4() const { return dir_.Join("part.mp4"); }
+    void TearDown() override { QboxEnd(); }
+    std::string Mp4Path() const { return dir_.Join("part.mp4"); }
     bool Feed(const Qbox& q) { return FeedBytes(EncodeQbox(q)); }
     bool FeedBytes(const Bytes& b) { return QboxFeed(b.data(), static_cast<uint32_t>(b.size())); }
     test::ProbedMp4 Close() {
         EXPECT_TRUE(QboxEnd());
-        return test::ProbeMp4(Mp4());
+        return test::ProbeMp4(Mp4Path());
     }
 
     test::TempDir dir_;
@@ -92,6 +85,29 @@ TEST_F(QboxDemuxTest, SplitBoxIsGatheredAndDispatchedOnceBeforeTheNextWholeBox) 
     ASSERT_EQ(mp4.video.samples.size(), 2u);
     EXPECT_EQ(mp4.video.samples[0], Str(frame));
     EXPECT_EQ(mp4.video.samples[1], Str(after));
+}
+
+// Pieces that fill the reassembly buffer to its last byte are all kept: one frame of that size.
+TEST_F(QboxDemuxTest, SplitBoxThatFillsTheBufferExactlyIsOneWholeFrame) {
+    const size_t frameLength = kQboxReassemblyMax - 24;  // the first fragment's header is kept
+    Bytes frame = Frame(frameLength, 5);
+    Qbox first = Sample(2, Bytes(frame.begin(), frame.begin() + 500000), true);
+    first.boxFlags |= kFirst;
+    Qbox cont1;
+    cont1.boxFlags = 1 | kCont;
+    cont1.data.assign(frame.begin() + 500000, frame.begin() + 1000000);
+    Qbox cont2;  // the last piece ends exactly at the buffer's end
+    cont2.boxFlags = 1 | kCont;
+    cont2.data.assign(frame.begin() + 1000000, frame.end());
+    EXPECT_TRUE(Feed(first));
+    EXPECT_TRUE(Feed(cont1));
+    EXPECT_TRUE(Feed(cont2));
+    EXPECT_TRUE(Feed(Sample(2, Frame(40, 9))));
+    auto mp4 = Close();
+    ASSERT_TRUE(mp4.ok);
+    ASSERT_EQ(mp4.video.samples.size(), 2u);
+    EXPECT_EQ(mp4.video.samples[0].size(), frameLength);
+    EXPECT_TRUE(mp4.video.samples[0] == Str(frame));
 }
 
 TEST_F(QboxDemuxTest, FragmentEdgeCases) {
@@ -236,9 +252,9 @@ TEST_F(QboxDemuxTest, ChunksStartAtKeyFramesAt200AudioFramesAndAtFlushBoxes) {
     EXPECT_TRUE(Feed(flush));
     // 200 audio frames wait; the next sample box of any stream flushes them first.
     for (int i = 0; i < 200; ++i) EXPECT_TRUE(Feed(Sample(1, Frame(8, uint8_t(i)))));
-    EXPECT_EQ(PendingAudioCount(), 200u);
+    EXPECT_EQ(Mp4Output().PendingAudioCount(), 200u);
     EXPECT_TRUE(Feed(Sample(7, Frame(8, 1))));
-    EXPECT_EQ(PendingAudioCount(), 0u);
+    EXPECT_EQ(Mp4Output().PendingAudioCount(), 0u);
     EXPECT_TRUE(Feed(Sample(1, Frame(8, 1))));
     auto mp4 = Close();
     ASSERT_TRUE(mp4.ok);
@@ -249,7 +265,7 @@ TEST_F(QboxDemuxTest, ChunksStartAtKeyFramesAt200AudioFramesAndAtFlushBoxes) {
 TEST_F(QboxDemuxTest, NmeaTextGoesToTheTrackFile) {
     QboxEnd();
     std::string gpx = dir_.Join("part.gpx");
-    ASSERT_TRUE(QboxBegin(Mp4(), gpx, 10, 3600));
+    ASSERT_TRUE(QboxBegin(Mp4Path(), gpx, 10, 3600));
     std::string rmc = "$GPRMC,140702,A,5530.000,N,03730.000,E,0.0,0.0,050309,,*00";
     Qbox q;
     q.stream = 0x6F;
@@ -260,15 +276,15 @@ TEST_F(QboxDemuxTest, NmeaTextGoesToTheTrackFile) {
     std::string text = test::ReadFile(gpx);
     EXPECT_NE(text.find("<trkpt lat=\"55.500000\" lon=\"37.500000\">"), std::string::npos) << text;
     EXPECT_NE(text.find("</gpx>"), std::string::npos);
-    EXPECT_FALSE(GpxIsOpen());
-    ASSERT_TRUE(QboxBegin(Mp4(), "", 10, 3600));  // for TearDown
+    EXPECT_FALSE(GpxOutput().GpxIsOpen());
+    ASSERT_TRUE(QboxBegin(Mp4Path(), "", 10, 3600));  // for TearDown
 }
 
 TEST_F(QboxDemuxTest, PartThatCannotBeCreatedFailsAndLeavesNoTrackFileOpen) {
     QboxEnd();
     EXPECT_FALSE(QboxBegin(dir_.Join("missing/part.mp4"), dir_.Join("part.gpx"), 10, 3600));
-    EXPECT_FALSE(GpxIsOpen());
-    ASSERT_TRUE(QboxBegin(Mp4(), "", 10, 3600));
+    EXPECT_FALSE(GpxOutput().GpxIsOpen());
+    ASSERT_TRUE(QboxBegin(Mp4Path(), "", 10, 3600));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 namespace zopt {
 namespace {
 
-using test::ScopedCurrentFolder;
 using test::TempDir;
 using test::WriteFile;
 
@@ -19,7 +18,7 @@ struct Case {
 
 class LangExpandTest : public ::testing::Test {
   protected:
-    LangExpandTest() : folder_(dir_.path()) { LangResetForTests(); }
+    LangExpandTest() { LangResetForTests(); }
     ~LangExpandTest() override { LangResetForTests(); }
 
     static void ExpectAll(const std::vector<Case>& cases) {
@@ -29,11 +28,10 @@ class LangExpandTest : public ::testing::Test {
     }
 
     TempDir dir_;
-    ScopedCurrentFolder folder_;
 };
 
 TEST_F(LangExpandTest, EnglishStarReferences) {
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(0);
     ExpectAll({
         {"", ""},
@@ -52,7 +50,7 @@ TEST_F(LangExpandTest, EnglishStarReferences) {
 }
 
 TEST_F(LangExpandTest, StarConsumesAWholeUtf8Character) {
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(0);
     ExpectAll({
         {"*Жx", "x"},
@@ -66,7 +64,7 @@ TEST_F(LangExpandTest, StarConsumesAWholeUtf8Character) {
 }
 
 TEST_F(LangExpandTest, RussianStarReferences) {
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(1);
     ExpectAll({
         {"10 *s", "10 сек"},
@@ -80,7 +78,7 @@ TEST_F(LangExpandTest, RussianStarReferences) {
 TEST_F(LangExpandTest, FileTextsAreInsertedButNotExpandedAgain) {
     WriteFile(dir_.Join("test.lng"),
               "[LANGUAGE]\nNAME=Test\n[STRINGS]\nSTR211=secs\nSTR163=*s\nSTR215=\n");
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(0);
     ExpectAll({
         {"10 *s", "10 secs"}, {"*L", "*s"}, {"*A", "Auto"},  // empty in the file: English

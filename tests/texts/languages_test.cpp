@@ -16,10 +16,10 @@ using test::ScopedCurrentFolder;
 using test::TempDir;
 using test::WriteFile;
 
-// Each test runs in a fresh, empty current folder with the module as before its first scan.
+// Each test scans a fresh, empty folder with the module as before its first scan.
 class LanguagesTest : public ::testing::Test {
   protected:
-    LanguagesTest() : folder_(dir_.path()) { LangResetForTests(); }
+    LanguagesTest() { LangResetForTests(); }
     ~LanguagesTest() override { LangResetForTests(); }
 
     void WriteLanguage(const std::string& file, const std::string& name,
@@ -31,7 +31,6 @@ class LanguagesTest : public ::testing::Test {
     }
 
     TempDir dir_;
-    ScopedCurrentFolder folder_;
 };
 
 std::vector<std::string> AllNames() {
@@ -53,7 +52,7 @@ TEST_F(LanguagesTest, WithoutLanguageFilesTheBuiltInLanguagesAreOffered) {
     WriteFile(dir_.Join("readme.txt"), "[LANGUAGE]\nNAME=Text\n");
     WriteFile(dir_.Join("de.lng.bak"), "[LANGUAGE]\nNAME=Backup\n");
     std::filesystem::create_directory(dir_.Join("folder.lng"));
-    LangScan();
+    LangScan(dir_.path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"English", "Русский"}));
 
     struct Case {
@@ -77,7 +76,7 @@ TEST_F(LanguagesTest, FilesThatAllLackANameLeaveTheBuiltInLanguages) {
     WriteLanguage("a.lng", "");
     WriteFile(dir_.Join("b.lng"), "[LANGUAGE]\nNAME=\n[STRINGS]\nSTR0=Sprache\n");
     WriteFile(dir_.Join("c.lng"), "");
-    LangScan();
+    LangScan(dir_.path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"English", "Русский"}));
     LangSelect(1);
     EXPECT_EQ(LangText(0), "Язык");
@@ -86,7 +85,7 @@ TEST_F(LanguagesTest, FilesThatAllLackANameLeaveTheBuiltInLanguages) {
 TEST_F(LanguagesTest, AFileWithoutANameIsSkipped) {
     WriteLanguage("a.lng", "", "STR0=Unnamed\r\n");
     WriteLanguage("b.lng", "Deutsch", "STR0=Sprache\r\n");
-    LangScan();
+    LangScan(dir_.path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"Deutsch"}));
     // File texts exist only once the language has been selected.
     EXPECT_EQ(LangText(0), "Language");
@@ -101,7 +100,7 @@ TEST_F(LanguagesTest, SixteenNamedFilesAreOfferedInNameOrder) {
         WriteLanguage("lang" + n + ".lng", "L" + n, "STR0=Text " + n + "\r\n");
     }
     WriteLanguage("UPPER.LNG", "Upper", "STR0=Text upper\r\n");  // sorts first
-    LangScan();
+    LangScan(dir_.path());
     std::vector<std::string> want = {"Upper"};
     for (int i = 0; i < 15; ++i) want.push_back((i < 10 ? "L0" : "L") + std::to_string(i));
     EXPECT_EQ(AllNames(), want);  // lang15 and lang16 are not offered
@@ -129,7 +128,7 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
                   "STR8=100% %s %n\r\n"
                   "STR296=beyond the table\r\n"
                   "STR09=leading zero\r\n");
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(0);
     struct Case {
         TextId id;
@@ -147,7 +146,7 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
 
 TEST_F(LanguagesTest, SelectingALanguageAgainRereadsItsFile) {
     WriteLanguage("test.lng", "Test", "STR0=First\r\n");
-    LangScan();
+    LangScan(dir_.path());
     LangSelect(0);
     EXPECT_EQ(LangText(0), "First");
     WriteLanguage("test.lng", "Renamed", "STR0=Second\r\n");
@@ -160,15 +159,25 @@ TEST_F(LanguagesTest, SelectingALanguageAgainRereadsItsFile) {
 }
 
 TEST_F(LanguagesTest, LanguagesAddedAfterTheScanAreNotSeen) {
-    LangScan();
+    LangScan(dir_.path());
     WriteLanguage("late.lng", "Late", "STR0=Late\r\n");
     EXPECT_EQ(LangCount(), 2);
     LangSelect(0);
     EXPECT_EQ(LangText(0), "Language");
 }
 
-TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
+// The manager keeps its language files beside it, in the folder it was started from.
+TEST_F(LanguagesTest, ScanWithoutAFolderReadsTheCurrentFolder) {
+    WriteLanguage("here.lng", "Here", "STR0=Hier\r\n");
+    ScopedCurrentFolder inside(dir_.path());
     LangScan();
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"Here"}));
+    LangSelect(0);
+    EXPECT_EQ(LangText(0), "Hier");
+}
+
+TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
+    LangScan(dir_.path());
     for (int32_t language : {0, 1}) {
         LangSelect(language);
         for (TextId id : {TextId{-1}, kNoText, TextId{297}, TextId{-32768}, TextId{32767}})

@@ -1,0 +1,211 @@
+#include "recordings/record_converter.h"
+
+#include <new>
+
+#include "recordings/card_format.h"
+#include "recordings/output_names.h"
+
+namespace zopt {
+namespace {
+
+// Room for every box one block can hold (boxes are at least 20 bytes): the reader takes the next
+// block only when the writer has emptied the queue, so the queue never overflows, and the queued
+// boxes, which point into the block buffer, are never overwritten.
+constexpr uint32_t kQueueCapacity = 8192;
+// Sizes only the MP4 writer's tables of a record whose header gives no frame period (60 frames a
+// second, more than the recorder makes).
+constexpr uint32_t kStandInFramePeriod = 1500;
+// MP4 box sizes are 32-bit: past this a part ends before the next whole box even while it waits
+// for a key frame.
+constexpr uint32_t kPartSizeCeiling = 0xF0000000u;
+
+struct BoxKind {
+    bool continuation = false;
+    bool config = false;
+    bool videoKeyFrame = false;
+    bool frame = false;  // an audio or video frame, or the start of one
+};
+
+BoxKind KindOf(const uint8_t* box, uint32_t size) {
+    BoxKind k;
+    if (size < kQboxMinHeaderSize || QboxSize(box) == 0) return k;
+    const QboxHeader h = DecodeQboxHeader(box, size);
+    k.continuation = (h.BoxFlags & kBoxFlagContinuation) != 0;
+    const bool fragment = (h.BoxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) != 0;
+    const bool carries = (h.BoxFlags & kBoxFlagSample) != 0;
+    const bool sample = carries && !k.continuation && (h.SampleFlags & kSampleFlagConfig) == 0;
+    k.config = carries && !fragment && (h.SampleFlags & kSampleFlagConfig) != 0;
+    // A GPS sentence is no frame: a part of NMEA text alone would have no track.
+    k.frame = sample && (h.StreamType == kStreamAudio || h.StreamType == kStreamVideo);
+    k.videoKeyFrame =
+        sample && h.StreamType == kStreamVideo && (h.SampleFlags & kSampleFlagKeyFrame) != 0;
+    return k;
+}
+
+}  // namespace
+
+RecordConverter::RecordConverter(const std::string& folder, uint16_t fileCount,
+                                 const ConvertOptions& options, const JobControl& job,
+                                 platform::IoError* error)
+    : options_(options),
+      job_(job),
+      error_(error),
+      block_(new (std::nothrow) uint8_t[kBlockSize]),
+      reader_(folder, fileCount, CountSetBlocks(folder, fileCount)) {}
+
+bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& onBlock) {
+    record_ = &record;
+    part_ = 0;
+    part_open_ = false;
+    part_has_gpx_ = false;
+    part_boxes_ = 0;
+    part_has_frame_ = false;
+    first_block_ = true;
+    previous_seq_ = 0;
+    if (!queue_.BoxQueueInit(kQueueCapacity)) return false;
+    reader_.Start(record);
+    bool ok = OpenPart();
+    bool readerDone = false;
+    while (ok) {
+        if (!Drain()) ok = false;
+        if (!ok || job_.CancelRequested() || readerDone || !part_open_) break;
+        if (queue_.BoxQueueCount() != 0) break;  // the next block would overwrite queued boxes
+        switch (reader_.Next(block_.get())) {
+            case BlockStep::kEnd:
+                readerDone = true;
+                break;
+            case BlockStep::kError:
+                platform::KeepFirstError(error_, reader_.Error());
+                ok = false;
+                break;
+            case BlockStep::kBlock:
+                onBlock();
+                if (!TakeBoxes()) ok = false;
+                break;
+        }
+    }
+    // A failed push or a damaged block leaves the boxes in front of it queued; they still go
+    // into the part.
+    if (part_open_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
+    // After a cancel or a failure the rest of a split box is not read: a box cut short, or
+    // joined to pieces of another, must not reach the part.
+    if (!readerDone) demux_.QboxDropPending();
+    if (part_open_ && !ClosePart()) ok = false;
+    queue_.BoxQueueFree();
+    record_ = nullptr;
+    return ok;
+}
+
+std::string RecordConverter::PartStem() {
+    const std::string stem = MakeOutputStem(options_.outFolder, options_.fileMask, *record_, part_);
+    std::string chosen = stem;
+    for (uint32_t n = 1; stems_.count(chosen) != 0; ++n) chosen = stem + "_" + std::to_string(n);
+    stems_.insert(chosen);
+    return chosen;
+}
+
+bool RecordConverter::OpenPart() {
+    const std::string stem = PartStem();
+    std::string gpx;
+    if (options_.gpsExtract && (record_->Flags & kFlagGps)) gpx = stem + ".gpx";
+    uint32_t period = record_->FramePeriod != 0 ? record_->FramePeriod : kStandInFramePeriod;
+    if (!demux_.QboxBegin(stem + ".mp4", gpx, record_->LengthMs / 1000, period)) {
+        platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
+        return false;
+    }
+    part_open_ = true;
+    part_has_gpx_ = !gpx.empty();
+    part_boxes_ = 0;
+    part_has_frame_ = false;
+    return true;
+}
+
+bool RecordConverter::ClosePart() {
+    part_open_ = false;
+    ++part_;
+    bool ok = demux_.QboxEnd();
+    // A GPX track that failed leaves the conversion going on, but is told all the same.
+    platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
+    if (part_has_gpx_) platform::KeepFirstError(error_, demux_.GpxOutput().GpxLastError());
+    return ok;
+}
+
+// Where the size limit may end a part: never between the fragments of a split box; in a record
+// with video only before a key frame, so that the next part plays from its start; in a record of
+// audio alone only before an audio frame, so that the GPS sentences after a frame stay with it
+// and no part is left with sentences alone.
+bool RecordConverter::MaySplitBefore(const QueuedBox& e, uint32_t size) const {
+    BoxKind kind = KindOf(e.data, e.size);
+    if (kind.continuation && demux_.QboxIsReassembling()) return false;
+    if (size >= kPartSizeCeiling) return true;
+    if (!HasVideo(record_->Content)) return kind.frame;
+    return kind.videoKeyFrame;
+}
+
+// Feeds every queued box, ending the part before a gap box and, once the part has reached the
+// size limit, before the next box that may open a part. Every part takes the box that opens it,
+// whatever the limit.
+bool RecordConverter::Drain() {
+    bool ok = true;
+    while (QueuedBox* e = queue_.BoxQueueFront()) {
+        if (part_boxes_ > 0) {
+            uint32_t size = demux_.QboxPartSize();
+            bool split = e->gap || (part_has_frame_ && size >= options_.sizeLimit &&
+                                    MaySplitBefore(*e, size));
+            if (split) {
+                // The rest of a split box lay in the blocks missing before a gap.
+                if (e->gap) demux_.QboxDropPending();
+                e->gap = false;
+                if (!ClosePart()) return false;
+                if (job_.CancelRequested()) return ok;
+                if (!OpenPart()) return false;
+                continue;
+            }
+        }
+        // A refused box fails the conversion, but the rest of the queue still goes into the part.
+        if (!demux_.QboxFeed(e->data, e->size)) ok = false;
+        ++part_boxes_;
+        if (KindOf(e->data, e->size).frame) part_has_frame_ = true;
+        queue_.BoxQueuePop();
+    }
+    return ok;
+}
+
+// Queues the boxes of the block in the buffer. False when the queue refuses one or the block's
+// boxes end at a damaged one: what follows a box whose size cannot be right is lost, and a split
+// box that was being gathered cannot be completed.
+bool RecordConverter::TakeBoxes() {
+    const BlockHeader header = ParseBlockHeader(block_.get());
+    bool gap = false;
+    uint32_t skipConfigs = 0;
+    if (first_block_) {
+        first_block_ = false;
+    } else if (header.Sequence == previous_seq_ + 1) {
+        // A continuing block repeats the decoder configurations at its start.
+        skipConfigs = IsContent(record_->Content, RecordContent::kVideoAndAudio) ? 2 : 1;
+    } else {
+        gap = true;
+    }
+    previous_seq_ = header.Sequence;
+    PayloadWalker walker(block_.get());
+    const uint8_t* box;
+    uint32_t size;
+    while (walker.Next(&box, &size)) {
+        if (skipConfigs > 0) {
+            BoxKind kind = KindOf(box, size);
+            if (kind.config) {
+                --skipConfigs;
+                continue;
+            }
+            // The rest of a frame split over the block before is kept; anything else ends the
+            // repeated configurations.
+            if (!kind.continuation) skipConfigs = 0;
+        }
+        QueuedBox entry{const_cast<uint8_t*>(box), size, gap};
+        if (!queue_.BoxQueuePush(&entry)) return false;
+        gap = false;
+    }
+    return !walker.Damaged();
+}
+
+}  // namespace zopt

@@ -1,0 +1,73 @@
+#pragma once
+// One conversion's chain: the block reader fills the box queue with the boxes of one block, the
+// part writer empties the queue into the demultiplexer, which feeds the MP4 and GPX writers, and
+// ends parts at the size limit and at gaps. Everything of the chain lives in this object, made
+// for one conversion and gone with it; the stream configurations and the last timestamp carry
+// from one part and one record to the next within it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/io_error.h"
+#include "platform/job_control.h"
+#include "recordings/box_queue.h"
+#include "recordings/convert_options.h"
+#include "recordings/qbox_demux.h"
+#include "recordings/record_block_reader.h"
+#include "recordings/record_table.h"
+
+namespace zopt {
+
+class RecordConverter {
+  public:
+    // |fileCount| data files of the card |folder| form the set. |error| (when not null) receives
+    // the first file operation of the conversion that failed, GPX tracks included.
+    RecordConverter(const std::string& folder, uint16_t fileCount, const ConvertOptions& options,
+                    const JobControl& job, platform::IoError* error = nullptr);
+    RecordConverter(const RecordConverter&) = delete;
+    RecordConverter& operator=(const RecordConverter&) = delete;
+
+    // False when the block buffer could not be allocated.
+    bool Ready() const { return block_ != nullptr; }
+
+    // Converts one record into its parts. |onBlock| is called for every block read. False when a
+    // step failed (a cancel alone is no failure).
+    bool Convert(RecordInfo& record, const std::function<void()>& onBlock);
+
+  private:
+    bool OpenPart();
+    bool ClosePart();
+    bool MaySplitBefore(const QueuedBox& e, uint32_t size) const;
+    bool Drain();
+    bool TakeBoxes();
+    // The path without its extension for the current part: the mask's name, or, when this
+    // conversion has already written a file of that name, the name with a numeric suffix.
+    std::string PartStem();
+
+    const ConvertOptions options_;
+    const JobControl& job_;
+    platform::IoError* error_;
+    std::unique_ptr<uint8_t[]> block_;
+    RecordBlockReader reader_;
+    BoxQueue queue_;
+    QboxDemux demux_;
+    // Stems of the files this conversion wrote, so that no later part overwrites one.
+    std::set<std::string> stems_;
+
+    // The record being converted and where its conversion stands.
+    RecordInfo* record_ = nullptr;
+    uint32_t part_ = 0;
+    bool part_open_ = false;
+    bool part_has_gpx_ = false;
+    uint64_t part_boxes_ = 0;
+    // The limit ends no part before it holds an audio or video frame: configurations and GPS
+    // sentences alone make no part.
+    bool part_has_frame_ = false;
+    bool first_block_ = true;
+    uint32_t previous_seq_ = 0;
+};
+
+}  // namespace zopt
