@@ -1,30 +1,17 @@
 #include "manager/ui/card_volume_seam.h"
 
-#include "platform/vfat_probe.h"
+#include <memory>
 
 namespace zopt {
 namespace {
 
-// The card as the file system tells it, without the disk service: present and FAT32 can be
-// told, formatting is refused.
-class FileSystemCardVolumes : public platform::CardVolumes {
-  public:
-    platform::CardPresence IsDriveReady(int card_drive, const std::string& folder) override {
-        return platform::IsDriveReady(card_drive, folder);
-    }
-    bool IsFat32Drive(int card_drive, const std::string& folder) override {
-        return card_drive >= 0 && platform::IsFat32ByFileSystem(folder);
-    }
-    platform::FormatOutcome FormatDrive(int, const std::string&) override {
-        return {platform::FormatResult::kFailed, "formatting needs the system's disk service"};
-    }
-};
-
 platform::CardVolumes* installed = nullptr;
 
+// Made on first use and kept to the end of the process: its bus connection must not be torn
+// down by static destruction after the application object is gone.
 platform::CardVolumes& SystemVolumes() {
-    static FileSystemCardVolumes system;
-    return system;
+    static platform::CardVolumes* const system = platform::MakeSystemCardVolumes().release();
+    return *system;
 }
 
 }  // namespace
