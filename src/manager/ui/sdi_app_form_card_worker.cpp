@@ -1,17 +1,34 @@
-// The worker's side of a deletion as the window and the deletion window see it.
+// The worker's side of a deletion, as the main window and the deletion window see it.
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
 
 namespace zopt {
+namespace {
 
-// Stand-in until the worker thread is in the tree.
+class SecondThreadDeletion : public DeletionWorker {
+  public:
+    explicit SecondThreadDeletion(TSecondThread* worker) : worker_(worker) {}
+    void RequestDeletion() override { worker_->StartDelete(); }
+    uint32_t Progress() const override { return worker_->Progress(); }
+    bool DeletionPending() const override { return !worker_->IsIdle(); }
+
+  private:
+    TSecondThread* worker_;
+};
+
+}  // namespace
+
 std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion() {
-    return nullptr;
+    if (worker_ == nullptr) return nullptr;
+    return std::make_unique<SecondThreadDeletion>(worker_);
 }
 
 DeleteResult TSDIAppForm::WorkerDeleteResult() const {
-    return DeleteResult::kOk;
+    return worker_ != nullptr ? worker_->FDeleteResult.load() : DeleteResult::kOk;
 }
 
-void TSDIAppForm::ClearWorkerRecordCount() {}
+void TSDIAppForm::ClearWorkerRecordCount() {
+    if (worker_ != nullptr) worker_->FRecordCount = 0;
+}
 
 }  // namespace zopt
