@@ -18,7 +18,8 @@
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
-#include "recordings/deletion_io.h"
+#include "platform/io_fault.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -87,7 +88,7 @@ class CardWindowTest : public ManagerWindowTest {
         ResetRecordTable();
         ResetDeletionState();
         SetDeletionPhaseObserver(nullptr);
-        ResetDeletionFault();
+        platform::ResetIoFault();
         ManagerWindowTest::TearDown();
     }
 
@@ -324,7 +325,7 @@ TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
 
 // Fails the first operation of the write-back, after the card's files were deleted.
 void FailWriteBack(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) SetDeletionFault(1, DeletionFaultMode::kFail);
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
 }
 
 TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
@@ -335,7 +336,7 @@ TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
     SetDeletionPhaseObserver(nullptr);
-    ResetDeletionFault();
+    platform::ResetIoFault();
     ASSERT_EQ(dialogs_.boxes.size(), 3u);
     const ShownBox& box = dialogs_.boxes[2];
     EXPECT_EQ(box.flags, kMbError);
