@@ -1,8 +1,11 @@
-// record_list_bench [ROUNDS]: fills the record list from a full table of 10000 records and sorts
-// it by each column both ways, on a shown list of the window's size, and prints the best time of
-// each step over ROUNDS rounds (default 5). Run with QT_QPA_PLATFORM=offscreen.
+// record_list_bench [ROUNDS]: the main window's record list filled from a full table of 10000
+// records and sorted by each column both ways through its heading-click handler, in the shown
+// window, with the best time of each step over ROUNDS rounds (default 5). Run with
+// QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -10,17 +13,19 @@
 #include <cstdlib>
 #include <random>
 
+#include "manager/ui/manager_forms.h"
 #include "manager/ui/record_list.h"
+#include "manager/ui/sdi_app_form.h"
+#include "recorder_config/cfg_items.h"
 #include "recordings/record_table.h"
-#include "texts/languages.h"
+#include "settings/program_settings.h"
 
 namespace {
 
 using namespace zopt;
 
 constexpr int kDefaultRounds = 5;
-constexpr int kListWidth = 880;  // about the data conversion tab's list
-constexpr int kListHeight = 400;
+constexpr int kSortKeys = kRecordColumnCount - 1;
 constexpr double kFillGoal = 0.3;
 constexpr double kSortGoal = 0.1;
 constexpr uint32_t kSeed = 20091;
@@ -67,40 +72,56 @@ double Timed(Step step) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    LangScan();
+    // Settings of its own in a scratch file: the user's are neither read nor written.
+    const QString scratch = QDir::temp().filePath(QStringLiteral("record_list_bench.ini"));
+    CfgResetDefaults();
+    TIni ini(scratch.toStdString());
+    Ini = &ini;
+    CreateManagerForms();
+    SDIAppForm->show();
+    QApplication::processEvents();
+    auto* list = SDIAppForm->findChild<QTreeWidget*>(QStringLiteral("ListViewRecord"));
     FillTable();
 
-    QTreeWidget list;
-    SetupRecordListView(&list);
-    list.resize(kListWidth, kListHeight);
-    list.show();
-    QApplication::processEvents();
+    // Clicks on a heading, through the window's own handler.
+    auto click = [](int column) {
+        QMetaObject::invokeMethod(SDIAppForm, "ListViewRecordColumnClick", Qt::DirectConnection,
+                                  Q_ARG(int, column));
+    };
+    // Fills as the window does: the rows, then the sort that is chosen (none here).
+    auto fill = [&] {
+        FillRecordRows(list, GetRecordCount(), {});
+        SortRecordRows(list, kUnsorted, true);
+    };
 
-    const char* headings[] = {"Date",       "Time", "Length",  "Record mode",
-                              "Resolution", "FPS",  "Bitrate", "GPS"};
-    double fill = 1e9;
-    double sorts[2][8];
-    std::fill(&sorts[0][0], &sorts[0][0] + 16, 1e9);
+    double fill_best = 1e9;
+    double sorts[2][kSortKeys];
+    std::fill(&sorts[0][0], &sorts[0][0] + 2 * kSortKeys, 1e9);
     for (int round = 0; round < rounds; ++round) {
-        fill = std::min(fill, Timed([&] { FillRecordRows(&list, GetRecordCount(), {}); }));
-        for (int key = 0; key < 8; ++key) {
-            for (int way = 0; way < 2; ++way) {
-                // Each sort starts from the table order, as after a fill.
-                FillRecordRows(&list, GetRecordCount(), {});
-                QApplication::processEvents();
-                sorts[way][key] =
-                    std::min(sorts[way][key], Timed([&] { SortRecordRows(&list, key, way == 0); }));
-            }
+        fill_best = std::min(fill_best, Timed(fill));
+        for (int key = 0; key < kSortKeys; ++key) {
+            // Each sort starts from the table order, as after a fill; the first click on a
+            // heading sorts ascending, the second descending.
+            click(0);
+            fill();
+            QApplication::processEvents();
+            sorts[0][key] = std::min(sorts[0][key], Timed([&] { click(key + 1); }));
+            sorts[1][key] = std::min(sorts[1][key], Timed([&] { click(key + 1); }));
         }
     }
-    std::printf("records: %d\nrounds: %d\n", list.topLevelItemCount(), rounds);
-    std::printf("fill: %.4f s (goal %.1f s)\n", fill, kFillGoal);
+    const char* headings[kSortKeys] = {"Date",       "Time", "Length",  "Record mode",
+                                       "Resolution", "FPS",  "Bitrate", "GPS"};
+    std::printf("records: %d\nrounds: %d\n", list->topLevelItemCount(), rounds);
+    std::printf("fill: %.4f s (goal %.1f s)\n", fill_best, kFillGoal);
     double worst = 0;
-    for (int key = 0; key < 8; ++key) {
+    for (int key = 0; key < kSortKeys; ++key) {
         std::printf("sort %-12s ascending %.4f s, descending %.4f s\n", headings[key],
                     sorts[0][key], sorts[1][key]);
         worst = std::max({worst, sorts[0][key], sorts[1][key]});
     }
     std::printf("slowest sort: %.4f s (goal %.1f s)\n", worst, kSortGoal);
-    return fill <= kFillGoal && worst <= kSortGoal ? 0 : 1;
+    DestroyManagerForms();
+    Ini = nullptr;
+    QFile::remove(scratch);
+    return fill_best <= kFillGoal && worst <= kSortGoal ? 0 : 1;
 }

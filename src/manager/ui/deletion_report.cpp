@@ -1,11 +1,10 @@
 #include "manager/ui/deletion_report.h"
 
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
-
-constexpr TextId kTextDeletingRecords = 245;
 
 // The text table has no texts for these reasons; they are the program's own.
 const char* Reason(DeleteResult result) {
@@ -48,7 +47,7 @@ const char* Reason(DeleteResult result) {
 
 std::string DeletionFailureText(DeleteResult result, const std::string& copies_folder) {
     if (result == DeleteResult::kOk) return std::string();
-    std::string text = LangText(kTextDeletingRecords) + ": " + Reason(result);
+    std::string text = LangText(Text::kDeletingRecords) + ": " + Reason(result);
     if (!copies_folder.empty())
         text += "\n\nCopies of the card's data files are kept in:\n" + copies_folder;
     return text;

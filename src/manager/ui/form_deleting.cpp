@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
 
-constexpr TextId kTextDeletingRecords = 245;
 constexpr int kProgressScale = 10000;
 constexpr int kMargin = 12;
 
@@ -48,7 +48,7 @@ void TFormDeleting::showEvent(QShowEvent* event) {
 }
 
 void TFormDeleting::FormShow() {
-    const QString caption = QString::fromStdString(LangText(kTextDeletingRecords));
+    const QString caption = QString::fromStdString(LangText(Text::kDeletingRecords));
     setWindowTitle(caption);
     setAccessibleName(caption);
     ProgressBar->setRange(0, kProgressScale);

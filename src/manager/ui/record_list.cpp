@@ -34,7 +34,7 @@ enum SortKeyIndex : int32_t {
 constexpr uint32_t kMsPerSecond = 1000;
 constexpr uint32_t kBitsPerKilobit = 1000;
 
-QString Text(const std::string& text) {
+QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -42,14 +42,14 @@ QTreeWidgetItem* MakeRow(uint32_t index) {
     const RecordInfo& record = GetRecordTable()[index];
     auto* row = new QTreeWidgetItem(QStringList{
         QString(),
-        Text(RecordDateText(record)),
-        Text(RecordTimeText(record)),
-        Text(RecordLengthText(record)),
-        Text(RecordModeText(record)),
-        Text(RecordSizeText(record)),
-        Text(RecordFpsText(record)),
-        Text(RecordBitrateText(record)),
-        Text(RecordGpsText(record)),
+        ToQt(RecordDateText(record)),
+        ToQt(RecordTimeText(record)),
+        ToQt(RecordLengthText(record)),
+        ToQt(RecordModeText(record)),
+        ToQt(RecordSizeText(record)),
+        ToQt(RecordFpsText(record)),
+        ToQt(RecordBitrateText(record)),
+        ToQt(RecordGpsText(record)),
     });
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     row->setData(kCheckColumn, kRecordIndexRole, static_cast<int>(index));
@@ -82,7 +82,7 @@ void SetupRecordListView(QTreeWidget* list) {
 
 void LocalizeRecordColumns(QTreeWidget* list) {
     QStringList headings;
-    for (const RecordColumn& column : kRecordColumns) headings << Text(LangText(column.heading));
+    for (const RecordColumn& column : kRecordColumns) headings << ToQt(LangText(column.heading));
     list->setHeaderLabels(headings);
 }
 
@@ -162,14 +162,18 @@ void SortStateAfterClick(int column, int32_t* key, bool* ascending) {
     }
 }
 
-void MarkTickedRecords(const QTreeWidget* list, uint32_t count) {
+int MarkTickedRecords(const QTreeWidget* list, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) SetRecordSelected(i, false);
+    int selected = 0;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
         const int32_t index = RowRecordIndex(row);
-        if (index >= 0 && static_cast<uint32_t>(index) < count && RowTicked(row))
+        if (index >= 0 && static_cast<uint32_t>(index) < count && RowTicked(row)) {
             SetRecordSelected(static_cast<uint32_t>(index), true);
+            ++selected;
+        }
     }
+    return selected;
 }
 
 void SetAllRowChecks(QTreeWidget* list, bool ticked) {

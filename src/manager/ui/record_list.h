@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "texts/text_ids.h"
+#include "texts/text_names.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -26,15 +26,15 @@ struct RecordColumn {
     int width;  // pixels
 };
 inline constexpr std::array<RecordColumn, kRecordColumnCount> kRecordColumns{{
-    {kNoText, 22},  // check box
-    {13, 62},       // Date
-    {14, 62},       // Time
-    {15, 62},       // Length
-    {60, 102},      // Record mode
-    {16, 94},       // Resolution
-    {17, 45},       // FPS
-    {20, 140},      // Bitrate (video/audio)
-    {21, 42},       // GPS
+    {Text::kNone, 22},  // check box
+    {Text::kDate, 62},
+    {Text::kTime, 62},
+    {Text::kLength, 62},
+    {Text::kRecordMode, 102},
+    {Text::kResolution, 94},
+    {Text::kFPS, 45},
+    {Text::kBitrateVideoAudio, 140},
+    {Text::kGPS, 42},
 }};
 
 // Whether record |index| passes the record filter.
@@ -66,9 +66,9 @@ void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending);
 // direction round, another key sorts ascending.
 void SortStateAfterClick(int column, int32_t* key, bool* ascending);
 
-// Unselects every record 0..count-1 of the table, then selects the records of the ticked rows.
-// An empty list therefore selects nothing.
-void MarkTickedRecords(const QTreeWidget* list, uint32_t count);
+// Unselects every record 0..count-1 of the table, then selects the records of the ticked rows;
+// returns how many it selected. An empty list therefore selects nothing.
+int MarkTickedRecords(const QTreeWidget* list, uint32_t count);
 // Ticks or unticks every row.
 void SetAllRowChecks(QTreeWidget* list, bool ticked);
 int TickedRowCount(const QTreeWidget* list);

@@ -9,10 +9,15 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "manager/jobs/card_watch.h"
 #include "manager/ui/dialog_seam.h"
+#include "manager/ui/form_deleting.h"
 #include "recorder_config/preview_canvas.h"
+#include "recordings/delete_records.h"
 
 class QEvent;
 class QFrame;
@@ -173,6 +178,9 @@ class TSDIAppForm : public QMainWindow {
     // Unselects every record, then selects those whose rows are ticked; returns how many rows
     // were ticked (0: nothing to convert or delete).
     int MarkCheckedRecords();
+    void SetAllChecks(bool value);
+    // Whether record |index| passes the record filter.
+    bool RecordPasses(uint32_t index) const;
   private slots:
     void ButtonSetAllClick();
     void ButtonClearAllClick();
@@ -184,6 +192,23 @@ class TSDIAppForm : public QMainWindow {
     void ButtonFormatClick();
     void ButtonCleanClick();
     void ButtonDeletingClick();
+
+  private:
+    void CardArrival();
+    void CardRemoval();
+    // Empties the list, the record table and the worker's record count; while a job still owns
+    // the table, the list refill at its end does it.
+    void ForgetCardRecords();
+    // The Yes/No question, then the format; a FormatResult code, and the reason of a failure.
+    int FormatDrive(std::string* reason);
+    // The worker's side of a deletion (sdi_app_form_card_worker.cpp).
+    std::unique_ptr<DeletionWorker> MakeWorkerDeletion();
+    DeleteResult WorkerDeleteResult() const;
+    void ClearWorkerRecordCount();
+
+    CardWatch FCardWatch;
+    std::unique_ptr<DeletionWorker> deletion_worker_;
+    bool forget_records_pending_ = false;
 
   private:
     // ---- Firmware tab (mgr-tools helper: sdi_app_form_firmware.cpp) ----

@@ -1,16 +1,214 @@
-// Stand-in for card detection and the card commands until their own file replaces this one.
+// Card detection twice a second and the card commands: prepare, format and clean on the settings
+// tab, deletion of the ticked records on the data conversion tab.
+//
+// The card counts as present while its input folder answers; a card swapped between two tests, or
+// another input folder, is a removal followed by an arrival. Whatever the list shows belongs to
+// the card that was scanned: removal, clean and format drop it together with the record table, so
+// that no later refill lists records of another card and no conversion reads another card at their
+// block positions.
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "manager/ui/card_volume_seam.h"
+#include "manager/ui/deletion_report.h"
+#include "manager/ui/form_deleting.h"
+#include "manager/ui/manager_forms.h"
+#include "manager/ui/modal_scope.h"
 #include "manager/ui/sdi_app_form.h"
+#include "recorder_config/cfg_items.h"
+#include "recordings/card_image.h"
+#include "recordings/delete_records.h"
+#include "recordings/record_table.h"
+#include "settings/program_settings.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
+namespace {
 
-void TSDIAppForm::TimerCheckDriveTimer() {}
+constexpr int kItemVideoSource = 0;
 
-void TSDIAppForm::ButtonPrepareClick() {}
+QString Tr(TextId id) {
+    return QString::fromStdString(LangText(id));
+}
 
-void TSDIAppForm::ButtonFormatClick() {}
+// The text, then what it concerns on a line of its own.
+QString TextWith(TextId id, const std::string& detail) {
+    QString text = Tr(id);
+    if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
+    return text;
+}
 
-void TSDIAppForm::ButtonCleanClick() {}
+void Enable(std::initializer_list<QWidget*> controls, bool on) {
+    for (QWidget* control : controls) control->setEnabled(on);
+}
 
-void TSDIAppForm::ButtonDeletingClick() {}
+int CardDrive() {
+    return Ini != nullptr ? Ini->CardDrive.load() : -1;
+}
+
+std::string InPath() {
+    return Ini != nullptr ? Ini->InPath() : std::string();
+}
+
+}  // namespace
+
+void TSDIAppForm::TimerCheckDriveTimer() {
+    if (FTickCount <= 0) {
+        ++FTickCount;
+        return;
+    }
+    // A box or dialog of the window is open: the test waits for the next tick after it.
+    if (InModal()) return;
+    const int drive = CardDrive();
+    const std::string folder = InPath();
+    const platform::CardPresence presence =
+        drive >= 0 ? CardVolumesInUse().IsDriveReady(drive, folder) : platform::CardPresence{};
+    switch (FCardWatch.Update(folder, presence)) {
+        case CardChange::kNone:
+            break;
+        case CardChange::kArrival:
+            CardArrival();
+            UpdateView();
+            break;
+        case CardChange::kRemoval:
+            CardRemoval();
+            UpdateView();
+            break;
+        case CardChange::kSwap:
+            CardRemoval();
+            CardArrival();
+            UpdateView();
+            break;
+    }
+    if (FCardReady) TakeFirmwareLists();
+}
+
+void TSDIAppForm::CardArrival() {
+    FCardReady = true;
+    Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
+    // A running job disabled these and enables them itself when it ends.
+    const bool job_runs = FScanning || FConverting;
+    if (!job_runs)
+        Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
+    SetStatusText(Tr(Text::kDriveIsReady));
+    CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
+    FVideoSource = CfgGetItem(kItemVideoSource);
+    FirmwareCardArrived();
+    if (Ini != nullptr && Ini->AutoScan.load() && !job_runs) StartScan();
+}
+
+void TSDIAppForm::CardRemoval() {
+    FCardReady = false;
+    Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
+            ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
+            ButtonCfgSave, ButtonFwRefresh, ButtonFwCopyToCard, ButtonFwCopyFromCard},
+           false);
+    ForgetCardRecords();
+    FirmwareCardRemoved();
+    SetStatusText(Tr(Text::kDriveIsNotReady));
+}
+
+void TSDIAppForm::ForgetCardRecords() {
+    ListViewRecord->clear();
+    if (!WorkerIdle() || FScanning || FConverting) {
+        // The job owns the table until it returns; its end refills the list, which drops them.
+        forget_records_pending_ = true;
+        return;
+    }
+    forget_records_pending_ = false;
+    ResetRecordTable();
+    ClearWorkerRecordCount();
+}
+
+void TSDIAppForm::ButtonPrepareClick() {
+    const std::string folder = InPath();
+    if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
+        MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
+        return;
+    }
+    // The configuration goes onto the card only after the image made it.
+    const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
+    if (written) {
+        MsgBox(Tr(Text::kMemoryCardReady), kMbInformation);
+    } else {
+        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+    }
+}
+
+int TSDIAppForm::FormatDrive(std::string* reason) {
+    if (CardDrive() < 0) return static_cast<int>(platform::FormatResult::kNoDrive);
+    // Formatting deletes every recording: the same question as Clean.
+    if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
+        return static_cast<int>(platform::FormatResult::kCancelled);
+    const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
+    *reason = outcome.reason;
+    return static_cast<int>(outcome.result);
+}
+
+void TSDIAppForm::ButtonFormatClick() {
+    if (FScanning || FConverting || !WorkerIdle()) return;
+    // Formatting a folder that is not its file system's root would take more than the folder.
+    if (Ini == nullptr || !Ini->CardIsRoot.load()) {
+        MsgBox(TextWith(Text::kIncorrectDrive, InPath()), kMbError);
+        return;
+    }
+    std::string reason;
+    const int result = FormatDrive(&reason);
+    switch (static_cast<platform::FormatResult>(result)) {
+        case platform::FormatResult::kFormatted:
+            ForgetCardRecords();
+            if (!CardVolumesInUse().IsFat32Drive(CardDrive(), InPath()))
+                MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
+            break;
+        case platform::FormatResult::kCancelled:
+            MsgBox(Tr(Text::kFormatCancelled), kMbError);
+            break;
+        case platform::FormatResult::kNoDrive:
+            MsgBox(TextWith(Text::kIncorrectDrive, reason), kMbError);
+            break;
+        case platform::FormatResult::kFailed:
+            // A format that failed on the way may have changed the card all the same.
+            ForgetCardRecords();
+            MsgBox(TextWith(Text::kFormatError, reason), kMbError);
+            break;
+    }
+}
+
+void TSDIAppForm::ButtonCleanClick() {
+    if (FScanning || FConverting || !WorkerIdle()) return;
+    if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    const std::string folder = InPath();
+    const bool cleaned = DeleteDataFiles(folder);
+    ForgetCardRecords();
+    if (cleaned) {
+        MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
+    } else {
+        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+    }
+}
+
+void TSDIAppForm::ButtonDeletingClick() {
+    if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
+    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    // Nothing ticked: nothing to delete, and no rescan.
+    if (MarkCheckedRecords() == 0) return;
+    if (FormDeleting != nullptr) {
+        const ModalScope scope(&modal_depth_);
+        if (!deletion_worker_) deletion_worker_ = MakeWorkerDeletion();
+        FormDeleting->SetWorker(deletion_worker_.get());
+        FormDeleting->exec();
+    }
+    const DeleteResult result = WorkerDeleteResult();
+    if (result != DeleteResult::kOk) {
+        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder())),
+               kMbError);
+    }
+    StartScan();
+}
 
 }  // namespace zopt

@@ -1,8 +1,13 @@
-// Stand-in for the record list until its own file replaces this one: every record is listed (no
-// filter yet), the ticks of the rows select their records, and the headings do not sort.
+// The record list of the data conversion tab: its fill from the record table, the sort by a
+// clicked heading, the ticks of Select all and Deselect all, and the copy of the ticks into the
+// records' selection before a job.
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
+#include "manager/ui/form_filtering.h"
+#include "manager/ui/manager_forms.h"
 #include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/record_table.h"
@@ -11,28 +16,39 @@ namespace zopt {
 
 void TSDIAppForm::FillRecordList() {
     ListViewRecord->clear();
-    const uint32_t count = WorkerRecordCount();
+    if (forget_records_pending_) ForgetCardRecords();
+    // The worker's count is that of the last scan; a deletion since may have emptied the table.
+    const uint32_t count = std::min(WorkerRecordCount(), GetRecordCount());
     if (count == 0) return;
-    for (QPushButton* button : {ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}) {
+    for (QPushButton* button : {ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll})
         button->setEnabled(true);
-    }
-    FillRecordRows(ListViewRecord, count, [](uint32_t) { return true; });
+    FillRecordRows(ListViewRecord, count, [this](uint32_t index) { return RecordPasses(index); });
     SortRecordRows(ListViewRecord, FSortColumn, FSortAscending);
 }
 
 int TSDIAppForm::MarkCheckedRecords() {
-    MarkTickedRecords(ListViewRecord, WorkerRecordCount());
-    return TickedRowCount(ListViewRecord);
+    return MarkTickedRecords(ListViewRecord, GetRecordCount());
+}
+
+bool TSDIAppForm::RecordPasses(uint32_t index) const {
+    return FormFiltering == nullptr || FormFiltering->RecordMatches(index);
+}
+
+void TSDIAppForm::SetAllChecks(bool value) {
+    SetAllRowChecks(ListViewRecord, value);
 }
 
 void TSDIAppForm::ButtonSetAllClick() {
-    SetAllRowChecks(ListViewRecord, true);
+    SetAllChecks(true);
 }
 
 void TSDIAppForm::ButtonClearAllClick() {
-    SetAllRowChecks(ListViewRecord, false);
+    SetAllChecks(false);
 }
 
-void TSDIAppForm::ListViewRecordColumnClick(int) {}
+void TSDIAppForm::ListViewRecordColumnClick(int column) {
+    SortStateAfterClick(column, &FSortColumn, &FSortAscending);
+    SortRecordRows(ListViewRecord, FSortColumn, FSortAscending);
+}
 
 }  // namespace zopt

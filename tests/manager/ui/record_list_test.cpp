@@ -250,7 +250,7 @@ TEST_F(RecordListTest, MarkingSelectsExactlyTheTickedVisibleRecords) {
     Tick(1);
     Tick(3);
     SetRecordSelected(2, true);  // hidden by the filter, selected by an earlier job
-    MarkTickedRecords(&list_, GetRecordCount());
+    EXPECT_EQ(MarkTickedRecords(&list_, GetRecordCount()), 2);
     EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false, true, false}));
     EXPECT_EQ(TickedRowCount(&list_), 2);
 }
@@ -259,7 +259,7 @@ TEST_F(RecordListTest, MarkingAnEmptyListSelectsNothing) {
     SetTable({Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10)});
     Fill([](uint32_t) { return false; });
     for (uint32_t i = 0; i < 3; ++i) SetRecordSelected(i, true);
-    MarkTickedRecords(&list_, GetRecordCount());
+    EXPECT_EQ(MarkTickedRecords(&list_, GetRecordCount()), 0);
     EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false}));
 }
 

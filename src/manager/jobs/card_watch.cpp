@@ -1,0 +1,20 @@
+#include "manager/jobs/card_watch.h"
+
+namespace zopt {
+
+CardChange CardWatch::Update(const std::string& folder, const platform::CardPresence& presence) {
+    if (!presence.ready) {
+        if (!present_) return CardChange::kNone;
+        present_ = false;
+        return CardChange::kRemoval;
+    }
+    const bool was_present = present_;
+    const bool same = was_present && presence.device == device_ && folder == folder_;
+    present_ = true;
+    device_ = presence.device;
+    folder_ = folder;
+    if (same) return CardChange::kNone;
+    return was_present ? CardChange::kSwap : CardChange::kArrival;
+}
+
+}  // namespace zopt

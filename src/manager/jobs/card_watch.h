@@ -1,0 +1,32 @@
+#pragma once
+// The card's comings and goings as the main window's drive timer sees them. The file system's
+// device number is kept from the arrival on, with the input folder, so that a card swapped for
+// another between two tests, or an input folder moved elsewhere, is seen as the old card going
+// away and a new one arriving.
+#include <cstdint>
+#include <string>
+
+#include "platform/card_presence.h"
+
+namespace zopt {
+
+enum class CardChange : uint8_t {
+    kNone,
+    kArrival,
+    kRemoval,
+    kSwap,  // another card or folder while present: a removal, then an arrival
+};
+
+class CardWatch {
+  public:
+    // One test's answer for the input folder |folder|.
+    CardChange Update(const std::string& folder, const platform::CardPresence& presence);
+    bool Present() const { return present_; }
+
+  private:
+    bool present_ = false;
+    uint64_t device_ = 0;
+    std::string folder_;
+};
+
+}  // namespace zopt

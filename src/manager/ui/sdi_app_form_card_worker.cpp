@@ -1,0 +1,34 @@
+// The worker's side of a deletion, as the main window and the deletion window see it.
+#include "manager/jobs/second_thread.h"
+#include "manager/ui/sdi_app_form.h"
+
+namespace zopt {
+namespace {
+
+class SecondThreadDeletion : public DeletionWorker {
+  public:
+    explicit SecondThreadDeletion(TSecondThread* worker) : worker_(worker) {}
+    void RequestDeletion() override { worker_->StartDelete(); }
+    uint32_t Progress() const override { return worker_->Progress(); }
+    bool DeletionPending() const override { return !worker_->IsIdle(); }
+
+  private:
+    TSecondThread* worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion() {
+    if (worker_ == nullptr) return nullptr;
+    return std::make_unique<SecondThreadDeletion>(worker_);
+}
+
+DeleteResult TSDIAppForm::WorkerDeleteResult() const {
+    return worker_ != nullptr ? worker_->FDeleteResult.load() : DeleteResult::kOk;
+}
+
+void TSDIAppForm::ClearWorkerRecordCount() {
+    if (worker_ != nullptr) worker_->FRecordCount = 0;
+}
+
+}  // namespace zopt

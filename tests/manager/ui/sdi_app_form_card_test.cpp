@@ -1,0 +1,517 @@
+// The main window on fixture cards of real recordings, with the real worker thread: the card's
+// arrival and removal, the record list after a scan, conversion and deletion of ticked rows, the
+// card commands, and the sort by a clicked heading.
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "manager/jobs/second_thread.h"
+#include "manager/ui/card_volume_seam.h"
+#include "manager/ui/record_list.h"
+#include "manager_window_fixture.h"
+#include "platform/io_fault.h"
+#include "recordings/deletion_phases.h"
+#include "recordings/output_names.h"
+#include "recordings/record_table.h"
+#include "support/card_fixture.h"
+#include "support/sample_card.h"
+
+namespace zopt::test {
+namespace {
+
+constexpr int kJobTimeoutMs = 60000;
+
+// The card's volume: presence as the file system answers for the folder, with another device
+// number when a test swaps the card; FAT32 and formatting as the test chooses.
+class FakeCardVolumes : public platform::CardVolumes {
+  public:
+    FakeCardVolumes() { SetCardVolumes(this); }
+    ~FakeCardVolumes() override { SetCardVolumes(nullptr); }
+
+    platform::CardPresence IsDriveReady(int card_drive, const std::string& folder) override {
+        platform::CardPresence presence = platform::IsDriveReady(card_drive, folder);
+        if (presence.ready && device) presence.device = *device;
+        return presence;
+    }
+    bool IsFat32Drive(int, const std::string&) override { return fat32; }
+    platform::FormatOutcome FormatDrive(int, const std::string& folder) override {
+        formatted.push_back(folder);
+        return format;
+    }
+
+    std::optional<uint64_t> device;
+    bool fat32 = true;
+    platform::FormatOutcome format{platform::FormatResult::kFormatted, ""};
+    std::vector<std::string> formatted;
+};
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+class CardWindowTest : public ManagerWindowTest {
+  protected:
+    void SetUp() override {
+        ManagerWindowTest::SetUp();
+        ResetRecordTable();
+        ResetDeletionState();
+        card_ = dir_.Join("card");
+        out_ = dir_.Join("out");
+        ASSERT_EQ(::mkdir(card_.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
+        ini_->SetInPath(card_);
+        ini_->SetOutPath(out_);
+        ini_->SetFileMask("%D_%T");
+        ini_->AutoScan = true;
+        // The deletion's temporary copies go to the test's own folder.
+        worker_ = std::make_unique<TSecondThread>(false, dir_.path());
+        form_ = CreateForms();
+        form_->SetWorker(worker_.get());
+        // The tests give the ticks themselves.
+        Find<QTimer>("TimerCheckDrive")->stop();
+        list_ = Find<QTreeWidget>("ListViewRecord");
+        status_ = Find<QLabel>("StatusText");
+    }
+    void TearDown() override {
+        DestroyManagerForms();
+        worker_.reset();
+        ResetRecordTable();
+        ResetDeletionState();
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ManagerWindowTest::TearDown();
+    }
+
+    void WriteCard(uint32_t records) { WriteCard(SampleRecords(records)); }
+    void WriteCard(const std::vector<SampleRecord>& records) {
+        std::string error;
+        ASSERT_TRUE(
+            WriteSampleCard(card_, records, std::string(ZOPT_BINARY_DIR) + "/test-cache", &error))
+            << error;
+    }
+    void Tick() {
+        ASSERT_TRUE(QMetaObject::invokeMethod(form_, "TimerCheckDriveTimer", Qt::DirectConnection));
+    }
+    bool WaitUntil(const std::function<bool()>& done) {
+        return QTest::qWaitFor(done, kJobTimeoutMs);
+    }
+    QString Status() const { return status_->text(); }
+    bool WaitForStatus(const QString& text) {
+        return WaitUntil([&] { return Status() == text; });
+    }
+    // The first two ticks: the card is found on the second, and autoscan lists it.
+    void Arrive(uint32_t records) {
+        Tick();
+        EXPECT_NE(Status(), "Drive is ready") << "the first tick only counts";
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(records)))
+            << Status().toStdString();
+    }
+    std::vector<int32_t> Rows() const {
+        std::vector<int32_t> rows;
+        for (int i = 0; i < list_->topLevelItemCount(); ++i)
+            rows.push_back(RowRecordIndex(list_->topLevelItem(i)));
+        return rows;
+    }
+    void TickRecords(const std::set<int32_t>& records) {
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list_->topLevelItem(i);
+            if (records.count(RowRecordIndex(row))) row->setCheckState(kCheckColumn, Qt::Checked);
+        }
+    }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
+    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+    // Clicks the heading of |column| as a person would.
+    void ClickHeading(int column) {
+        QHeaderView* header = list_->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // What the message boxes said, in order.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const ShownBox& box : dialogs_.boxes) texts.push_back(box.text.toStdString());
+        return texts;
+    }
+    std::string Mp4Of(uint32_t record) const {
+        return MakeMp4Name(ini_->FileMask(), GetRecordTable()[record], 0);
+    }
+
+    std::string card_;
+    std::string out_;
+    FakeCardVolumes volumes_;
+    std::unique_ptr<TSecondThread> worker_;
+    TSDIAppForm* form_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+TEST_F(CardWindowTest, ArrivalOnTheSecondTickThenAutoscanListsTheCard) {
+    WriteCard(3);
+    EXPECT_FALSE(Button("ButtonScan")->isEnabled());
+    Arrive(3);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1, 2}));
+    for (const char* name :
+         {"ButtonScan", "ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll",
+          "ButtonFiltering", "ButtonFormat", "ButtonPrepare", "ButtonClean", "ButtonResetSettings",
+          "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    EXPECT_EQ(list_->topLevelItem(0)->text(1).toStdString(), "05/03/09");
+}
+
+TEST_F(CardWindowTest, NoDriveNeverArrives) {
+    WriteCard(1);
+    ini_->SetInPath("relative/card");  // no drive: CardDrive -1
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_NE(Status(), "Drive is ready");
+    for (const char* name : {"ButtonScan", "ButtonFormat", "ButtonPrepare", "ButtonClean"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+}
+
+TEST_F(CardWindowTest, TickedRowsAreConvertedAndNothingElse) {
+    WriteCard(4);
+    Arrive(4);
+    TickRecords({1, 3});
+    Click("ButtonConvert");
+    ASSERT_TRUE(WaitForStatus("Conversion completed succesfully")) << Status().toStdString();
+    for (uint32_t record = 0; record < 4; ++record) {
+        const bool ticked = record == 1 || record == 3;
+        EXPECT_EQ(Exists(Mp4Of(record)), ticked) << "record " << record;
+        EXPECT_EQ(IsRecordConverted(record), ticked) << "record " << record;
+    }
+    // The refill after the conversion drops the ticks.
+    EXPECT_EQ(Rows().size(), 4u);
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        EXPECT_FALSE(RowTicked(list_->topLevelItem(i)));
+}
+
+TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
+    WriteCard(2);
+    Arrive(2);
+    Click("ButtonConvert");
+    dialogs_.answers = {kIdYes, kIdYes};
+    Click("ButtonDeleting");
+    QTest::qWait(300);
+    EXPECT_EQ(Status(), "Records found: 2");
+    EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
+    EXPECT_FALSE(Exists(Mp4Of(0)));
+    EXPECT_EQ(GetRecordCount(), 2u);
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(CardWindowTest, RemovalClearsTheListAndTheTable) {
+    WriteCard(3);
+    ini_->AutoScan = false;
+    Tick();
+    Tick();
+    EXPECT_EQ(Status(), "Drive is ready");
+    Click("ButtonScan");
+    ASSERT_TRUE(WaitForStatus("Records found: 3"));
+
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    EXPECT_EQ(Status(), "Drive is not ready");
+    EXPECT_EQ(list_->topLevelItemCount(), 0);
+    EXPECT_EQ(GetRecordCount(), 0u);
+    for (const char* name : {"ButtonScan", "ButtonConvert", "ButtonDeleting", "ButtonSetAll",
+                             "ButtonClearAll", "ButtonFiltering", "ButtonFormat", "ButtonPrepare",
+                             "ButtonClean", "ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave",
+                             "ButtonFwRefresh", "ButtonFwCopyToCard", "ButtonFwCopyFromCard"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+
+    // Put back without autoscan: the list stays empty until a scan.
+    ASSERT_EQ(std::rename((card_ + ".away").c_str(), card_.c_str()), 0);
+    Tick();
+    EXPECT_EQ(Status(), "Drive is ready");
+    EXPECT_EQ(list_->topLevelItemCount(), 0);
+    EXPECT_TRUE(Button("ButtonScan")->isEnabled());
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+}
+
+TEST_F(CardWindowTest, CardSwappedBetweenTwoTicksIsScannedAgain) {
+    WriteCard(4);
+    volumes_.device = 1;
+    Arrive(4);
+    // Another card in the same place: two records of another day.
+    std::vector<SampleRecord> other = SampleRecords(2);
+    for (SampleRecord& r : other) r.day = 6;
+    ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+    WriteCard(other);
+    volumes_.device = 2;
+    Tick();
+    ASSERT_TRUE(WaitForStatus("Records found: 2")) << Status().toStdString();
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(list_->topLevelItem(0)->text(1).toStdString(), "06/03/09");
+}
+
+TEST_F(CardWindowTest, ArrivalDuringAConversionEnablesNothingItDisabledAndScansNothing) {
+    WriteCard(2);
+    volumes_.device = 1;
+    Arrive(2);
+    TickRecords({0, 1});
+    Click("ButtonConvert");
+    volumes_.device = 2;  // swapped while the conversion runs: removal, then arrival
+    Tick();
+    for (const char* name : {"ButtonScan", "ButtonFormat", "ButtonPrepare", "ButtonClean",
+                             "ButtonFiltering", "ButtonSetup"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonCfgRead")->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return Button("ButtonConvert")->text() == "Conversion"; }));
+    EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
+    // The table was the other card's: the end of the job lists nothing.
+    EXPECT_EQ(list_->topLevelItemCount(), 0);
+    EXPECT_EQ(GetRecordCount(), 0u);
+}
+
+TEST_F(CardWindowTest, DeleteOneOfFourLeavesThreeAfterTheRescan) {
+    WriteCard(4);
+    Arrive(4);
+    const uint32_t deletedId = GetRecordTable()[2].Id;
+    TickRecords({2});
+    dialogs_.answers = {kIdYes, kIdYes};
+    Click("ButtonDeleting");
+    ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Selected records will be deleted, continue?",
+                                        "This operation cannot be interrupted, continue?"}));
+    EXPECT_EQ(Rows().size(), 3u);
+    for (uint32_t i = 0; i < GetRecordCount(); ++i) EXPECT_NE(GetRecordTable()[i].Id, deletedId);
+    EXPECT_EQ(DeletionCopiesFolder(), "");
+}
+
+TEST_F(CardWindowTest, DeletionAnsweredNoDeletesNothing) {
+    WriteCard(2);
+    Arrive(2);
+    TickRecords({0});
+    for (int noAt = 0; noAt < 2; ++noAt) {
+        dialogs_.boxes.clear();
+        dialogs_.answers = {noAt == 0 ? kIdNo : kIdYes, kIdNo};
+        Click("ButtonDeleting");
+        EXPECT_EQ(dialogs_.boxes.size(), static_cast<size_t>(noAt + 1));
+    }
+    EXPECT_EQ(GetRecordCount(), 2u);
+    EXPECT_EQ(Status(), "Records found: 2");
+}
+
+TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
+    WriteCard(3);
+    Arrive(3);
+    // Copies of an earlier failed deletion lie in the current folder.
+    WriteFile(CardFileName(dir_.path(), 0), "copy of an earlier deletion");
+    TickRecords({0});
+    dialogs_.answers = {kIdYes, kIdYes};
+    Click("ButtonDeleting");
+    ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+    ASSERT_EQ(dialogs_.boxes.size(), 3u);
+    const ShownBox& box = dialogs_.boxes[2];
+    EXPECT_EQ(box.flags, kMbError);
+    EXPECT_TRUE(box.text.contains("Deleting records")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(DeletionCopiesFolder())))
+        << box.text.toStdString();
+    EXPECT_FALSE(DeletionCopiesFolder().empty());
+    EXPECT_EQ(Rows().size(), 3u);
+}
+
+// Fails the first operation of the write-back, after the card's files were deleted.
+void FailWriteBack(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
+    WriteCard(3);
+    Arrive(3);
+    TickRecords({0});
+    SetDeletionPhaseObserver(FailWriteBack);
+    dialogs_.answers = {kIdYes, kIdYes};
+    Click("ButtonDeleting");
+    SetDeletionPhaseObserver(nullptr);
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 3u);
+    const ShownBox& box = dialogs_.boxes[2];
+    EXPECT_EQ(box.flags, kMbError);
+    EXPECT_TRUE(box.text.contains("Writing the kept recordings back to the card failed"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(dir_.path()))) << box.text.toStdString();
+    EXPECT_TRUE(Exists(CardFileName(dir_.path(), 0))) << "the copies are where the box says";
+    // The rescan shows what the card holds now.
+    EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Records found: "); }));
+}
+
+TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
+    WriteCard(2);
+    Arrive(2);
+    dialogs_.answers = {kIdYes};
+    Click("ButtonClean");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"All records will be deleted from card, continue?",
+                                                 "Card was cleaned succesfully"}));
+    EXPECT_FALSE(Exists(CardFileName(card_, 0)));
+    EXPECT_EQ(list_->topLevelItemCount(), 0);
+    EXPECT_EQ(GetRecordCount(), 0u);
+}
+
+TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
+    WriteCard(1);
+    Arrive(1);
+    // A data file that cannot be deleted: a folder of that name, not empty.
+    ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+    ASSERT_EQ(::mkdir(CardFileName(card_, 0).c_str(), 0755), 0);
+    WriteFile(CardFileName(card_, 0) + "/x", "x");
+    dialogs_.answers = {kIdYes};
+    Click("ButtonClean");
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+    EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
+}
+
+TEST_F(CardWindowTest, FormatCommands) {
+    WriteCard(1);
+    Arrive(1);
+    struct Case {
+        const char* what;
+        bool root;
+        int answer;
+        platform::FormatOutcome outcome;
+        bool fat32_after;
+        std::vector<std::string> boxes;  // after the question
+        bool formats;
+        bool list_kept;
+    };
+    const Case cases[] = {
+        {"not the root of its file system",
+         false,
+         kIdYes,
+         {},
+         true,
+         {"Incorrect drive\n" + card_ + "/"},
+         false,
+         true},
+        {"answered No", true, kIdNo, {}, true, {"Format cancelled"}, false, true},
+        {"authorisation dismissed",
+         true,
+         kIdYes,
+         {platform::FormatResult::kCancelled, ""},
+         true,
+         {"Format cancelled"},
+         true,
+         true},
+        {"no device",
+         true,
+         kIdYes,
+         {platform::FormatResult::kNoDrive, "no block device"},
+         true,
+         {"Incorrect drive\nno block device"},
+         true,
+         true},
+        {"failed",
+         true,
+         kIdYes,
+         {platform::FormatResult::kFailed, "fixed disk"},
+         true,
+         {"Format error\nfixed disk"},
+         true,
+         false},
+        {"formatted, not FAT32",
+         true,
+         kIdYes,
+         {platform::FormatResult::kFormatted, ""},
+         false,
+         {"Incorrect file system"},
+         true,
+         false},
+        {"formatted",
+         true,
+         kIdYes,
+         {platform::FormatResult::kFormatted, ""},
+         true,
+         {},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click("ButtonScan");
+        ASSERT_TRUE(WaitForStatus("Records found: 1"));
+        ASSERT_EQ(list_->topLevelItemCount(), 1);
+        ini_->CardIsRoot = c.root;
+        volumes_.format = c.outcome;
+        volumes_.fat32 = c.fat32_after;
+        volumes_.formatted.clear();
+        dialogs_.boxes.clear();
+        dialogs_.answers = {c.answer};
+        Click("ButtonFormat");
+        std::vector<std::string> boxes = Boxes();
+        if (c.root) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.front(), "All records will be deleted from card, continue?");
+            boxes.erase(boxes.begin());
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(volumes_.formatted.size(), c.formats ? 1u : 0u);
+        EXPECT_EQ(list_->topLevelItemCount(), c.list_kept ? 1 : 0);
+    }
+}
+
+TEST_F(CardWindowTest, PrepareWritesImageAndConfiguration) {
+    WriteCard(1);
+    Arrive(1);
+    volumes_.fat32 = false;
+    Click("ButtonPrepare");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Incorrect file system"}));
+    EXPECT_FALSE(Exists(card_ + "/zopt-h264_v1.bin"));
+
+    volumes_.fat32 = true;
+    dialogs_.boxes.clear();
+    Click("ButtonPrepare");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Memory card ready"}));
+    EXPECT_TRUE(Exists(card_ + "/zopt-h264_v1.bin"));
+}
+
+TEST_F(CardWindowTest, HeadingClicksSortAndTheSortSurvivesARescan) {
+    std::vector<SampleRecord> records = SampleRecords(3);
+    records[0].day = 9;
+    records[1].day = 1;
+    records[2].day = 5;
+    WriteCard(records);
+    Arrive(3);
+    ClickHeading(1);  // Date, ascending
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{1, 2, 0}));
+    ClickHeading(1);  // descending
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 2, 1}));
+    Click("ButtonScan");
+    ASSERT_TRUE(WaitForStatus("Records found: 3"));
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 2, 1}));
+    ClickHeading(2);  // Time, ascending: the minutes 7, 8, 9 of the sample records
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1, 2}));
+    ClickHeading(0);  // the check-box column: unsorted, the table order after the next fill
+    Click("ButtonScan");
+    ASSERT_TRUE(WaitForStatus("Records found: 3"));
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(CardWindowTest, SelectAllAndDeselectAll) {
+    WriteCard(3);
+    Arrive(3);
+    auto ticked = [&] {
+        int n = 0;
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) n += RowTicked(list_->topLevelItem(i));
+        return n;
+    };
+    Click("ButtonSetAll");
+    EXPECT_EQ(ticked(), 3);
+    Click("ButtonClearAll");
+    EXPECT_EQ(ticked(), 0);
+}
+
+}  // namespace
+}  // namespace zopt::test
