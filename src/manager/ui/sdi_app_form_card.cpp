@@ -125,6 +125,9 @@ void TSDIAppForm::ForgetCardRecords() {
 }
 
 void TSDIAppForm::ButtonPrepareClick() {
+    // A job that ended while the card was away enables the card commands again: they must not
+    // act on a folder that is not there.
+    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
         MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
@@ -150,7 +153,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
 }
 
 void TSDIAppForm::ButtonFormatClick() {
-    if (FScanning || FConverting || !WorkerIdle()) return;
+    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
         MsgBox(TextWith(Text::kIncorrectDrive, InPath()), kMbError);
@@ -179,7 +182,7 @@ void TSDIAppForm::ButtonFormatClick() {
 }
 
 void TSDIAppForm::ButtonCleanClick() {
-    if (FScanning || FConverting || !WorkerIdle()) return;
+    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     const std::string folder = InPath();
     const bool cleaned = DeleteDataFiles(folder);

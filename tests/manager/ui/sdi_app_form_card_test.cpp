@@ -360,6 +360,24 @@ TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     EXPECT_EQ(GetRecordCount(), 0u);
 }
 
+// A job that ends while the card is away enables the card commands again; they must then do
+// nothing rather than report a clean, format or preparation of a card that is not there.
+TEST_F(CardWindowTest, CardCommandsWithoutTheCardDoNothing) {
+    WriteCard(1);
+    Arrive(1);
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    ASSERT_EQ(Status(), "Drive is not ready");
+    dialogs_.answers = {kIdYes, kIdYes, kIdYes};
+    for (const char* name : {"ButtonClean", "ButtonFormat", "ButtonPrepare"}) {
+        Button(name)->setEnabled(true);
+        Click(name);
+        EXPECT_TRUE(dialogs_.boxes.empty()) << name << ": " << Boxes().front();
+    }
+    EXPECT_TRUE(volumes_.formatted.empty());
+    EXPECT_TRUE(Exists(CardFileName(card_ + ".away", 0)));
+}
+
 TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     WriteCard(1);
     Arrive(1);
