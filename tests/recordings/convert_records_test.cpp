@@ -722,5 +722,51 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
+// A write of a part's MP4 or GPX file that fails is told by the conversion with that file's path
+// and reason: the MP4 fails the conversion, the GPX track leaves it going on.
+TEST_F(ConvertRecordsTest, FailedWriteOfAnOutputFileIsToldWithItsPath) {
+    struct Case {
+        const char* extension;
+        bool result;
+    };
+    const Case cases[] = {{".mp4", false}, {".gpx", true}};
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 2;
+    a.gps = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        WriteAndScan(CardBuilder(8).AddRecord(a));
+        SetRecordSelected(0, true);
+        std::vector<std::pair<platform::IoOp, std::string>> operations;
+        g_operations = &operations;
+        platform::ResetIoFault();
+        platform::SetIoObserver(&RecordOperation);
+        ASSERT_TRUE(Convert());
+        platform::SetIoObserver(nullptr);
+        g_operations = nullptr;
+        uint64_t first_write = 0;
+        std::string path;
+        for (size_t i = 0; i < operations.size() && first_write == 0; ++i) {
+            const std::string& p = operations[i].second;
+            if (operations[i].first == platform::IoOp::kWrite && p.size() > 4 &&
+                p.compare(p.size() - 4, 4, c.extension) == 0) {
+                first_write = i + 1;
+                path = p;
+            }
+        }
+        ASSERT_NE(first_write, 0u);
+
+        WriteAndScan(CardBuilder(8).AddRecord(a));
+        SetRecordSelected(0, true);
+        platform::ResetIoFault();
+        platform::SetIoFault(first_write, platform::IoFaultMode::kFail, ENOSPC);
+        platform::IoError error;
+        EXPECT_EQ(Convert(&error), c.result);
+        platform::ResetIoFault();
+        EXPECT_EQ(error.Message(), "cannot write " + path + ": No space left on device");
+    }
+}
+
 }  // namespace
 }  // namespace zopt
