@@ -107,14 +107,14 @@ int RunDelete(const std::vector<std::string>& args) {
 
 int RunMakeDenseCard(const std::vector<std::string>& args) {
     unsigned long long mib = 0;
-    unsigned long long per_file = 1024;
+    unsigned long long perFile = 1024;
     if (args.size() < 2 || args.size() > 3 || !ParseNumber(args[1], &mib) ||
-        (args.size() == 3 && !ParseNumber(args[2], &per_file))) {
+        (args.size() == 3 && !ParseNumber(args[2], &perFile))) {
         std::fprintf(stderr, "usage: zopt_bench make-dense-card FOLDER MIB [BLOCKS_PER_FILE]\n");
         return 2;
     }
     uint64_t blocks = mib * (uint64_t{1} << 20) / kBlockSize;
-    if (blocks == 0 || per_file == 0 || (blocks + per_file - 1) / per_file > kMaxDataFiles) {
+    if (blocks == 0 || perFile == 0 || (blocks + perFile - 1) / perFile > kMaxDataFiles) {
         std::fprintf(stderr, "bad size\n");
         return 2;
     }
@@ -128,7 +128,7 @@ int RunMakeDenseCard(const std::vector<std::string>& args) {
             std::perror(name.c_str());
             return 1;
         }
-        for (uint64_t k = 0; k < per_file && done < blocks; ++k, ++done) {
+        for (uint64_t k = 0; k < perFile && done < blocks; ++k, ++done) {
             for (size_t i = kBlockHeaderSize; i < kTrailerOffset; i += 4) {
                 state = state * 1664525u + 1013904223u;
                 StoreLe32(block.data() + i, state);

@@ -23,8 +23,8 @@ int RunMakeSparseCard(const std::vector<std::string>& args) {
     }
     uint64_t blocks =
         std::strtoull(args[1].c_str(), nullptr, 10) * (uint64_t{1} << 30) / kBlockSize;
-    uint64_t per_file = args.size() == 3 ? std::strtoull(args[2].c_str(), nullptr, 10) : 8192;
-    if (blocks == 0 || per_file == 0 || (blocks + per_file - 1) / per_file > kMaxDataFiles) {
+    uint64_t perFile = args.size() == 3 ? std::strtoull(args[2].c_str(), nullptr, 10) : 8192;
+    if (blocks == 0 || perFile == 0 || (blocks + perFile - 1) / perFile > kMaxDataFiles) {
         std::fprintf(stderr, "bad size\n");
         return 2;
     }
@@ -32,12 +32,12 @@ int RunMakeSparseCard(const std::vector<std::string>& args) {
     for (unsigned file = 0; block < blocks; ++file) {
         std::string name = DataFileName(args[0], file);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        uint64_t in_file = blocks - block < per_file ? blocks - block : per_file;
-        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(in_file * kBlockSize)) != 0) {
+        uint64_t inFile = blocks - block < perFile ? blocks - block : perFile;
+        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(inFile * kBlockSize)) != 0) {
             std::perror(name.c_str());
             return 1;
         }
-        for (uint64_t k = 0; k < in_file; ++k, ++block) {
+        for (uint64_t k = 0; k < inFile; ++k, ++block) {
             uint8_t header[kBlockHeaderSize] = {};
             StoreLe32(header, kBlockMagic);
             header[0x08] = static_cast<uint8_t>(block % 60);

@@ -23,12 +23,12 @@ TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std:
     Language = file.ReadInteger(s, "LANGUAGE", 0);
     // Folders from the file get their separator too, so that a file name appended to them lands
     // inside the folder and not beside it.
-    in_path_ = WithBackslash(file.ReadString(s, "IN_PATH", ""));
-    out_path_ = WithBackslash(file.ReadString(s, "OUT_PATH", ""));
-    file_mask_ = file.ReadString(s, "FILE_MASK", "%D_%T");
-    uint32_t max_len = static_cast<uint32_t>(
+    inPath_ = WithBackslash(file.ReadString(s, "IN_PATH", ""));
+    outPath_ = WithBackslash(file.ReadString(s, "OUT_PATH", ""));
+    fileMask_ = file.ReadString(s, "FILE_MASK", "%D_%T");
+    uint32_t maxLen = static_cast<uint32_t>(
         file.ReadInteger(s, "MAX_FILE_LEN", static_cast<int32_t>(kMaxFileLenLimit)));
-    MaxFileLen = max_len > kMaxFileLenLimit ? kMaxFileLenLimit : max_len;
+    MaxFileLen = maxLen > kMaxFileLenLimit ? kMaxFileLenLimit : maxLen;
     AutoScan = file.ReadBool(s, "AUTOSCAN", false);
     GpsExtract = file.ReadBool(s, "GPS_EXTRACT", true);
     ShowConverted = file.ReadBool(s, "SHOW_CONVERTED", true);
@@ -62,36 +62,36 @@ bool TIni::Save(platform::IoError* error) {
 }
 
 std::string TIni::InPath() const {
-    std::lock_guard lock(strings_mutex_);
-    return in_path_;
+    std::lock_guard lock(stringsMutex_);
+    return inPath_;
 }
 
 std::string TIni::OutPath() const {
-    std::lock_guard lock(strings_mutex_);
-    return out_path_;
+    std::lock_guard lock(stringsMutex_);
+    return outPath_;
 }
 
 std::string TIni::FileMask() const {
-    std::lock_guard lock(strings_mutex_);
-    return file_mask_;
+    std::lock_guard lock(stringsMutex_);
+    return fileMask_;
 }
 
 void TIni::SetInPath(const std::string& path) {
     {
-        std::lock_guard lock(strings_mutex_);
-        in_path_ = WithBackslash(path);
+        std::lock_guard lock(stringsMutex_);
+        inPath_ = WithBackslash(path);
     }
     UpdateCardDrive();
 }
 
 void TIni::SetOutPath(const std::string& path) {
-    std::lock_guard lock(strings_mutex_);
-    out_path_ = WithBackslash(path);
+    std::lock_guard lock(stringsMutex_);
+    outPath_ = WithBackslash(path);
 }
 
 void TIni::SetFileMask(const std::string& mask) {
-    std::lock_guard lock(strings_mutex_);
-    file_mask_ = mask;
+    std::lock_guard lock(stringsMutex_);
+    fileMask_ = mask;
 }
 
 void TIni::UpdateCardDrive() {

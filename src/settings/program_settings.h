@@ -58,10 +58,10 @@ class TIni {
 
   private:
     std::string path_;
-    mutable std::mutex strings_mutex_;
-    std::string in_path_;
-    std::string out_path_;
-    std::string file_mask_{"%D_%T"};
+    mutable std::mutex stringsMutex_;
+    std::string inPath_;
+    std::string outPath_;
+    std::string fileMask_{"%D_%T"};
 };
 
 // The one instance of the run, created first and destroyed last by the manager's entry.

@@ -42,12 +42,12 @@ struct Language {
 };
 
 struct LanguageState {
-    bool from_files = false;
+    bool fromFiles = false;
     int32_t current = 0;
     std::vector<Language> languages;  // at most kMaxLanguages
     // The texts of the current language file, kTextCount of them once a file language has been
     // selected; an empty entry means "use the English text".
-    std::vector<std::string> file_texts;
+    std::vector<std::string> fileTexts;
 };
 
 LanguageState g_state;
@@ -77,8 +77,8 @@ std::vector<std::string> FindLanguageFiles(const std::string& folder) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc)) continue;
         std::string name = it->path().filename().string();
         if (HasLanguageFileExtension(name)) names.push_back(std::move(name));
     }
@@ -87,22 +87,22 @@ std::vector<std::string> FindLanguageFiles(const std::string& folder) {
 }
 
 void UseBuiltInLanguages() {
-    g_state.from_files = false;
+    g_state.fromFiles = false;
     g_state.languages = {{"English", ""}, {"Русский", ""}};
-    g_state.file_texts.clear();
+    g_state.fileTexts.clear();
 }
 
 std::string_view BuiltInText(TextId id) {
-    const bool russian = !g_state.from_files && g_state.current == kRussianIndex;
+    const bool russian = !g_state.fromFiles && g_state.current == kRussianIndex;
     return russian ? RussianTexts[id] : EnglishTexts[id];
 }
 
 // The text of a valid id in the current language, without a copy.
 std::string_view TextOf(TextId id) {
-    if (g_state.from_files) {
+    if (g_state.fromFiles) {
         const auto index = static_cast<size_t>(id);
-        if (index < g_state.file_texts.size() && !g_state.file_texts[index].empty())
-            return g_state.file_texts[index];
+        if (index < g_state.fileTexts.size() && !g_state.fileTexts[index].empty())
+            return g_state.fileTexts[index];
         return EnglishTexts[id];
     }
     return BuiltInText(id);
@@ -123,7 +123,7 @@ void LoadFileTexts(const std::string& path) {
         const std::string key = "STR" + std::to_string(id);
         texts.push_back(WithLineBreaks(ini.ReadString(kStringsSection, key, EnglishTexts[id])));
     }
-    g_state.file_texts = std::move(texts);
+    g_state.fileTexts = std::move(texts);
 }
 
 TextId LetterText(char letter) {
@@ -142,7 +142,7 @@ void LangScan() {
 void LangScan(const std::string& folder) {
     g_state.current = 0;
     g_state.languages.clear();
-    g_state.file_texts.clear();
+    g_state.fileTexts.clear();
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : FindLanguageFiles(folder.empty() ? "." : folder)) {
         if (static_cast<int32_t>(g_state.languages.size()) >= kMaxLanguages) break;
@@ -157,7 +157,7 @@ void LangScan(const std::string& folder) {
     if (g_state.languages.empty())
         UseBuiltInLanguages();
     else
-        g_state.from_files = true;
+        g_state.fromFiles = true;
 }
 
 int32_t LangCount() {
@@ -172,7 +172,7 @@ std::string LangName(int32_t index) {
 
 void LangSelect(int32_t index) {
     g_state.current = index >= 0 && index < LangCount() ? index : 0;
-    if (g_state.from_files)
+    if (g_state.fromFiles)
         LoadFileTexts(g_state.languages[static_cast<size_t>(g_state.current)].path);
 }
 
@@ -185,22 +185,22 @@ std::string LangText(TextId id) {
     return std::string(TextOf(id));
 }
 
-std::string LangExpand(std::string_view text_template) {
+std::string LangExpand(std::string_view textTemplate) {
     std::string result;
-    result.reserve(text_template.size());
+    result.reserve(textTemplate.size());
     size_t pos = 0;
-    while (pos < text_template.size()) {
-        const char c = text_template[pos];
+    while (pos < textTemplate.size()) {
+        const char c = textTemplate[pos];
         if (c != '*') {
             result.push_back(c);
             ++pos;
             continue;
         }
         ++pos;
-        if (pos >= text_template.size()) break;  // a star at the end stands for nothing
-        const TextId id = LetterText(text_template[pos]);
+        if (pos >= textTemplate.size()) break;  // a star at the end stands for nothing
+        const TextId id = LetterText(textTemplate[pos]);
         if (IsValidId(id)) result.append(TextOf(id));
-        pos += Utf8CharacterLength(text_template, pos);
+        pos += Utf8CharacterLength(textTemplate, pos);
     }
     return result;
 }

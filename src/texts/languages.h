@@ -37,7 +37,7 @@ int32_t LangCurrentIndex();
 std::string LangText(TextId id);
 // The template with every star reference ("*" and the character after it) replaced by the text
 // its letter stands for (see LangLetterTable in languages.cpp); other characters are copied.
-std::string LangExpand(std::string_view text_template);
+std::string LangExpand(std::string_view textTemplate);
 
 // Back to the state before LangScan: no languages, built-in English.
 void LangResetForTests();

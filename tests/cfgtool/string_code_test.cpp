@@ -230,9 +230,9 @@ TEST_F(StringCodeTest, CapacityLimitsTheUnits) {
 
 TEST_F(StringCodeTest, ShorterTextReplacesOnlyItsUnits) {
     SetFlags(Flags().set());
-    const std::string two_units = Encode({0, 0});
-    ASSERT_EQ(two_units.size(), 9u);
-    ASSERT_TRUE(CfgBitsDecode(two_units));
+    const std::string twoUnits = Encode({0, 0});
+    ASSERT_EQ(twoUnits.size(), 9u);
+    ASSERT_TRUE(CfgBitsDecode(twoUnits));
     Flags want = Flags().set();
     for (int i = 0; i < 12; ++i) want[i] = false;
     EXPECT_EQ(GetFlags(), want);

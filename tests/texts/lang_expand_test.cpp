@@ -12,7 +12,7 @@ using test::TempDir;
 using test::WriteFile;
 
 struct Case {
-    const char* text_template;
+    const char* textTemplate;
     const char* want;
 };
 
@@ -23,8 +23,8 @@ class LangExpandTest : public ::testing::Test {
 
     static void ExpectAll(const std::vector<Case>& cases) {
         for (const auto& c : cases)
-            EXPECT_EQ(LangExpand(c.text_template), c.want)
-                << "template \"" << c.text_template << "\"";
+            EXPECT_EQ(LangExpand(c.textTemplate), c.want)
+                << "template \"" << c.textTemplate << "\"";
     }
 
     TempDir dir_;

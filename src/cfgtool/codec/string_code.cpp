@@ -85,7 +85,7 @@ bool StringEncode(const uint8_t* units, size_t n, std::string* out) {
     for (size_t i = 0; i < n; ++i) {
         if (units[i] > 63) return false;
     }
-    const std::array<uint8_t, 6> crc_groups = Split6(CrcOf(units, n));
+    const std::array<uint8_t, 6> crcGroups = Split6(CrcOf(units, n));
 
     const uint64_t now = Clock();
     Keystream.seed(static_cast<uint32_t>(now ^ (now >> 32)));
@@ -101,7 +101,7 @@ bool StringEncode(const uint8_t* units, size_t n, std::string* out) {
         text.push_back(CodeToChar(code));
         prev = code;
     };
-    for (uint8_t group : crc_groups) put(group);
+    for (uint8_t group : crcGroups) put(group);
     for (size_t i = 0; i < n; ++i) put(units[i]);
     *out = std::move(text);
     return true;
@@ -114,8 +114,8 @@ bool StringDecode(std::string_view text, uint8_t* units, size_t capacity) {
     if (prev == 255) return false;
 
     std::array<uint8_t, kMaxValues> values{};
-    const size_t value_count = text.size() - 1;
-    for (size_t k = 0; k < value_count; ++k) {
+    const size_t valueCount = text.size() - 1;
+    for (size_t k = 0; k < valueCount; ++k) {
         const uint8_t code = CharToCode(text[k + 1]);
         if (code == 255) return false;
         values[k] = MixCode(prev, code);
@@ -124,9 +124,9 @@ bool StringDecode(std::string_view text, uint8_t* units, size_t capacity) {
 
     const size_t n = text.size() - 7;
     if (units == nullptr || n > capacity) return false;
-    std::array<uint8_t, 6> crc_groups{};
-    for (int k = 0; k < 6; ++k) crc_groups[k] = values[k];
-    if (Join6(crc_groups) != CrcOf(values.data() + 6, n)) return false;
+    std::array<uint8_t, 6> crcGroups{};
+    for (int k = 0; k < 6; ++k) crcGroups[k] = values[k];
+    if (Join6(crcGroups) != CrcOf(values.data() + 6, n)) return false;
     for (size_t i = 0; i < n; ++i) units[i] = values[6 + i];
     return true;
 }

@@ -32,17 +32,17 @@ constexpr int kNameColumnWidth = 660;
 const QStringList kFileFilters = {QStringLiteral("INI Files (*.ini)"),
                                   QStringLiteral("All Files (*)")};
 
-std::string ToLocalPath(const QString& file_name) {
-    return QFile::encodeName(file_name).toStdString();
+std::string ToLocalPath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
 }
 
 QAction* MakeAction(QWidget* owner, const char* name, const QString& caption,
-                    const QString& short_hint, const QString& long_hint,
-                    const QKeySequence& shortcut, QStyle::StandardPixmap image) {
+                    const QString& shortHint, const QString& longHint, const QKeySequence& shortcut,
+                    QStyle::StandardPixmap image) {
     auto* action = new QAction(owner->style()->standardIcon(image), caption, owner);
     action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(short_hint);
-    action->setStatusTip(long_hint);
+    action->setToolTip(shortHint);
+    action->setStatusTip(longHint);
     action->setShortcut(shortcut);
     owner->addAction(action);
     return action;
@@ -101,13 +101,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     ListViewControls->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewControls->setWordWrap(false);
     for (int i = 0; i < kCfgFlagCount; ++i) {
-        auto* show_item = new QTableWidgetItem();
-        show_item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        show_item->setCheckState(Qt::Checked);
-        ListViewControls->setItem(i, 0, show_item);
-        auto* name_item = new QTableWidgetItem(QString::fromUtf8(kLayoutListTexts[i]));
-        name_item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        ListViewControls->setItem(i, 1, name_item);
+        auto* showItem = new QTableWidgetItem();
+        showItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        showItem->setCheckState(Qt::Checked);
+        ListViewControls->setItem(i, 0, showItem);
+        auto* nameItem = new QTableWidgetItem(QString::fromUtf8(kLayoutListTexts[i]));
+        nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        ListViewControls->setItem(i, 1, nameItem);
     }
     setCentralWidget(ListViewControls);
 
@@ -163,10 +163,10 @@ void TFormMain::NewCfg() {
     }
 }
 
-bool TFormMain::LoadCfg(const QString& file_name) {
+bool TFormMain::LoadCfg(const QString& fileName) {
     if (!HasAllItems()) return false;
     try {
-        const platform::IniFile ini(ToLocalPath(file_name));
+        const platform::IniFile ini(ToLocalPath(fileName));
         if (!CfgBitsDecode(ini.ReadString(kLayoutSection, kLayoutKey, ""))) return false;
     } catch (const std::exception&) {
         return false;
@@ -177,13 +177,13 @@ bool TFormMain::LoadCfg(const QString& file_name) {
     return true;
 }
 
-bool TFormMain::SaveCfg(const QString& file_name, platform::IoError* error) {
+bool TFormMain::SaveCfg(const QString& fileName, platform::IoError* error) {
     if (!HasAllItems()) return false;
     for (int i = 0; i < kCfgFlagCount; ++i) {
         CfgBitSet(i, ListViewControls->item(i, 0)->checkState() == Qt::Checked);
     }
     try {
-        platform::IniFile ini(ToLocalPath(file_name));
+        platform::IniFile ini(ToLocalPath(fileName));
         // Writing a file that exists but could not be read would drop its other sections.
         if (!ini.ReadOk()) {
             platform::KeepFirstError(error, ini.ReadError());
@@ -208,20 +208,20 @@ void TFormMain::SetStatusText(const QString& text) {
     StatusLabel->setText(text);
 }
 
-bool TFormMain::ChooseOpenFile(QString* file_name) {
+bool TFormMain::ChooseOpenFile(QString* fileName) {
     if (OpenDialog->exec() != QDialog::Accepted) return false;
     const QStringList chosen = OpenDialog->selectedFiles();
     if (chosen.isEmpty()) return false;
-    *file_name = chosen.front();
+    *fileName = chosen.front();
     return true;
 }
 
-bool TFormMain::ChooseSaveFile(const QString& proposed, QString* file_name) {
+bool TFormMain::ChooseSaveFile(const QString& proposed, QString* fileName) {
     if (!proposed.isEmpty()) SaveDialog->selectFile(proposed);
     if (SaveDialog->exec() != QDialog::Accepted) return false;
     const QStringList chosen = SaveDialog->selectedFiles();
     if (chosen.isEmpty()) return false;
-    *file_name = chosen.front();
+    *fileName = chosen.front();
     return true;
 }
 
@@ -231,25 +231,25 @@ void TFormMain::FileNew1Execute() {
 }
 
 void TFormMain::FileOpen1Execute() {
-    QString file_name;
-    if (!ChooseOpenFile(&file_name)) {
+    QString fileName;
+    if (!ChooseOpenFile(&fileName)) {
         SetStatusText(QString());
         return;
     }
-    save_file_name_ = file_name;
-    SetStatusText(LoadCfg(file_name) ? QStringLiteral("Open result: OK")
-                                     : QStringLiteral("Open result: error"));
+    saveFileName_ = fileName;
+    SetStatusText(LoadCfg(fileName) ? QStringLiteral("Open result: OK")
+                                    : QStringLiteral("Open result: error"));
 }
 
 void TFormMain::FileSave1Execute() {
-    QString file_name;
-    if (!ChooseSaveFile(save_file_name_, &file_name)) {
+    QString fileName;
+    if (!ChooseSaveFile(saveFileName_, &fileName)) {
         SetStatusText(QString());
         return;
     }
-    save_file_name_ = file_name;
-    SetStatusText(SaveCfg(file_name) ? QStringLiteral("Save result: OK")
-                                     : QStringLiteral("Save result: error"));
+    saveFileName_ = fileName;
+    SetStatusText(SaveCfg(fileName) ? QStringLiteral("Save result: OK")
+                                    : QStringLiteral("Save result: error"));
 }
 
 }  // namespace zopt

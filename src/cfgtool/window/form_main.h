@@ -35,12 +35,12 @@ class TFormMain : public QMainWindow {
     void NewCfg();
     // True when the file held a valid layout text; the boxes then show its flags. Otherwise the
     // boxes and the flags stay as they were.
-    bool LoadCfg(const QString& file_name);
+    bool LoadCfg(const QString& fileName);
     // Takes the flags from the boxes and writes the layout text and the placeholder into the file,
     // keeping its other sections and keys, in one replacement of the file. True when both were
     // written; otherwise the file is as it was and |*error| (when given) tells why, when a file
     // operation failed.
-    bool SaveCfg(const QString& file_name, platform::IoError* error = nullptr);
+    bool SaveCfg(const QString& fileName, platform::IoError* error = nullptr);
 
     // The result text in the status bar.
     QString StatusText() const;
@@ -54,8 +54,8 @@ class TFormMain : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     // Ask for a file with the open or save dialog; false when the user cancelled. Tests replace
     // the dialogs here.
-    virtual bool ChooseOpenFile(QString* file_name);
-    virtual bool ChooseSaveFile(const QString& proposed, QString* file_name);
+    virtual bool ChooseOpenFile(QString* fileName);
+    virtual bool ChooseSaveFile(const QString& proposed, QString* fileName);
 
   private:
     void FormShow();
@@ -72,7 +72,7 @@ class TFormMain : public QMainWindow {
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     // The name Save offers: the file last opened or saved.
-    QString save_file_name_;
+    QString saveFileName_;
 };
 
 }  // namespace zopt

@@ -29,20 +29,20 @@ using Flags = std::bitset<kCfgFlagCount>;
 // The real window with its two file dialogs answered by the test.
 class ScriptedForm : public TFormMain {
   public:
-    std::optional<QString> open_answer;  // nullopt: the user cancels
-    std::optional<QString> save_answer;
-    QString offered_save_name;
+    std::optional<QString> openAnswer;  // nullopt: the user cancels
+    std::optional<QString> saveAnswer;
+    QString offeredSaveName;
 
   protected:
-    bool ChooseOpenFile(QString* file_name) override {
-        if (!open_answer) return false;
-        *file_name = *open_answer;
+    bool ChooseOpenFile(QString* fileName) override {
+        if (!openAnswer) return false;
+        *fileName = *openAnswer;
         return true;
     }
-    bool ChooseSaveFile(const QString& proposed, QString* file_name) override {
-        offered_save_name = proposed;
-        if (!save_answer) return false;
-        *file_name = *save_answer;
+    bool ChooseSaveFile(const QString& proposed, QString* fileName) override {
+        offeredSaveName = proposed;
+        if (!saveAnswer) return false;
+        *fileName = *saveAnswer;
         return true;
     }
 };
@@ -91,11 +91,11 @@ class FormMainTest : public QObject {
         }
     }
     void Open(const std::string& path) {
-        form_->open_answer = Q(path);
+        form_->openAnswer = Q(path);
         Action("FileOpen1")->trigger();
     }
     void Save(const std::string& path) {
-        form_->save_answer = Q(path);
+        form_->saveAnswer = Q(path);
         Action("FileSave1")->trigger();
     }
     static std::string CfgStringOf(const std::string& path) {
@@ -147,7 +147,7 @@ class FormMainTest : public QObject {
             {"FileOpen1", "&Open", "Open", QKeySequence(QStringLiteral("Ctrl+O"))},
             {"FileSave1", "&Save", "Save", QKeySequence(QStringLiteral("Ctrl+S"))},
         };
-        const QList<QAction*> on_bar =
+        const QList<QAction*> onBar =
             form_->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions();
         for (const auto& c : actions) {
             QAction* action = Action(c.name);
@@ -155,7 +155,7 @@ class FormMainTest : public QObject {
             QCOMPARE(action->text(), QString::fromLatin1(c.caption));
             QCOMPARE(action->toolTip(), QString::fromLatin1(c.hint));
             QCOMPARE(action->shortcut(), c.shortcut);
-            QVERIFY2(on_bar.contains(action), c.name);
+            QVERIFY2(onBar.contains(action), c.name);
         }
 
         QTableWidget* list = List();
@@ -189,9 +189,9 @@ class FormMainTest : public QObject {
             QCOMPARE(dialog->nameFilters(), QStringList({QStringLiteral("INI Files (*.ini)"),
                                                          QStringLiteral("All Files (*)")}));
         }
-        auto* save_dialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog"));
-        QCOMPARE(save_dialog->defaultSuffix(), QStringLiteral("ini"));
-        QVERIFY(save_dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        auto* saveDialog = form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog"));
+        QCOMPARE(saveDialog->defaultSuffix(), QStringLiteral("ini"));
+        QVERIFY(saveDialog->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(form_->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->fileMode(),
                  QFileDialog::ExistingFile);
     }
@@ -239,9 +239,9 @@ class FormMainTest : public QObject {
         const std::string other = dir_->Join("other.ini");
         Save(other);
         Open(path);
-        form_->save_answer.reset();
+        form_->saveAnswer.reset();
         Action("FileSave1")->trigger();  // cancelled: only look at what was offered
-        QCOMPARE(form_->offered_save_name, Q(path));
+        QCOMPARE(form_->offeredSaveName, Q(path));
     }
 
     void BadLayoutFilesAreRefusedAndChangeNoBox() {
@@ -250,7 +250,7 @@ class FormMainTest : public QObject {
         Save(good);
         std::string altered = CfgStringOf(good);
         altered[9] = altered[9] == 'K' ? 'q' : 'K';
-        const std::string other_key = CfgStringOf(good);
+        const std::string otherKey = CfgStringOf(good);
 
         struct Case {
             const char* name;
@@ -261,10 +261,10 @@ class FormMainTest : public QObject {
             {"no Configuration section", "[RecSettings]\nparameter=value\n"},
             {"empty CfgString", "[Configuration]\nCfgString=\n"},
             {"altered CfgString", "[Configuration]\nCfgString=" + altered + "\n"},
-            {"text under another key", "[Configuration]\nCfg=" + other_key + "\n"},
-            {"text cut short", "[Configuration]\nCfgString=" + other_key.substr(0, 17) + "\n"},
-            {"blank inside", "[Configuration]\nCfgString=" + other_key.substr(0, 9) + " " +
-                                 other_key.substr(10) + "\n"},
+            {"text under another key", "[Configuration]\nCfg=" + otherKey + "\n"},
+            {"text cut short", "[Configuration]\nCfgString=" + otherKey.substr(0, 17) + "\n"},
+            {"blank inside", "[Configuration]\nCfgString=" + otherKey.substr(0, 9) + " " +
+                                 otherKey.substr(10) + "\n"},
         };
         const Flags before = Alternating();
         for (const auto& c : cases) {
@@ -367,13 +367,13 @@ class FormMainTest : public QObject {
     void CancelledDialogsClearTheStatus() {
         Open(dir_->Join("missing.ini"));
         QVERIFY(!form_->StatusText().isEmpty());
-        form_->open_answer.reset();
+        form_->openAnswer.reset();
         Action("FileOpen1")->trigger();
         QVERIFY(form_->StatusText().isEmpty());
 
         Save(dir_->Join("cancel.ini"));
         QVERIFY(!form_->StatusText().isEmpty());
-        form_->save_answer.reset();
+        form_->saveAnswer.reset();
         Action("FileSave1")->trigger();
         QVERIFY(form_->StatusText().isEmpty());
     }
