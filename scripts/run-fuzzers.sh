@@ -15,7 +15,8 @@ for fuzzer in "$dir"/tests/fuzz/fuzz_*; do
   # Each in a folder of its own: a fuzzer writes its crash files into the current folder.
   work="$(realpath -m "$dir/fuzz-runs/$name")"
   mkdir -p "$work"
-  (cd "$work" && exec "$(realpath "$fuzzer")" -max_total_time="$seconds" -print_final_stats=0 \
+  exe="$(realpath "$fuzzer")"  # before the cd below: $dir may be relative
+  (cd "$work" && exec "$exe" -max_total_time="$seconds" -print_final_stats=0 \
     "$corpus" >"$work/log" 2>&1) &
   names+=("$name")
   pids+=($!)

@@ -102,6 +102,8 @@ class RecorderSetupPages : public QObject {
   private:
     // Building (recorder_pages_build.cpp).
     void CreatePages();
+    // The content of the page whose tag is |tag| (0..6).
+    QWidget* CreatePage(int tag);
     QWidget* CreateRecordPage();
     QWidget* CreateAutostartPage();
     QWidget* CreateVideoPage();

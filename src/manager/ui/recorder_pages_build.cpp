@@ -129,17 +129,29 @@ RecorderSetupPages::RecorderSetupPages(QTabWidget* pageControl, QWidget* imageCf
 
 RecorderSetupPages::~RecorderSetupPages() = default;
 
+QWidget* RecorderSetupPages::CreatePage(int tag) {
+    switch (tag) {
+        case 0:
+            return CreateRecordPage();
+        case 1:
+            return CreateAutostartPage();
+        case 2:
+            return CreateVideoPage();
+        case 3:
+            return CreateAudioPage();
+        case 4:
+            return CreateTimePage();
+        case 5:
+            return CreateAdapterPage();
+        default:
+            return CreateMiscPage();
+    }
+}
+
 void RecorderSetupPages::CreatePages() {
-    using Builder = QWidget* (RecorderSetupPages::*)();
-    const Builder builders[kRecorderPageCount] = {
-        &RecorderSetupPages::CreateRecordPage, &RecorderSetupPages::CreateAutostartPage,
-        &RecorderSetupPages::CreateVideoPage,  &RecorderSetupPages::CreateAudioPage,
-        &RecorderSetupPages::CreateTimePage,   &RecorderSetupPages::CreateAdapterPage,
-        &RecorderSetupPages::CreateMiscPage,
-    };
     const bool pagesGiven = pageControl_->count() == kRecorderPageCount;
     for (int tag = 0; tag < kRecorderPageCount; ++tag) {
-        QWidget* content = (this->*builders[tag])();
+        QWidget* content = CreatePage(tag);
         if (pagesGiven) {
             auto* fill = new QVBoxLayout(pageControl_->widget(tag));
             fill->setContentsMargins(0, 0, 0, 0);
