@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
         SortRecordRows(list, kUnsorted, true);
     };
 
-    double fill_best = 1e9;
+    double fillBest = 1e9;
     double sorts[2][kSortKeys];
     std::fill(&sorts[0][0], &sorts[0][0] + 2 * kSortKeys, 1e9);
     for (int round = 0; round < rounds; ++round) {
-        fill_best = std::min(fill_best, Timed(fill));
+        fillBest = std::min(fillBest, Timed(fill));
         for (int key = 0; key < kSortKeys; ++key) {
             // Each sort starts from the table order, as after a fill; the first click on a
             // heading sorts ascending, the second descending.
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     const char* headings[kSortKeys] = {"Date",       "Time", "Length",  "Record mode",
                                        "Resolution", "FPS",  "Bitrate", "GPS"};
     std::printf("records: %d\nrounds: %d\n", list->topLevelItemCount(), rounds);
-    std::printf("fill: %.4f s (goal %.1f s)\n", fill_best, kFillGoal);
+    std::printf("fill: %.4f s (goal %.1f s)\n", fillBest, kFillGoal);
     double worst = 0;
     for (int key = 0; key < kSortKeys; ++key) {
         std::printf("sort %-12s ascending %.4f s, descending %.4f s\n", headings[key],
@@ -123,5 +123,5 @@ int main(int argc, char** argv) {
     DestroyManagerForms();
     Ini = nullptr;
     QFile::remove(scratch);
-    return fill_best <= kFillGoal && worst <= kSortGoal ? 0 : 1;
+    return fillBest <= kFillGoal && worst <= kSortGoal ? 0 : 1;
 }

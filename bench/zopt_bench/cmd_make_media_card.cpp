@@ -45,7 +45,7 @@ class CardWriter {
         fd_ = -1;
         return ok;
     }
-    uint64_t blocks() const { return blocks_; }
+    uint64_t Blocks() const { return blocks_; }
 
   private:
     std::string folder_;
@@ -143,7 +143,7 @@ int RunMakeMediaCard(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    std::printf("blocks: %llu\nlaps: %llu\n", static_cast<unsigned long long>(card.blocks()),
+    std::printf("blocks: %llu\nlaps: %llu\n", static_cast<unsigned long long>(card.Blocks()),
                 static_cast<unsigned long long>(laps));
     return 0;
 }

@@ -40,7 +40,7 @@ class Mp4Payload {
         for (uint32_t v : kMp4Matrix) U32(v);
         return *this;
     }
-    std::vector<uint8_t>& bytes() { return bytes_; }
+    std::vector<uint8_t>& Bytes() { return bytes_; }
 
   private:
     std::vector<uint8_t> bytes_;

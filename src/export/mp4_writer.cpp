@@ -96,7 +96,7 @@ bool ParameterSetFits(const uint8_t* set, uint32_t length, uint32_t minimum) {
 
 // Hands a payload to the box list; the writer keeps it until Mp4Free.
 bool Mp4Writer::Add(const char* name, bool full, uint32_t flags, Mp4Payload&& payload) {
-    payloads_.push_back(std::move(payload.bytes()));
+    payloads_.push_back(std::move(payload.Bytes()));
     const std::vector<uint8_t>& kept = payloads_.back();
     return boxes_.BoxListAdd(name, full, 0, flags, kept.empty() ? nullptr : kept.data(),
                              static_cast<uint32_t>(kept.size()));
@@ -261,7 +261,7 @@ bool Mp4Writer::AddHandler(const char* type, const char* name) {
 bool Mp4Writer::AddMediaHeader(uint32_t timeScale, uint32_t duration) {
     Mp4Payload p;
     p.U32(0).U32(0).U32(timeScale).U32(duration).Zeros(4);
-    PutLanguage(p.bytes().data() + 16, "eng");
+    PutLanguage(p.Bytes().data() + 16, "eng");
     return Full("mdhd", 0, std::move(p));
 }
 

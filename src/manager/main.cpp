@@ -19,39 +19,39 @@ int main(int argc, char** argv) {
     CfgResetDefaults();
     auto ini = std::make_unique<TIni>();
     Ini = ini.get();
-    auto cfg_mgr = std::make_unique<TCfgMgr>();
-    CfgMgr = cfg_mgr.get();
+    auto cfgMgr = std::make_unique<TCfgMgr>();
+    CfgMgr = cfgMgr.get();
     // The worker threads start here, running, before any window exists.
-    auto second_thread = std::make_unique<TSecondThread>(false);
+    auto secondThread = std::make_unique<TSecondThread>(false);
     // The firmware thread takes the current folder now as the manager's own folder.
-    auto thread_firmware = std::make_unique<TThreadFirmware>();
-    ThreadFirmware = thread_firmware.get();
-    auto thread_file_testing = std::make_unique<TThreadFileTesting>();
-    ThreadFileTesting = thread_file_testing.get();
+    auto threadFirmware = std::make_unique<TThreadFirmware>();
+    ThreadFirmware = threadFirmware.get();
+    auto threadFileTesting = std::make_unique<TThreadFileTesting>();
+    ThreadFileTesting = threadFileTesting.get();
 
     {
         QApplication app(argc, argv);
         CreateManagerForms();
-        SDIAppForm->SetWorker(second_thread.get());
+        SDIAppForm->SetWorker(secondThread.get());
         QApplication::setWindowIcon(SDIAppForm->windowIcon());
         SDIAppForm->show();
         QApplication::exec();
 
         // The worker threads stop here, each waited for before the next, before the layout
         // object and the settings go. The worker watches only its own quit flag.
-        second_thread->StopThread();
-        second_thread->WaitFor();
-        second_thread.reset();
+        secondThread->StopThread();
+        secondThread->WaitFor();
+        secondThread.reset();
         ThreadFirmware->Terminate();
         ThreadFirmware->WaitFor();
         ThreadFirmware = nullptr;
-        thread_firmware.reset();
+        threadFirmware.reset();
         ThreadFileTesting->Terminate();
         ThreadFileTesting->WaitFor();
         ThreadFileTesting = nullptr;
-        thread_file_testing.reset();
+        threadFileTesting.reset();
         CfgMgr = nullptr;
-        cfg_mgr.reset();
+        cfgMgr.reset();
         // The settings are written while the window can still own a box that says they were not.
         SaveProgramSettings(*Ini, *SDIAppForm);
         DestroyManagerForms();

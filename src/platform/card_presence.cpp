@@ -5,15 +5,15 @@
 
 namespace zopt::platform {
 
-CardPresence IsDriveReady(int card_drive, const std::string& input_folder) {
+CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder) {
     CardPresence presence;
-    if (card_drive < 0 || input_folder.empty()) return presence;
+    if (cardDrive < 0 || inputFolder.empty()) return presence;
     struct stat folder {};
-    if (::stat(input_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return presence;
+    if (::stat(inputFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return presence;
     // stat alone can answer from the cache of a device that has gone; statvfs asks the file
     // system itself.
     struct statvfs volume {};
-    if (::statvfs(input_folder.c_str(), &volume) != 0) return presence;
+    if (::statvfs(inputFolder.c_str(), &volume) != 0) return presence;
     presence.ready = true;
     presence.device = static_cast<uint64_t>(folder.st_dev);
     return presence;

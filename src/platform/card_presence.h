@@ -15,6 +15,6 @@ struct CardPresence {
 
 // Ready when card_drive is 0 or more, the folder exists as a folder and its file system answers a
 // statvfs query. Never blocks on a missing device beyond what the kernel does for a stat.
-CardPresence IsDriveReady(int card_drive, const std::string& input_folder);
+CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder);
 
 }  // namespace zopt::platform

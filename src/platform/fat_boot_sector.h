@@ -13,17 +13,17 @@ inline constexpr size_t kBootSectorSize = 512;
 enum class FatKind { kFat12, kFat16, kFat32 };
 
 struct FatBootSector {
-    uint16_t bytes_per_sector = 0;
-    uint8_t sectors_per_cluster = 0;
-    uint16_t reserved_sectors = 0;
-    uint8_t fat_count = 0;
-    uint16_t root_entries = 0;
-    uint32_t total_sectors = 0;
-    uint32_t sectors_per_fat = 0;
-    uint32_t root_cluster = 0;  // FAT32 only
-    uint32_t cluster_count = 0;
+    uint16_t bytesPerSector = 0;
+    uint8_t sectorsPerCluster = 0;
+    uint16_t reservedSectors = 0;
+    uint8_t fatCount = 0;
+    uint16_t rootEntries = 0;
+    uint32_t totalSectors = 0;
+    uint32_t sectorsPerFat = 0;
+    uint32_t rootCluster = 0;  // FAT32 only
+    uint32_t clusterCount = 0;
     FatKind kind = FatKind::kFat12;
-    std::string type_label;  // as stored, trailing blanks removed
+    std::string typeLabel;  // as stored, trailing blanks removed
 };
 
 // False when the bytes are not a FAT boot sector whose layout adds up: fewer than 512 bytes, no

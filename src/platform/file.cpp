@@ -249,7 +249,7 @@ void File::StartWriteback(uint64_t offset, uint64_t length) {
 }
 
 bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* buffer,
-               size_t buffer_size) {
+               size_t bufferSize) {
     if (int code = IoOperationBegins(IoOp::kCopy, out.path_)) return out.Fail(IoOp::kCopy, code);
     if (in.fd_ < 0) return in.Fail(IoOp::kRead, EBADF);
     if (out.fd_ < 0) return out.Fail(IoOp::kWrite, EBADF);
@@ -257,8 +257,8 @@ bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* bu
     // The kernel copy spares the trip of every byte through user space. It is refused between
     // some file systems (the card's and the temporary folder's may differ); then the rest goes
     // through the buffer.
-    bool in_kernel = true;
-    while (done < count && in_kernel) {
+    bool inKernel = true;
+    while (done < count && inKernel) {
         off64_t from = static_cast<off64_t>(offset + done);
         ssize_t n = ::copy_file_range(in.fd_, &from, out.fd_, nullptr,
                                       std::min<uint64_t>(count - done, kMaxCall), 0);
@@ -268,13 +268,13 @@ bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* bu
             return in.Fail(IoOp::kRead, kErrorFileEnded);
         } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                    errno == ENOTSUP) {
-            in_kernel = false;
+            inKernel = false;
         } else if (errno != EINTR) {
             return out.Fail(IoOp::kCopy, errno);
         }
     }
     while (done < count) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(buffer_size, count - done));
+        size_t n = static_cast<size_t>(std::min<uint64_t>(bufferSize, count - done));
         ssize_t got;
         do got = ::pread(in.fd_, buffer, n, static_cast<off_t>(offset + done));
         while (got < 0 && errno == EINTR);

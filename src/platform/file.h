@@ -68,7 +68,7 @@ class File {
 
   private:
     friend bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* buffer,
-                          size_t buffer_size);
+                          size_t bufferSize);
     bool OpenWith(IoOp op, const std::string& path, int flags);
     // Records a failure of operation |op|; always false.
     bool Fail(IoOp op, int code);
@@ -83,7 +83,7 @@ class File {
 // kernel where the two file systems allow it, else through |buffer| (|buffer_size| bytes). One
 // operation for the test hooks. False when a side failed (its Error() tells) or |in| ended first.
 bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* buffer,
-               size_t buffer_size);
+               size_t bufferSize);
 
 // The first failure of either file, for an operation that involves two.
 const IoError& ErrorOf(const File& first, const File& second);

@@ -92,12 +92,12 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 
 bool IniFile::Reload() {
     std::string text;
-    read_error_ = IoError{};
-    ReadResult r = ReadWholeFile(path_, &text, &read_error_);
-    read_ok_ = r != ReadResult::kError;
-    if (read_ok_) read_error_ = IoError{};
+    readError_ = IoError{};
+    ReadResult r = ReadWholeFile(path_, &text, &readError_);
+    readOk_ = r != ReadResult::kError;
+    if (readOk_) readError_ = IoError{};
     Parse(r == ReadResult::kOk ? text : std::string_view());
-    return read_ok_;
+    return readOk_;
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -122,33 +122,33 @@ void IniFile::Parse(std::string_view text) {
         if (!t.empty() && t.front() == '[') {
             auto close = t.find(']');
             if (close != std::string_view::npos) {
-                line.is_section = true;
+                line.isSection = true;
                 line.section = std::string(Trim(t.substr(1, close - 1)));
                 current = line.section;
             }
         } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
             auto eq = t.find('=');
             if (eq != std::string_view::npos) {
-                line.is_key = true;
+                line.isKey = true;
                 line.key = std::string(Trim(t.substr(0, eq)));
                 line.section = current;
                 line.raw = std::string(t);
             }
         }
-        if (!line.is_section) line.section = current;
+        if (!line.isSection) line.section = current;
         lines_.push_back(std::move(line));
     }
 }
 
 const IniFile::Line* IniFile::FindKey(std::string_view section, std::string_view key) const {
     for (const Line& line : lines_)
-        if (line.is_key && SameName(line.section, section) && SameName(line.key, key)) return &line;
+        if (line.isKey && SameName(line.section, section) && SameName(line.key, key)) return &line;
     return nullptr;
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
     for (const Line& line : lines_)
-        if (line.is_section && SameName(line.section, section)) return true;
+        if (line.isSection && SameName(line.section, section)) return true;
     return false;
 }
 
@@ -177,7 +177,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
 std::vector<std::string> IniFile::ReadSectionKeys(std::string_view section) const {
     std::vector<std::string> keys;
     for (const Line& line : lines_)
-        if (line.is_key && SameName(line.section, section)) keys.push_back(line.key);
+        if (line.isKey && SameName(line.section, section)) keys.push_back(line.key);
     return keys;
 }
 
@@ -187,26 +187,26 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     for (char& c : clean)
         if (c == '\r' || c == '\n') c = ' ';
     std::string raw = std::string(key) + "=" + clean;
-    size_t last_of_section = lines_.size();
-    bool section_found = false;
+    size_t lastOfSection = lines_.size();
+    bool sectionFound = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
-        if (line.is_key && SameName(line.section, section) && SameName(line.key, key)) {
+        if (line.isKey && SameName(line.section, section) && SameName(line.key, key)) {
             line.raw = raw;
             return;
         }
-        if (SameName(line.section, section) && (line.is_section || line.is_key)) {
-            section_found = true;
-            last_of_section = i;
+        if (SameName(line.section, section) && (line.isSection || line.isKey)) {
+            sectionFound = true;
+            lastOfSection = i;
         }
     }
     Line line;
     line.raw = raw;
     line.key = std::string(key);
     line.section = std::string(section);
-    line.is_key = true;
-    if (section_found) {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_of_section) + 1,
+    line.isKey = true;
+    if (sectionFound) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastOfSection) + 1,
                       std::move(line));
         return;
     }
@@ -214,7 +214,7 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     Line header;
     header.raw = "[" + std::string(section) + "]";
     header.section = std::string(section);
-    header.is_section = true;
+    header.isSection = true;
     lines_.push_back(std::move(header));
     lines_.push_back(std::move(line));
 }

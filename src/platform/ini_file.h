@@ -25,9 +25,9 @@ class IniFile {
 
     const std::string& Path() const { return path_; }
     // False when the file exists but could not be read (it then reads as empty).
-    bool ReadOk() const { return read_ok_; }
+    bool ReadOk() const { return readOk_; }
     // Why the last read failed; Failed() is false after a good read or a missing file.
-    const IoError& ReadError() const { return read_error_; }
+    const IoError& ReadError() const { return readError_; }
     // Reads the file again, dropping unsaved changes.
     bool Reload();
 
@@ -61,8 +61,8 @@ class IniFile {
         std::string raw;      // the line as read, without its line end
         std::string section;  // for a section header: its name
         std::string key;      // for a key line: its key
-        bool is_section = false;
-        bool is_key = false;
+        bool isSection = false;
+        bool isKey = false;
     };
     void Parse(std::string_view text);
     const Line* FindKey(std::string_view section, std::string_view key) const;
@@ -70,8 +70,8 @@ class IniFile {
     std::string path_;
     std::vector<Line> lines_;
     bool crlf_ = false;
-    bool read_ok_ = true;
-    IoError read_error_;
+    bool readOk_ = true;
+    IoError readError_;
 };
 
 }  // namespace zopt::platform

@@ -57,7 +57,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view data, IoErr
         KeepFirstError(error, file.Error());
         return false;
     }
-    const std::string tmp_path = file.Path();
+    const std::string tmpPath = file.Path();
     // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
     mode_t mode = 0644;
     if (target.st_mode != 0) {
@@ -67,17 +67,17 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view data, IoErr
         ::umask(mask);
         mode &= ~mask;
     }
-    ::chmod(tmp_path.c_str(), mode);
+    ::chmod(tmpPath.c_str(), mode);
     bool ok = file.Write(data.data(), data.size()) && file.Flush();
     ok = file.Close() && ok;
     if (!ok) KeepFirstError(error, file.Error());
-    IoError rename_error;
-    if (ok && !RenameFile(tmp_path, path, &rename_error)) {
-        KeepFirstError(error, rename_error);
+    IoError renameError;
+    if (ok && !RenameFile(tmpPath, path, &renameError)) {
+        KeepFirstError(error, renameError);
         ok = false;
     }
     if (!ok) {
-        RemoveFile(tmp_path);
+        RemoveFile(tmpPath);
         return false;
     }
     // The new name is durable once its folder is; the file itself already is, so a failure here

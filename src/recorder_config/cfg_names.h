@@ -658,6 +658,8 @@ namespace zopt {
 
 namespace Param {
 enum Number : std::int16_t {
+// An enumerator name cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOPT_NAME(name, number) name = number,
     ZOPT_CFG_PARAM_NAMES(ZOPT_NAME)
 #undef ZOPT_NAME
@@ -666,6 +668,8 @@ enum Number : std::int16_t {
 
 namespace Item {
 enum Number : std::int32_t {
+// An enumerator name cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOPT_NAME(name, number) name = number,
     ZOPT_CFG_ITEM_NAMES(ZOPT_NAME)
 #undef ZOPT_NAME

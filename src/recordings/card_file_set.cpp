@@ -19,13 +19,13 @@ bool CardFileSet::OpenFile(unsigned index) {
     if (!file_.OpenRead(FileName(index))) return false;
     // Readers jump from block to block; readahead would pull in whole files.
     file_.Advise(platform::File::Access::kRandom);
-    open_index_ = index;
+    openIndex_ = index;
     return true;
 }
 
 void CardFileSet::CloseFile() {
     file_.Close();
-    open_index_ = ~0u;
+    openIndex_ = ~0u;
 }
 
 ReadStatus CardFileSet::ReadBlockEnds(uint64_t offset, uint8_t* header, uint32_t* trailer) {

@@ -28,7 +28,7 @@ class CardFileSet {
     // Opens file |index| (closing the one open before); false when it does not open.
     bool OpenFile(unsigned index);
     void CloseFile();
-    unsigned OpenIndex() const { return open_index_; }
+    unsigned OpenIndex() const { return openIndex_; }
     // The open file's size in bytes; false when it cannot be told.
     bool Size(uint64_t* size) const { return file_.Size(size); }
     // Reads |length| bytes at |offset| of the open file; |*got| tells how many arrived.
@@ -45,7 +45,7 @@ class CardFileSet {
   private:
     std::string folder_;
     platform::File file_;
-    unsigned open_index_ = ~0u;
+    unsigned openIndex_ = ~0u;
 };
 
 }  // namespace zopt

@@ -118,15 +118,15 @@ bool PayloadWalker::Next(const uint8_t** box, uint32_t* size) {
         return false;
     }
     const uint8_t* position = block_ + offset_;
-    uint32_t box_size = QboxSize(position);
-    if (box_size < kQboxMinHeaderSize || box_size > kPayloadEnd - offset_) {
+    uint32_t boxSize = QboxSize(position);
+    if (boxSize < kQboxMinHeaderSize || boxSize > kPayloadEnd - offset_) {
         done_ = true;
-        damaged_ = box_size != 0;
+        damaged_ = boxSize != 0;
         return false;
     }
     *box = position;
-    *size = box_size;
-    const uint8_t* next = position + box_size;
+    *size = boxSize;
+    const uint8_t* next = position + boxSize;
     SkipFiller(&next, block_ + kPayloadEnd);
     offset_ = static_cast<uint32_t>(next - block_);
     return true;

@@ -143,7 +143,7 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
 
     CardFileSet files(folder);
     uint64_t total = 0;
-    bool read_error = false;
+    bool readError = false;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
         if (Cancelled(job)) return ScanResult::kCancelled;
         if (!files.OpenFile(i)) break;
@@ -152,29 +152,29 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
         if (files.Size(&size)) {
             total += size;
         } else {
-            read_error = true;
+            readError = true;
         }
     }
     files.CloseFile();
-    if (total == 0) return read_error ? ScanResult::kReadError : ScanResult::kComplete;
+    if (total == 0) return readError ? ScanResult::kReadError : ScanResult::kComplete;
 
     job.SetProgress(0, total);
     ScanProgress counter{job};
     RecordGrouping grouping;
-    uint16_t file_count = table.FileCount.load();
-    for (uint16_t i = 0; i < file_count; ++i) {
+    uint16_t fileCount = table.FileCount.load();
+    for (uint16_t i = 0; i < fileCount; ++i) {
         if (!files.OpenFile(i)) continue;
         FileOutcome outcome = ScanFile(files, i, table, grouping, counter);
         files.CloseFile();
         if (outcome == FileOutcome::kCancelled || Cancelled(job)) return ScanResult::kCancelled;
         if (outcome == FileOutcome::kReadError) {
-            read_error = true;
+            readError = true;
             platform::KeepFirstError(error, files.Error());
         }
         if (outcome == FileOutcome::kTableFull || grouping.EndFile()) break;
     }
     MergeWrappedRecord(table);
-    return read_error ? ScanResult::kReadError : ScanResult::kComplete;
+    return readError ? ScanResult::kReadError : ScanResult::kComplete;
 }
 
 }  // namespace zopt

@@ -230,7 +230,7 @@ class RebuiltSet {
     // Appends |count| blocks of |in| from |offset| on.
     bool Append(File& in, uint64_t offset, uint32_t count) {
         while (count > 0) {
-            if (out_.IsOpen() && in_file_ == kBlocksPerRebuiltFile) {
+            if (out_.IsOpen() && inFile_ == kBlocksPerRebuiltFile) {
                 if (!FinishFile()) return false;
                 ++index_;
             }
@@ -240,16 +240,16 @@ class RebuiltSet {
                     KeepFirstError(error_, out_.Error());
                     return false;
                 }
-                in_file_ = 0;
+                inFile_ = 0;
                 writeback_.NewFile();
             }
-            uint32_t n = std::min(count, kBlocksPerRebuiltFile - in_file_);
+            uint32_t n = std::min(count, kBlocksPerRebuiltFile - inFile_);
             uint64_t bytes = uint64_t{n} * kBlockSize;
             if (!CopyRange(in, offset, out_, bytes, buffer_, kBufferBytes)) {
                 KeepFirstError(error_, ErrorOf(in, out_));
                 return false;
             }
-            in_file_ += n;
+            inFile_ += n;
             writeback_.Wrote(out_, LastLength());
             offset += bytes;
             count -= n;
@@ -259,7 +259,7 @@ class RebuiltSet {
     // Flushes, closes and measures every file of the new set.
     bool Finish() { return out_.IsOpen() && FinishFile() && flushes_.FinishAll(); }
     unsigned LastIndex() const { return index_; }
-    uint64_t LastLength() const { return uint64_t{in_file_} * kBlockSize; }
+    uint64_t LastLength() const { return uint64_t{inFile_} * kBlockSize; }
 
   private:
     bool FinishFile() { return flushes_.Add(std::move(out_), LastLength()); }
@@ -271,7 +271,7 @@ class RebuiltSet {
     PendingFlushes flushes_;
     IoError* error_;
     unsigned index_ = 0;
-    uint32_t in_file_ = 0;
+    uint32_t inFile_ = 0;
 };
 
 // Reads the temporary copies, keeping the last one opened.
@@ -290,7 +290,7 @@ class CopyReader {
         }
         return &in_;
     }
-    IoError* error() const { return error_; }
+    IoError* Error() const { return error_; }
 
   private:
     std::string temp_;
@@ -315,7 +315,7 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
         for (uint32_t k = 0; k < run; ++k) {
             uint8_t header[kBlockHeaderSize];
             if (!in->ReadFull(first.Offset + uint64_t{k} * kBlockSize, header, sizeof header)) {
-                KeepFirstError(copies.error(), in->Error());
+                KeepFirstError(copies.Error(), in->Error());
                 return false;
             }
             if (!IsBlockHeaderValid(header) || ParseBlockHeader(header).RecordId != id)
@@ -329,14 +329,14 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
 }
 
 // Records in the header of the card's first block where the data now ends.
-bool WriteEndOfData(const std::string& card, unsigned last_index, uint64_t last_length,
+bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLength,
                     IoError* error) {
     File file;
     uint8_t header[kBlockHeaderSize];
     bool ok = file.OpenReadWrite(DataFileName(card, 0)) && file.ReadFull(0, header, sizeof header);
     if (ok) {
-        StoreLe32(header + kHeaderEndFileIndexOffset, last_index);
-        StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(last_length));
+        StoreLe32(header + kHeaderEndFileIndexOffset, lastIndex);
+        StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(lastLength));
         StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
         ok = file.WriteAt(0, header, sizeof header) && file.Flush() && file.Close();
     }
@@ -357,31 +357,31 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     std::vector<uint64_t> lengths = MeasureSet(card);
     if (lengths.empty()) return DeleteResult::kNoCard;
 
-    struct stat card_st, temp_st;
-    if (::stat(FolderPath(temp).c_str(), &temp_st) != 0 || !S_ISDIR(temp_st.st_mode)) {
+    struct stat cardSt, tempSt;
+    if (::stat(FolderPath(temp).c_str(), &tempSt) != 0 || !S_ISDIR(tempSt.st_mode)) {
         return DeleteResult::kTempFolderUnusable;
     }
     // Copies of the same names in the card folder would truncate the files they copy.
-    if (::stat(FolderPath(card).c_str(), &card_st) == 0 && card_st.st_dev == temp_st.st_dev &&
-        card_st.st_ino == temp_st.st_ino) {
+    if (::stat(FolderPath(card).c_str(), &cardSt) == 0 && cardSt.st_dev == tempSt.st_dev &&
+        cardSt.st_ino == tempSt.st_ino) {
         return DeleteResult::kTempIsCardFolder;
     }
     // They may be the only copy of recordings that an earlier deletion did not write back.
     if (AnyDataFile(temp)) return KeepCopies(temp, DeleteResult::kCopiesPresent);
 
-    uint64_t set_bytes = 0;
-    for (uint64_t length : lengths) set_bytes += length;
+    uint64_t setBytes = 0;
+    for (uint64_t length : lengths) setBytes += length;
     struct statvfs fs;
     if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
-    if (uint64_t{fs.f_bavail} * fs.f_frsize < set_bytes) return DeleteResult::kNoSpace;
+    if (uint64_t{fs.f_bavail} * fs.f_frsize < setBytes) return DeleteResult::kNoSpace;
 
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBufferBytes]);
     if (!buffer) return DeleteResult::kCopyFailed;
-    job.SetProgress(0, set_bytes / kBlockSize + kept);
+    job.SetProgress(0, setBytes / kBlockSize + kept);
     Progress progress{job};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
-    DeletionPhaseBegins(DeletionPhase::kCopyOut, set_bytes);
+    DeletionPhaseBegins(DeletionPhase::kCopyOut, setBytes);
     RecordBlockMap map;
     bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress, error);
     if (!copied || map.Overflowed() || !map.MatchesTable(table.Records, count)) {
@@ -393,7 +393,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     }
 
     // The card's set goes: exactly the files that were copied.
-    DeletionPhaseBegins(DeletionPhase::kCardDelete, set_bytes);
+    DeletionPhaseBegins(DeletionPhase::kCardDelete, setBytes);
     for (unsigned j = 0; j < lengths.size(); ++j) {
         IoError failure;
         if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
@@ -422,7 +422,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
         return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
     }
     // The new set is on the device; the copies are no longer needed.
-    DeletionPhaseBegins(DeletionPhase::kCopiesDelete, set_bytes);
+    DeletionPhaseBegins(DeletionPhase::kCopiesDelete, setBytes);
     bool removed = DeleteDataFiles(temp, error);
     DeletionPhaseBegins(DeletionPhase::kDone, 0);
     if (!removed) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
@@ -435,7 +435,7 @@ bool DeleteDataFiles(const std::string& folder, IoError* error) {
     return DeleteDataFilesFrom(folder, 0, error);
 }
 
-DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
+DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,
                            JobControl& job, IoError* error) {
     RecordTableHold hold;
     job.SetProgress(0, 0);
@@ -450,16 +450,16 @@ DeleteResult DeleteRecords(const std::string& card_folder, const std::string& te
     }
     if (all == 0 || kept == all) return DeleteResult::kOk;
     if (kept == 0) {
-        return DeleteDataFiles(card_folder, error) ? DeleteResult::kOk
-                                                   : DeleteResult::kCardDeleteFailed;
+        return DeleteDataFiles(cardFolder, error) ? DeleteResult::kOk
+                                                  : DeleteResult::kCardDeleteFailed;
     }
-    DeleteResult result = Rebuild(card_folder, temp_folder, job, kept, error);
+    DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, error);
     table.Count = 0;
     return result;
 }
 
-DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job, IoError* error) {
-    return DeleteRecords(card_folder, kCurrentFolder, job, error);
+DeleteResult DeleteRecords(const std::string& cardFolder, JobControl& job, IoError* error) {
+    return DeleteRecords(cardFolder, kCurrentFolder, job, error);
 }
 
 std::string DeletionCopiesFolder() {

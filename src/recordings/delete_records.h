@@ -51,10 +51,10 @@ bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullp
 // record table is empty (except when nothing was to do, or every record was selected) until
 // the next scan. When a file operation failed, |*error| (when given) tells the first one, with
 // its path and reason.
-DeleteResult DeleteRecords(const std::string& card_folder, const std::string& temp_folder,
+DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,
                            JobControl& job, platform::IoError* error = nullptr);
 // The same with the temporary copies in the current folder.
-DeleteResult DeleteRecords(const std::string& card_folder, JobControl& job,
+DeleteResult DeleteRecords(const std::string& cardFolder, JobControl& job,
                            platform::IoError* error = nullptr);
 
 // The full path of the folder that holds the temporary copies that the last DeleteRecords left

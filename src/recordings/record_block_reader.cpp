@@ -16,11 +16,11 @@ uint64_t CountSetBlocks(const std::string& folder, uint16_t fileCount) {
 
 RecordBlockReader::RecordBlockReader(std::string folder, uint16_t fileCount, uint64_t setBlocks)
     : folder_(std::move(folder)),
-      file_count_(fileCount),
+      fileCount_(fileCount),
       // A record's reading order passes each block of the set a few times at most (up to two
       // jumps and a wrap); the files' ends count as steps too, so that a set without blocks
       // ends the reading as well.
-      visit_limit_(3 * (setBlocks + fileCount) + 3) {}
+      visitLimit_(3 * (setBlocks + fileCount) + 3) {}
 
 RecordBlockReader::~RecordBlockReader() {
     CloseFile();
@@ -36,16 +36,16 @@ void RecordBlockReader::Start(const RecordInfo& record) {
 }
 
 bool RecordBlockReader::OpenFile(uint16_t index) {
-    if (file_.IsOpen() && open_index_ == index) return true;
+    if (file_.IsOpen() && openIndex_ == index) return true;
     CloseFile();
-    if (!file_.OpenRead(DataFileName(folder_, index)) || !file_.Size(&file_size_)) {
+    if (!file_.OpenRead(DataFileName(folder_, index)) || !file_.Size(&fileSize_)) {
         platform::KeepFirstError(&error_, file_.Error());
         file_.Close();
         return false;
     }
     // The record is read front to back; let the kernel read ahead.
     file_.Advise(platform::File::Access::kSequential);
-    open_index_ = index;
+    openIndex_ = index;
     return true;
 }
 
@@ -72,17 +72,17 @@ void RecordBlockReader::AfterStep() {
 
 BlockStep RecordBlockReader::Next(uint8_t* block) {
     while (counted_ < record_.BlockCount) {
-        if (visited_ >= visit_limit_) return BlockStep::kError;
+        if (visited_ >= visitLimit_) return BlockStep::kError;
         // Back at the start with the jumps done: the whole order was read without finding all of
         // the record's blocks, so the files changed since the scan.
         if (visited_ > 0 && !jumping_ && next_ == record_.StartPos) return BlockStep::kError;
         ++visited_;
-        if (next_.File >= file_count_ || !OpenFile(next_.File)) return BlockStep::kError;
-        if (next_.Offset > file_size_ || file_size_ - next_.Offset < kBlockSize) {
+        if (next_.File >= fileCount_ || !OpenFile(next_.File)) return BlockStep::kError;
+        if (next_.Offset > fileSize_ || fileSize_ - next_.Offset < kBlockSize) {
             // No whole block left in this file.
             next_.Offset = 0;
             ++next_.File;
-            if (next_.File >= file_count_) {
+            if (next_.File >= fileCount_) {
                 if ((record_.Flags & kRecordModeMask) == 2) {
                     next_.File = 0;
                 } else {

@@ -43,8 +43,8 @@ class RecordBlockReader {
     void AfterStep();
 
     std::string folder_;
-    uint16_t file_count_;
-    uint64_t visit_limit_;
+    uint16_t fileCount_;
+    uint64_t visitLimit_;
     RecordInfo record_{};
     BlockPos next_{};
     bool jumping_ = false;
@@ -52,8 +52,8 @@ class RecordBlockReader {
     uint64_t visited_ = 0;
     platform::File file_;
     platform::IoError error_;
-    uint16_t open_index_ = 0;
-    uint64_t file_size_ = 0;
+    uint16_t openIndex_ = 0;
+    uint64_t fileSize_ = 0;
 };
 
 // Whole blocks in files 0 .. fileCount - 1 of |folder| (files that do not open count none).

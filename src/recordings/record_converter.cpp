@@ -56,19 +56,19 @@ RecordConverter::RecordConverter(const std::string& folder, uint16_t fileCount,
 bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& onBlock) {
     record_ = &record;
     part_ = 0;
-    part_open_ = false;
-    part_has_gpx_ = false;
-    part_boxes_ = 0;
-    part_has_frame_ = false;
-    first_block_ = true;
-    previous_seq_ = 0;
+    partOpen_ = false;
+    partHasGpx_ = false;
+    partBoxes_ = 0;
+    partHasFrame_ = false;
+    firstBlock_ = true;
+    previousSeq_ = 0;
     if (!queue_.BoxQueueInit(kQueueCapacity)) return false;
     reader_.Start(record);
     bool ok = OpenPart();
     bool readerDone = false;
     while (ok) {
         if (!Drain()) ok = false;
-        if (!ok || job_.CancelRequested() || readerDone || !part_open_) break;
+        if (!ok || job_.CancelRequested() || readerDone || !partOpen_) break;
         if (queue_.BoxQueueCount() != 0) break;  // the next block would overwrite queued boxes
         switch (reader_.Next(block_.get())) {
             case BlockStep::kEnd:
@@ -86,11 +86,11 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     }
     // A failed push or a damaged block leaves the boxes in front of it queued; they still go
     // into the part.
-    if (part_open_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
+    if (partOpen_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
     // After a cancel or a failure the rest of a split box is not read: a box cut short, or
     // joined to pieces of another, must not reach the part.
     if (!readerDone) demux_.QboxDropPending();
-    if (part_open_ && !ClosePart()) ok = false;
+    if (partOpen_ && !ClosePart()) ok = false;
     queue_.BoxQueueFree();
     record_ = nullptr;
     return ok;
@@ -113,20 +113,20 @@ bool RecordConverter::OpenPart() {
         platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
         return false;
     }
-    part_open_ = true;
-    part_has_gpx_ = !gpx.empty();
-    part_boxes_ = 0;
-    part_has_frame_ = false;
+    partOpen_ = true;
+    partHasGpx_ = !gpx.empty();
+    partBoxes_ = 0;
+    partHasFrame_ = false;
     return true;
 }
 
 bool RecordConverter::ClosePart() {
-    part_open_ = false;
+    partOpen_ = false;
     ++part_;
     bool ok = demux_.QboxEnd();
     // A GPX track that failed leaves the conversion going on, but is told all the same.
     platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
-    if (part_has_gpx_) platform::KeepFirstError(error_, demux_.GpxOutput().GpxLastError());
+    if (partHasGpx_) platform::KeepFirstError(error_, demux_.GpxOutput().GpxLastError());
     return ok;
 }
 
@@ -148,10 +148,10 @@ bool RecordConverter::MaySplitBefore(const QueuedBox& e, uint32_t size) const {
 bool RecordConverter::Drain() {
     bool ok = true;
     while (QueuedBox* e = queue_.BoxQueueFront()) {
-        if (part_boxes_ > 0) {
+        if (partBoxes_ > 0) {
             uint32_t size = demux_.QboxPartSize();
-            bool split = e->gap || (part_has_frame_ && size >= options_.sizeLimit &&
-                                    MaySplitBefore(*e, size));
+            bool split =
+                e->gap || (partHasFrame_ && size >= options_.sizeLimit && MaySplitBefore(*e, size));
             if (split) {
                 // The rest of a split box lay in the blocks missing before a gap.
                 if (e->gap) demux_.QboxDropPending();
@@ -164,8 +164,8 @@ bool RecordConverter::Drain() {
         }
         // A refused box fails the conversion, but the rest of the queue still goes into the part.
         if (!demux_.QboxFeed(e->data, e->size)) ok = false;
-        ++part_boxes_;
-        if (KindOf(e->data, e->size).frame) part_has_frame_ = true;
+        ++partBoxes_;
+        if (KindOf(e->data, e->size).frame) partHasFrame_ = true;
         queue_.BoxQueuePop();
     }
     return ok;
@@ -178,15 +178,15 @@ bool RecordConverter::TakeBoxes() {
     const BlockHeader header = ParseBlockHeader(block_.get());
     bool gap = false;
     uint32_t skipConfigs = 0;
-    if (first_block_) {
-        first_block_ = false;
-    } else if (header.Sequence == previous_seq_ + 1) {
+    if (firstBlock_) {
+        firstBlock_ = false;
+    } else if (header.Sequence == previousSeq_ + 1) {
         // A continuing block repeats the decoder configurations at its start.
         skipConfigs = IsContent(record_->Content, RecordContent::kVideoAndAudio) ? 2 : 1;
     } else {
         gap = true;
     }
-    previous_seq_ = header.Sequence;
+    previousSeq_ = header.Sequence;
     PayloadWalker walker(block_.get());
     const uint8_t* box;
     uint32_t size;

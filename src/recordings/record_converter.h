@@ -60,14 +60,14 @@ class RecordConverter {
     // The record being converted and where its conversion stands.
     RecordInfo* record_ = nullptr;
     uint32_t part_ = 0;
-    bool part_open_ = false;
-    bool part_has_gpx_ = false;
-    uint64_t part_boxes_ = 0;
+    bool partOpen_ = false;
+    bool partHasGpx_ = false;
+    uint64_t partBoxes_ = 0;
     // The limit ends no part before it holds an audio or video frame: configurations and GPS
     // sentences alone make no part.
-    bool part_has_frame_ = false;
-    bool first_block_ = true;
-    uint32_t previous_seq_ = 0;
+    bool partHasFrame_ = false;
+    bool firstBlock_ = true;
+    uint32_t previousSeq_ = 0;
 };
 
 }  // namespace zopt

@@ -5,8 +5,8 @@ namespace zopt {
 RecordGrouping::Step RecordGrouping::TakeBlock(bool valid, uint32_t id) {
     if (!valid || id == 0) return Step::kPassedOver;
     if (full_) return Step::kTableFull;
-    if (id == last_id_) return Step::kContinues;
-    last_id_ = id;
+    if (id == lastId_) return Step::kContinues;
+    lastId_ = id;
     if (count_ >= kMaxRecords) {
         full_ = true;
         return Step::kTableFull;

@@ -45,7 +45,7 @@ class RecordGrouping {
     }
 
   private:
-    uint32_t last_id_ = 0;
+    uint32_t lastId_ = 0;
     uint32_t count_ = 0;
     bool full_ = false;
 };

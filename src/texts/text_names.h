@@ -309,6 +309,8 @@ namespace zopt {
 namespace Text {
 enum Id : TextId {
     kNone = kNoText,  // no caption, no hint
+// An enumerator name cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOPT_NAME(name, number) name = number,
     ZOPT_TEXT_NAMES(ZOPT_NAME)
 #undef ZOPT_NAME

@@ -115,7 +115,7 @@ TEST_F(FileAccessTest, OnlyOneFileAtATime) {
 }
 
 TEST_F(FileAccessTest, OnlyRegularFilesOpen) {
-    for (const std::string& path : {dir_.path(), dir_.Join("missing"), std::string()}) {
+    for (const std::string& path : {dir_.Path(), dir_.Join("missing"), std::string()}) {
         EXPECT_FALSE(FileAccessOpen(path)) << path;
         EXPECT_EQ(FileAccessSize(), 0u);
     }

@@ -53,10 +53,10 @@ class GpxWriterTest : public ::testing::Test, protected GpxWriter {
   protected:
     // The file's text between the header and the end, after the sentences.
     std::string BodyAfter(const std::vector<std::string>& sentences) {
-        EXPECT_TRUE(GpxOpen(path));
+        EXPECT_TRUE(GpxOpen(path_));
         for (const auto& s : sentences) GpxPutSentence(s.data(), uint32_t(s.size()));
         EXPECT_TRUE(GpxClose());
-        std::string text = test::ReadFile(path);
+        std::string text = test::ReadFile(path_);
         const std::string header = kHeader, end = kEnd;
         if (text.compare(0, header.size(), header) != 0 ||
             text.size() < header.size() + end.size() ||
@@ -65,8 +65,8 @@ class GpxWriterTest : public ::testing::Test, protected GpxWriter {
         return text.substr(header.size(), text.size() - header.size() - end.size());
     }
 
-    test::TempDir dir;
-    std::string path = dir.Join("track.gpx");
+    test::TempDir dir_;
+    std::string path_ = dir_.Join("track.gpx");
 };
 
 TEST_F(GpxWriterTest, SentencesGiveTracksAndPoints) {
@@ -170,7 +170,7 @@ TEST_F(GpxWriterTest, WrittenFilesValidateAgainstTheSchema) {
         BodyAfter(files[i]);
         int status;
         std::string out = test::RunCommand(
-            "xmllint --noout --schema '" + schema + "' '" + path + "' 2>&1", &status);
+            "xmllint --noout --schema '" + schema + "' '" + path_ + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << "file " << i << ": " << out;
     }
 }
@@ -179,7 +179,7 @@ TEST_F(GpxWriterTest, ClosedWriterIgnoresSentencesAndMissingFolderFails) {
     const std::string s = Rmc("A", "4807.038,N", "01131.000,E");
     GpxPutSentence(s.data(), uint32_t(s.size()));
     EXPECT_TRUE(GpxClose());
-    EXPECT_FALSE(GpxOpen(dir.Join("missing/track.gpx")));
+    EXPECT_FALSE(GpxOpen(dir_.Join("missing/track.gpx")));
     EXPECT_FALSE(GpxIsOpen());
     GpxPutSentence(s.data(), uint32_t(s.size()));
     EXPECT_TRUE(GpxClose());
@@ -209,7 +209,7 @@ TEST_F(GpxWriterTest, EveryFailedStepIsToldWithItsReason) {
     test::FailEachOperation([&] { writer.emplace(); },
                             [&](platform::IoError* error) {
                                 GpxWriter& w = *writer;
-                                bool opened = w.GpxOpen(path);
+                                bool opened = w.GpxOpen(path_);
                                 for (const auto& s : sentences)
                                     w.GpxPutSentence(s.data(), uint32_t(s.size()));
                                 bool closed = w.GpxClose();
@@ -218,7 +218,7 @@ TEST_F(GpxWriterTest, EveryFailedStepIsToldWithItsReason) {
                             },
                             [&](const test::FaultRun& run, uint64_t) {
                                 EXPECT_FALSE(run.ok);
-                                test::ExpectToldWithReason(run, path);
+                                test::ExpectToldWithReason(run, path_);
                                 EXPECT_FALSE(writer->GpxIsOpen());
                             });
 }

@@ -293,7 +293,7 @@ TEST_F(Mp4TestFileTest, SamplesOfOneMebibyteOrMoreAreRefused) {
 }
 
 TEST_F(Mp4TestFileTest, FilesThatCannotBeReadAreReadErrors) {
-    EXPECT_EQ(Test(dir_.path()), R::kReadError);
+    EXPECT_EQ(Test(dir_.Path()), R::kReadError);
     EXPECT_EQ(Test(dir_.Join("missing.mp4")), R::kReadError);
     EXPECT_EQ(Test(""), R::kReadError);
 

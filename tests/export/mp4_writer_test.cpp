@@ -95,14 +95,14 @@ class Mp4WriterTest : public ::testing::Test, protected Mp4Writer {
         EXPECT_TRUE(FlushChunks());
         EXPECT_TRUE(Mp4WriteHeaders());
         EXPECT_TRUE(Mp4Free());
-        return test::ReadFile(path);
+        return test::ReadFile(path_);
     }
-    test::TempDir dir;
-    std::string path = dir.Join("part.mp4");
+    test::TempDir dir_;
+    std::string path_ = dir_.Join("part.mp4");
 };
 
 TEST_F(Mp4WriterTest, EmptyPartIs172Bytes) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     std::string want = Ftyp() + Box("mdat", "") + Box("moov", Mvhd(0) + Udta(0));
     ASSERT_EQ(want.size(), 172u);
@@ -111,7 +111,7 @@ TEST_F(Mp4WriterTest, EmptyPartIs172Bytes) {
 
 TEST_F(Mp4WriterTest, OneVideoAndOneAudioFrameGive1222Bytes) {
     const std::string video = Bytes(100, 1), audio = Bytes(10, 2);
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     ASSERT_TRUE(SetVideoConfig(320, 240, 3600, U8(kSps), 16, U8(kPps), 8));
     ASSERT_TRUE(SetAudioConfig(48000, 16, 2, U8(kAacConfig), 2));
@@ -167,7 +167,7 @@ TEST_F(Mp4WriterTest, OneVideoAndOneAudioFrameGive1222Bytes) {
 // audio where the waiting video frames already lie; the size of a part counts waiting frames.
 TEST_F(Mp4WriterTest, AudioFlushWhileVideoWaitsIndexesTheVideoChunkFirst) {
     const std::string video = Bytes(100, 1), audio = Bytes(10, 2);
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     ASSERT_TRUE(AddVideoFrame(U8(video), 100, 0));
     ASSERT_TRUE(AddAudioFrame(U8(audio), 10, 0));
@@ -191,7 +191,7 @@ TEST_F(Mp4WriterTest, AudioFlushWhileVideoWaitsIndexesTheVideoChunkFirst) {
 }
 
 TEST_F(Mp4WriterTest, AudioOnlyPartHasTrackTwoAndNoMovieDuration) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string audio = Bytes(50, 3);
     ASSERT_TRUE(AddAudioFrame(U8(audio), 50, 0));
@@ -207,7 +207,7 @@ TEST_F(Mp4WriterTest, AudioOnlyPartHasTrackTwoAndNoMovieDuration) {
 }
 
 TEST_F(Mp4WriterTest, FramesAreRefusedAtTheLimitsAndWhenEmpty) {
-    ASSERT_TRUE(Mp4Create(path, 1000, 3600));  // 31250 slots a stream
+    ASSERT_TRUE(Mp4Create(path_, 1000, 3600));  // 31250 slots a stream
     ASSERT_TRUE(Mp4Start());
     const uint8_t byte = 7;
     EXPECT_FALSE(AddVideoFrame(&byte, 0, 0));
@@ -233,7 +233,7 @@ TEST_F(Mp4WriterTest, ShortRecordsKeepTheirFrames) {
         {0, 3600, 25, 47}, {1, 3600, 50, 94}, {2, 1500, 180, 141}, {0, 0x40000000u, 3, 3}};
     const uint8_t byte = 1;
     for (const auto& c : cases) {
-        ASSERT_TRUE(Mp4Create(path, c.seconds, c.period));
+        ASSERT_TRUE(Mp4Create(path_, c.seconds, c.period));
         ASSERT_TRUE(Mp4Start());
         for (uint32_t i = 0; i < c.videoFrames; ++i)
             ASSERT_TRUE(AddVideoFrame(&byte, 1, i)) << c.seconds << " s, frame " << i;
@@ -257,7 +257,7 @@ TEST_F(Mp4WriterTest, BadConfigurationLengthsAreRefused) {
         {"picture set of prefix only", kSps, Be32(0)},
         {"picture set over 64 bytes", kSps, Be32(61) + std::string(61, 'x')},
     };
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     ASSERT_TRUE(SetVideoConfig(320, 240, 3600, U8(kSps), 16, U8(kPps), 8));
     for (const auto& c : cases)
@@ -277,11 +277,11 @@ TEST_F(Mp4WriterTest, BadConfigurationLengthsAreRefused) {
 }
 
 TEST_F(Mp4WriterTest, ConfigurationStaysInForceForTheNextPart) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     ASSERT_TRUE(SetVideoConfig(320, 240, 3600, U8(kSps), 16, U8(kPps), 8));
     Finish();
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(30, 4);
     ASSERT_TRUE(AddVideoFrame(U8(frame), 30, 0));
@@ -291,7 +291,7 @@ TEST_F(Mp4WriterTest, ConfigurationStaysInForceForTheNextPart) {
 }
 
 TEST_F(Mp4WriterTest, FlushWithoutFramesMakesNoChunkAndZeroRatesAreSafe) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     EXPECT_TRUE(FlushChunks());
     EXPECT_EQ(BoxListTotal(), 36u);
@@ -303,8 +303,8 @@ TEST_F(Mp4WriterTest, FlushWithoutFramesMakesNoChunkAndZeroRatesAreSafe) {
 }
 
 TEST_F(Mp4WriterTest, CreateFailures) {
-    EXPECT_FALSE(Mp4Create(path, 10, 0));
-    EXPECT_FALSE(Mp4Create(dir.Join("missing/part.mp4"), 10, 3600));
+    EXPECT_FALSE(Mp4Create(path_, 10, 0));
+    EXPECT_FALSE(Mp4Create(dir_.Join("missing/part.mp4"), 10, 3600));
     const uint8_t byte = 1;
     EXPECT_FALSE(AddVideoFrame(&byte, 1, 0));
     EXPECT_FALSE(Mp4WriteHeaders());
@@ -331,7 +331,7 @@ class FileSizeLimit {
 };
 
 TEST_F(Mp4WriterTest, PartlyFailedChunkKeepsIndexInStepWithTheFile) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(100, 5);
     {
@@ -361,13 +361,14 @@ TEST_F(Mp4WriterTest, PartlyFailedChunkKeepsIndexInStepWithTheFile) {
 // middle must leave an index of only the frames that reached the file whole.
 TEST_F(Mp4WriterTest, LongChunkIsWrittenWholeAndAFailureInItCutsTheIndex) {
     std::vector<std::string> frames;
+    frames.reserve(16);
     for (int i = 0; i < 10; ++i) frames.push_back(Bytes(300000 + i, i));
     frames.push_back(Bytes((5u << 20) / 2, 50));
     for (int i = 0; i < 5; ++i) frames.push_back(Bytes(70001, 60 + i));
     std::string media;
     for (const std::string& f : frames) media += f;
 
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     for (size_t i = 0; i < frames.size(); ++i)
         ASSERT_TRUE(AddVideoFrame(U8(frames[i]), static_cast<uint32_t>(frames[i].size()), i));
@@ -379,7 +380,7 @@ TEST_F(Mp4WriterTest, LongChunkIsWrittenWholeAndAFailureInItCutsTheIndex) {
     size_t wholeFrames = 10;
     uint64_t wholeBytes = 0;
     for (size_t i = 0; i < wholeFrames; ++i) wholeBytes += frames[i].size();
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     {
         FileSizeLimit limit(36 + wholeBytes + 100000);  // the long frame fits only in part
@@ -394,7 +395,7 @@ TEST_F(Mp4WriterTest, LongChunkIsWrittenWholeAndAFailureInItCutsTheIndex) {
 }
 
 TEST_F(Mp4WriterTest, HeaderWriteFailureIsReported) {
-    ASSERT_TRUE(Mp4Create(path, 10, 3600));
+    ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(100, 6);
     ASSERT_TRUE(AddVideoFrame(U8(frame), 100, 0));
@@ -431,7 +432,7 @@ TEST_F(Mp4WriterTest, EveryFailedStepIsToldWithItsReason) {
     test::FailEachOperation([&] { writer.emplace(); },
                             [&](platform::IoError* error) {
                                 Mp4Writer& w = *writer;
-                                bool ok = w.Mp4Create(path, 10, 3600) && w.Mp4Start();
+                                bool ok = w.Mp4Create(path_, 10, 3600) && w.Mp4Start();
                                 for (uint32_t i = 0; ok && i < 3; ++i) {
                                     ok = w.AddVideoFrame(U8(video), 3000, i * 3600) &&
                                          w.AddAudioFrame(U8(audio), 200, i * 3600) &&
@@ -444,7 +445,7 @@ TEST_F(Mp4WriterTest, EveryFailedStepIsToldWithItsReason) {
                             },
                             [&](const test::FaultRun& run, uint64_t) {
                                 EXPECT_FALSE(run.ok);
-                                test::ExpectToldWithReason(run, path);
+                                test::ExpectToldWithReason(run, path_);
                             });
 }
 

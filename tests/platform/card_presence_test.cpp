@@ -17,22 +17,22 @@ TEST(CardPresence, ReadyOnlyForAnAnsweringFolder) {
     WriteFile(dir.Join("file"), "x");
     struct Case {
         const char* what;
-        int card_drive;
+        int cardDrive;
         std::string folder;
         bool ready;
     };
     const Case cases[] = {
-        {"folder", 0, dir.path(), true},
-        {"folder with separator", 0, dir.path() + "/", true},
-        {"no drive", -1, dir.path(), false},
+        {"folder", 0, dir.Path(), true},
+        {"folder with separator", 0, dir.Path() + "/", true},
+        {"no drive", -1, dir.Path(), false},
         {"empty folder name", 0, "", false},
         {"missing folder", 0, dir.Join("gone"), false},
         {"a file", 0, dir.Join("file"), false},
     };
     struct stat st {};
-    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
     for (const auto& c : cases) {
-        CardPresence presence = IsDriveReady(c.card_drive, c.folder);
+        CardPresence presence = IsDriveReady(c.cardDrive, c.folder);
         EXPECT_EQ(presence.ready, c.ready) << c.what;
         EXPECT_EQ(presence.device, c.ready ? static_cast<uint64_t>(st.st_dev) : 0u) << c.what;
     }
@@ -40,7 +40,7 @@ TEST(CardPresence, ReadyOnlyForAnAnsweringFolder) {
 
 TEST(VfatProbe, OtherFileSystemsAreNotFat32) {
     TempDir dir;
-    EXPECT_FALSE(IsFat32ByFileSystem(dir.path()));
+    EXPECT_FALSE(IsFat32ByFileSystem(dir.Path()));
     EXPECT_FALSE(IsFat32ByFileSystem(dir.Join("gone")));
     EXPECT_FALSE(IsFat32ByFileSystem(""));
     EXPECT_EQ(BlockDeviceNode(0), "");  // no block device has number 0:0

@@ -24,12 +24,12 @@ std::string MkfsVfat() {
 
 // A fresh FAT image made by the formatter the user's system would use.
 std::string MakeImage(const TempDir& dir, const std::string& name, const std::string& options,
-                      int size_kib) {
+                      int sizeKib) {
     std::string mkfs = MkfsVfat();
     EXPECT_FALSE(mkfs.empty()) << "mkfs.vfat is missing: install dosfstools";
     std::string path = dir.Join(name);
-    std::string command = mkfs + " " + options + " -C '" + path + "' " + std::to_string(size_kib) +
-                          " >/dev/null 2>&1";
+    std::string command =
+        mkfs + " " + options + " -C '" + path + "' " + std::to_string(sizeKib) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }
@@ -57,9 +57,9 @@ void Put32(std::string* s, size_t at, uint32_t v) {
 TEST(FatBootSector, TellsTheKindOfFreshImages) {
     struct Case {
         const char* options;
-        int size_kib;
+        int sizeKib;
         FatKind kind;
-        uint16_t bytes_per_sector;
+        uint16_t bytesPerSector;
     };
     const Case cases[] = {
         {"-F 12", 1440, FatKind::kFat12, 512},
@@ -72,15 +72,15 @@ TEST(FatBootSector, TellsTheKindOfFreshImages) {
     TempDir dir;
     int n = 0;
     for (const auto& c : cases) {
-        std::string image = MakeImage(dir, "img" + std::to_string(n++), c.options, c.size_kib);
+        std::string image = MakeImage(dir, "img" + std::to_string(n++), c.options, c.sizeKib);
         FatBootSector boot;
         ASSERT_TRUE(Parse(FirstSector(image), &boot)) << c.options;
         EXPECT_EQ(boot.kind, c.kind) << c.options;
-        EXPECT_EQ(boot.bytes_per_sector, c.bytes_per_sector) << c.options;
+        EXPECT_EQ(boot.bytesPerSector, c.bytesPerSector) << c.options;
         EXPECT_EQ(IsFat32BootSectorAt(image), c.kind == FatKind::kFat32) << c.options;
-        uint64_t image_bytes = uint64_t{static_cast<unsigned>(c.size_kib)} * 1024;
-        EXPECT_LE(uint64_t{boot.total_sectors} * boot.bytes_per_sector, image_bytes) << c.options;
-        EXPECT_GT(boot.cluster_count, 0u) << c.options;
+        uint64_t imageBytes = uint64_t{static_cast<unsigned>(c.sizeKib)} * 1024;
+        EXPECT_LE(uint64_t{boot.totalSectors} * boot.bytesPerSector, imageBytes) << c.options;
+        EXPECT_GT(boot.clusterCount, 0u) << c.options;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(FatBootSector, TheTypeTextDoesNotDecide) {
     FatBootSector boot;
     ASSERT_TRUE(Parse(fat16, &boot));
     EXPECT_EQ(boot.kind, FatKind::kFat16);
-    EXPECT_EQ(boot.type_label, "FAT32");
+    EXPECT_EQ(boot.typeLabel, "FAT32");
 
     std::string fat32 = FirstSector(MakeImage(dir, "fat32", "-F 32", 34000));
     fat32.replace(82, 8, "        ");
@@ -158,7 +158,7 @@ TEST(FatBootSector, ShortInputIsNoBootSector) {
         EXPECT_FALSE(IsFat32BootSectorAt(file)) << size;
     }
     EXPECT_FALSE(IsFat32BootSectorAt(dir.Join("missing")));
-    EXPECT_FALSE(IsFat32BootSectorAt(dir.path()));  // a folder
+    EXPECT_FALSE(IsFat32BootSectorAt(dir.Path()));  // a folder
 }
 
 }  // namespace

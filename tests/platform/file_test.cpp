@@ -91,8 +91,8 @@ TEST(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
         {"pipe, read", fifo, &File::OpenRead, IoOp::kOpen, kErrorNotRegularFile},
         {"pipe, read-write", fifo, &File::OpenReadWrite, IoOp::kOpen, kErrorNotRegularFile},
         {"pipe, create", fifo, &File::Create, IoOp::kCreate, kErrorNotRegularFile},
-        {"folder, read", dir.path(), &File::OpenRead, IoOp::kOpen, kErrorNotRegularFile},
-        {"folder, create", dir.path(), &File::Create, IoOp::kCreate, kErrorNotRegularFile},
+        {"folder, read", dir.Path(), &File::OpenRead, IoOp::kOpen, kErrorNotRegularFile},
+        {"folder, create", dir.Path(), &File::Create, IoOp::kCreate, kErrorNotRegularFile},
         {"device, create", "/dev/full", &File::Create, IoOp::kCreate, kErrorNotRegularFile},
         {"missing, read", dir.Join("absent"), &File::OpenRead, IoOp::kOpen, ENOENT},
         {"missing folder, create", dir.Join("no/file"), &File::Create, IoOp::kCreate, ENOENT},
@@ -151,7 +151,7 @@ TEST(FileTest, RemoveRenameAndFolderFlushReportWhy) {
     EXPECT_TRUE(RemoveFile(dir.Join("b")));
     EXPECT_FALSE(RemoveFile(dir.Join("b"), &error));
     EXPECT_EQ(error.Message(), "cannot delete " + dir.Join("b") + ": No such file or directory");
-    EXPECT_TRUE(FlushFolder(dir.path()));
+    EXPECT_TRUE(FlushFolder(dir.Path()));
     EXPECT_FALSE(FlushFolder(dir.Join("absent"), &error));
     EXPECT_EQ(error.op, IoOp::kFlushFolder);
 
@@ -159,7 +159,7 @@ TEST(FileTest, RemoveRenameAndFolderFlushReportWhy) {
     test::WriteFile(dir.Join("c"), "123");
     EXPECT_TRUE(RegularFileSize(dir.Join("c"), &size));
     EXPECT_EQ(size, 3u);
-    EXPECT_FALSE(RegularFileSize(dir.path(), &size));
+    EXPECT_FALSE(RegularFileSize(dir.Path(), &size));
     EXPECT_TRUE(PathExists(dir.Join("c")));
     EXPECT_FALSE(PathExists(dir.Join("absent")));
 }
@@ -173,8 +173,8 @@ TEST(FileTest, CopiesWithinAndAcrossFileSystems) {
     const std::string source = dir.Join("source");
     test::WriteFile(source, data);
 
-    char shm_template[] = "/dev/shm/zopt_copy_XXXXXX";
-    const char* shm = ::mkdtemp(shm_template);
+    char shmTemplate[] = "/dev/shm/zopt_copy_XXXXXX";
+    const char* shm = ::mkdtemp(shmTemplate);
     struct Case {
         const char* name;
         std::string target;

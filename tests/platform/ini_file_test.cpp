@@ -106,7 +106,7 @@ TEST(IniFile, MissingFileReadsAsEmpty) {
 
 TEST(IniFile, AFolderInPlaceOfTheFileIsAReadError) {
     TempDir dir;
-    IniFile ini(dir.path());
+    IniFile ini(dir.Path());
     EXPECT_FALSE(ini.ReadOk());
     EXPECT_EQ(ini.ReadString("s", "k", "d"), "d");
 }

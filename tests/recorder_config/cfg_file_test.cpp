@@ -281,15 +281,15 @@ TEST_F(CfgFileTest, FailedReadsLeaveTheStoreAsItWas) {
     CfgSetParam(kTimeZone, 7);
     CfgStore before = CfgCurrentStore();
     EXPECT_FALSE(CfgReadPath(dir_.Join("missing.cfg")));
-    EXPECT_FALSE(CfgReadFolder(dir_.path() + "/"));  // no file of that name there
-    EXPECT_FALSE(CfgReadPath(dir_.path()));          // a folder cannot be read as a file
+    EXPECT_FALSE(CfgReadFolder(dir_.Path() + "/"));  // no file of that name there
+    EXPECT_FALSE(CfgReadPath(dir_.Path()));          // a folder cannot be read as a file
     EXPECT_FALSE(CfgReadPath(""));
     EXPECT_TRUE(SameStore(CfgCurrentStore(), before));
 }
 
 TEST_F(CfgFileTest, FolderFormAppendsTheFileName) {
     CfgSetParam(kTimeZone, 9);
-    const std::string folder = dir_.path() + "/";
+    const std::string folder = dir_.Path() + "/";
     ASSERT_TRUE(CfgWriteFolder(folder));
     EXPECT_TRUE(std::filesystem::exists(dir_.Join(kCfgFileName)));
     CfgResetValues();
@@ -298,7 +298,7 @@ TEST_F(CfgFileTest, FolderFormAppendsTheFileName) {
 }
 
 TEST_F(CfgFileTest, OverlongNamesAreRefusedWithoutTouchingAFile) {
-    test::ScopedCurrentFolder here(dir_.path());
+    test::ScopedCurrentFolder here(dir_.Path());
     const std::string folder240(240, 'f');
     const std::string path240(240, 'p');
     EXPECT_FALSE(CfgWriteFolder(folder240));
@@ -330,7 +330,7 @@ TEST_F(CfgFileTest, FailedSavesKeepTheOldFile) {
     EXPECT_EQ(test::ReadFile(path), "OLD\r\n");
     // Only the old file and the folder are left: no temporary file stays behind.
     int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
         (void)e;
         ++entries;
     }
@@ -359,7 +359,7 @@ TEST_F(CfgFileTest, EveryFailedStepIsToldAndKeepsTheOldFile) {
     test::FailEachOperation(
         [&] { test::WriteFile(path, "OLD\r\n"); },
         [&](platform::IoError* error) { return CfgWritePath(path, error); },
-        test::ReplacedInOneStep(dir_.path(), path, "OLD\r\n", CfgFileText(), {kCfgFileName}));
+        test::ReplacedInOneStep(dir_.Path(), path, "OLD\r\n", CfgFileText(), {kCfgFileName}));
 
     test::WriteFile(path, "TIME_ZONE = 3\r\n");
     const CfgStore before = CfgCurrentStore();
@@ -381,12 +381,12 @@ TEST_F(CfgFileTest, NamedPipeIsNeitherReadNorReplaced) {
     const std::string pipe = dir_.Join(kCfgFileName);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const int result = test::RunInChildWithin(20, [&] {
-        platform::IoError read_error, write_error;
-        bool read = CfgReadPath(pipe, &read_error);
-        bool written = CfgWritePath(pipe, &write_error);
+        platform::IoError readError, writeError;
+        bool read = CfgReadPath(pipe, &readError);
+        bool written = CfgWritePath(pipe, &writeError);
         return (read ? 1 : 0) | (written ? 2 : 0) |
-               (read_error.code == platform::kErrorNotRegularFile ? 4 : 0) |
-               (write_error.code == platform::kErrorNotRegularFile ? 8 : 0);
+               (readError.code == platform::kErrorNotRegularFile ? 4 : 0) |
+               (writeError.code == platform::kErrorNotRegularFile ? 8 : 0);
     });
     EXPECT_EQ(result, 4 | 8);
     struct stat st {};

@@ -392,7 +392,7 @@ TEST_F(CfgItemsTest, SaveAndLoadFiles) {
 }
 
 TEST_F(CfgItemsTest, CardFolderUsesTheCardFileName) {
-    const std::string folder = dir_.path() + "/";
+    const std::string folder = dir_.Path() + "/";
     std::int32_t v = 1;
     CfgSetItem(352, v);
     ASSERT_TRUE(CfgSaveToCard(folder));

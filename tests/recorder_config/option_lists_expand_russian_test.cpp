@@ -17,7 +17,7 @@ using Texts = std::vector<std::string>;
 
 TEST(OptionListsRussian, ExpandedEntries) {
     test::TempDir dir;
-    test::ScopedCurrentFolder inEmptyFolder(dir.path());
+    test::ScopedCurrentFolder inEmptyFolder(dir.Path());
     LangScan();
     LangSelect(1);
     struct Case {

@@ -79,11 +79,11 @@ class RegionPreviewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RoiViewReset();
-        RoiViewInit(&canvas, TestPictures());
-        canvas.ops.clear();
+        RoiViewInit(&canvas_, TestPictures());
+        canvas_.ops.clear();
     }
     void TearDown() override { RoiViewReset(); }
-    RecordingCanvas canvas;
+    RecordingCanvas canvas_;
 };
 
 TEST_F(RegionPreviewTest, InitShowsTheRecorderPicture) {
@@ -118,7 +118,7 @@ TEST_F(RegionPreviewTest, CurrentRectangleIsDrawnTwiceAtWidthFive) {
     Append(want, kFrame544x336);
     Append(want, Outline("pen 00FFFF 5", 171, 111, 255, 164));
     Append(want, Outline("pen 00FFFF 5", 171, 111, 255, 164));
-    EXPECT_EQ(canvas.ops, want);
+    EXPECT_EQ(canvas_.ops, want);
 }
 
 TEST_F(RegionPreviewTest, PenWidthsAndOrder) {
@@ -139,7 +139,7 @@ TEST_F(RegionPreviewTest, PenWidthsAndOrder) {
     Append(want, Outline("pen F0CAA6 5", 2, 7, 214, 138));
     Append(want, Outline("pen 00FF00 2", 214, 138, 427, 269));
     Append(want, Outline("pen F0CAA6 5", 2, 7, 214, 138));
-    EXPECT_EQ(canvas.ops, want);
+    EXPECT_EQ(canvas_.ops, want);
 }
 
 TEST_F(RegionPreviewTest, CurrentRectangleSwitchedOffIsNotRedrawn) {
@@ -150,7 +150,7 @@ TEST_F(RegionPreviewTest, CurrentRectangleSwitchedOffIsNotRedrawn) {
     std::vector<std::string> want = {"picture 11"};
     Append(want, kFrame544x336);
     Append(want, Outline("pen 00FFFF 3", 171, 111, 255, 164));
-    EXPECT_EQ(canvas.ops, want);
+    EXPECT_EQ(canvas_.ops, want);
 }
 
 TEST_F(RegionPreviewTest, AllAreasOffShowOnlyTheFrame) {
@@ -159,7 +159,7 @@ TEST_F(RegionPreviewTest, AllAreasOffShowOnlyTheFrame) {
     RoiShow(1, &map);
     std::vector<std::string> want = {"picture 11"};
     Append(want, kFrame544x336);
-    EXPECT_EQ(canvas.ops, want);
+    EXPECT_EQ(canvas_.ops, want);
 }
 
 TEST_F(RegionPreviewTest, ShowModesAndPictureChoice) {
@@ -167,14 +167,14 @@ TEST_F(RegionPreviewTest, ShowModesAndPictureChoice) {
     SetRect(map, 0, 0, 40, 40, 20, 20);
     RoiShow(2, &map);
     RoiShow(127, &map);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas_.ops.empty());
     RoiShow(0, &map);
     RoiShow(-5, nullptr);
     RoiSetPicture(2);
     RoiSetPicture(-1);
     RoiShow(1, nullptr);  // the backdrop, no map
-    EXPECT_EQ(canvas.ops, (std::vector<std::string>{"picture 10", "picture 10", "picture none",
-                                                    "picture none", "picture 11"}));
+    EXPECT_EQ(canvas_.ops, (std::vector<std::string>{"picture 10", "picture 10", "picture none",
+                                                     "picture none", "picture 11"}));
 }
 
 TEST_F(RegionPreviewTest, PercentFromPicturePosition) {
@@ -204,7 +204,7 @@ TEST_F(RegionPreviewTest, PercentFromPicturePosition) {
 TEST_F(RegionPreviewTest, EmptyFrameDrawsNothingAndAnswersZero) {
     RoiMap good = Map544x336();
     RoiShow(1, &good);
-    canvas.ops.clear();
+    canvas_.ops.clear();
     const std::pair<int, int> sizes[] = {{0, 336}, {544, 0}, {-544, 336}};
     for (auto [w, h] : sizes) {
         RoiMap map;
@@ -212,10 +212,10 @@ TEST_F(RegionPreviewTest, EmptyFrameDrawsNothingAndAnswersZero) {
         map.frameHeight = h;
         SetRect(map, 0, 0, 40, 40, 20, 20);
         RoiShow(1, &map);
-        EXPECT_EQ(canvas.ops, std::vector<std::string>{"picture 11"}) << w << "x" << h;
+        EXPECT_EQ(canvas_.ops, std::vector<std::string>{"picture 11"}) << w << "x" << h;
         EXPECT_EQ(RoiPercentX(214), 0) << w << "x" << h;
         EXPECT_EQ(RoiPercentY(138), 0) << w << "x" << h;
-        canvas.ops.clear();
+        canvas_.ops.clear();
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(RegionPreviewTest, OutOfRangeMapValuesAreLimited) {
     std::vector<std::string> want = {"picture 11"};
     Append(want, kFrame544x336);
     Append(want, Outline("pen 00FFFF 2", 2, 111, 427, 164));
-    EXPECT_EQ(canvas.ops, want);
+    EXPECT_EQ(canvas_.ops, want);
 }
 
 TEST_F(RegionPreviewTest, OutlineFarOutsideTheFrameStaysDefined) {
@@ -236,9 +236,9 @@ TEST_F(RegionPreviewTest, OutlineFarOutsideTheFrameStaysDefined) {
     const std::int32_t big = 2147483647;
     RoiOutline(big, big, big, big, 1, kRoiFrameColor);
     RoiOutline(-big - 1, 0, -big - 1, 0, 1, kRoiFrameColor);
-    ASSERT_EQ(canvas.ops.size(), 12u);
-    EXPECT_EQ(canvas.ops[1], "move 1677721601 1677721606");  // trunc(big * 0.78125) + offsets
-    EXPECT_EQ(canvas.ops[2], "line 2147483647 1677721606");
+    ASSERT_EQ(canvas_.ops.size(), 12u);
+    EXPECT_EQ(canvas_.ops[1], "move 1677721601 1677721606");  // trunc(big * 0.78125) + offsets
+    EXPECT_EQ(canvas_.ops[2], "line 2147483647 1677721606");
 }
 
 TEST_F(RegionPreviewTest, WithoutCanvasNothingHappens) {
@@ -248,7 +248,7 @@ TEST_F(RegionPreviewTest, WithoutCanvasNothingHappens) {
     RoiShow(1, &map);
     RoiOutline(0, 0, 10, 10, 1, kRoiFrameColor);
     EXPECT_EQ(RoiPercentX(214), 0);
-    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(canvas_.ops.empty());
 }
 
 TEST(PreviewPictures, SizeAndDeterminism) {

@@ -17,8 +17,8 @@ TEST(CardFileSetTest, BlockEndsAndWholeBlocks) {
     file.blocks[1].durationMs = 4321;
     file.blocks[1].payload = test::EncodeQbox(test::Qbox{});
     file.tailBytes = 100;
-    ASSERT_TRUE(test::WriteCardFolder(dir.path(), {{0, file}}));
-    CardFileSet set(dir.path());
+    ASSERT_TRUE(test::WriteCardFolder(dir.Path(), {{0, file}}));
+    CardFileSet set(dir.Path());
     EXPECT_FALSE(set.OpenFile(1));
     ASSERT_TRUE(set.OpenFile(0));
     uint8_t header[kBlockHeaderSize];

@@ -28,8 +28,8 @@ TEST(BlockHeaderTest, ValidityAndCheckWord) {
         Bytes h = test::EncodeBlockHeader(test::BlockFields{}, c.kind);
         EXPECT_EQ(IsBlockHeaderValid(h.data()), c.valid) << c.name;
     }
-    Bytes no_magic = test::EncodeBlockHeader(test::BlockFields{}, BlockKind::kNoMagic);
-    EXPECT_EQ(BlockCheckWord(no_magic.data()), 0u);
+    Bytes noMagic = test::EncodeBlockHeader(test::BlockFields{}, BlockKind::kNoMagic);
+    EXPECT_EQ(BlockCheckWord(noMagic.data()), 0u);
 
     // Changing a field and storing the new check word makes the header consistent again.
     Bytes h = test::EncodeBlockHeader(test::BlockFields{}, BlockKind::kValid);
@@ -88,9 +88,9 @@ std::vector<uint32_t> WalkSizes(const Bytes& block) {
     return sizes;
 }
 
-Bytes Box(size_t data_bytes) {
+Bytes Box(size_t dataBytes) {
     test::Qbox q;
-    q.data.assign(data_bytes, 0x11);
+    q.data.assign(dataBytes, 0x11);
     return test::EncodeQbox(q);
 }
 
@@ -102,10 +102,10 @@ Bytes BlockWith(const std::vector<Bytes>& pieces) {
 
 TEST(PayloadWalkTest, BoxesFillerAndEnds) {
     Bytes filler(7, 0xFF);
-    Bytes zero_size = Box(4);
-    zero_size[0] = zero_size[1] = zero_size[2] = zero_size[3] = 0;
-    Bytes not_qbox = Box(4);
-    not_qbox[4] = 'Q';
+    Bytes zeroSize = Box(4);
+    zeroSize[0] = zeroSize[1] = zeroSize[2] = zeroSize[3] = 0;
+    Bytes notQbox = Box(4);
+    notQbox[4] = 'Q';
     Bytes tiny = Box(0);
     tiny[3] = 8;  // "qbox" with a size that cannot hold its own header
     struct Case {
@@ -117,8 +117,8 @@ TEST(PayloadWalkTest, BoxesFillerAndEnds) {
         {"no tag at 0x44", {}, {}},
         {"boxes back to back", {Box(10), Box(20)}, {30, 40}},
         {"filler between boxes", {Box(10), filler, Box(20), filler}, {30, 40}},
-        {"size 0 ends the walk", {Box(10), zero_size, Box(20)}, {30}},
-        {"missing tag ends the walk", {Box(10), not_qbox, Box(20)}, {30}},
+        {"size 0 ends the walk", {Box(10), zeroSize, Box(20)}, {30}},
+        {"missing tag ends the walk", {Box(10), notQbox, Box(20)}, {30}},
         {"box smaller than its header", {Box(1), tiny, Box(2)}, {21}},
     };
     for (const Case& c : cases) EXPECT_EQ(WalkSizes(BlockWith(c.pieces)), c.sizes) << c.name;
@@ -139,8 +139,8 @@ TEST(PayloadWalkTest, StaysInsideThePayload) {
     EXPECT_EQ(WalkSizes(block), std::vector<uint32_t>{20});
     // The last 8 bytes of the payload cannot hold a box header's tag and size.
     block = test::EncodeBlock(test::CardBlock{});
-    Bytes tail_box = Box(0);
-    std::copy(tail_box.begin(), tail_box.begin() + 8, block.begin() + kPayloadEnd - 8);
+    Bytes tailBox = Box(0);
+    std::copy(tailBox.begin(), tailBox.begin() + 8, block.begin() + kPayloadEnd - 8);
     EXPECT_TRUE(WalkSizes(block).empty());
 }
 
@@ -188,9 +188,9 @@ TEST(PayloadWalkTest, PackedMediaWithSplitFrames) {
     test::MediaStream media;
     media.video = test::VideoConfig{};
     media.audio = test::AudioConfig{};
-    Bytes big_frame = test::LengthPrefixed({Bytes(300000, 0x65)});
-    for (size_t i = 0; i < big_frame.size(); ++i) big_frame[i] = static_cast<uint8_t>(i * 7);
-    media.samples.push_back({test::kQboxVideo, big_frame, 0, true, true});
+    Bytes bigFrame = test::LengthPrefixed({Bytes(300000, 0x65)});
+    for (size_t i = 0; i < bigFrame.size(); ++i) bigFrame[i] = static_cast<uint8_t>(i * 7);
+    media.samples.push_back({test::kQboxVideo, bigFrame, 0, true, true});
     media.samples.push_back({test::kQboxAudio, Bytes(300, 0x21), 10});
     std::vector<Bytes> payloads = test::PackPayloads(media);
     ASSERT_GE(payloads.size(), 3u);
@@ -204,7 +204,7 @@ TEST(PayloadWalkTest, PackedMediaWithSplitFrames) {
         PayloadWalker walker(block.data());
         const uint8_t* box;
         uint32_t size;
-        bool first_in_block = true;
+        bool firstInBlock = true;
         while (walker.Next(&box, &size)) {
             QboxHeader h;
             ASSERT_TRUE(ParseQboxHeader(box, size, &h));
@@ -213,15 +213,15 @@ TEST(PayloadWalkTest, PackedMediaWithSplitFrames) {
             } else if (h.BoxFlags & kBoxFlagFirstFragment) {
                 gathered.assign(box + h.HeaderSize, box + size);
             } else if (h.BoxFlags & kBoxFlagContinuation) {
-                EXPECT_TRUE(first_in_block) << "a continuation opens its block";
+                EXPECT_TRUE(firstInBlock) << "a continuation opens its block";
                 gathered.insert(gathered.end(), box + h.HeaderSize, box + size);
             } else if (h.StreamType == kStreamAudio) {
                 ++audio;
             }
-            first_in_block = false;
+            firstInBlock = false;
         }
     }
-    EXPECT_EQ(gathered, big_frame);
+    EXPECT_EQ(gathered, bigFrame);
     EXPECT_EQ(audio, 1);
     EXPECT_EQ(configs, 2 * static_cast<int>(payloads.size()) - 2);  // not in two full blocks
 }

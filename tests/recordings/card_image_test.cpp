@@ -14,7 +14,7 @@ namespace {
 
 TEST(CardImage, WrittenTwiceLeavesOneFileOfTheImage) {
     test::TempDir dir;
-    const std::string folder = dir.path() + "/";
+    const std::string folder = dir.Path() + "/";
     ASSERT_TRUE(WriteCardImage(folder, kCardImageName));
     ASSERT_TRUE(WriteCardImage(folder, kCardImageName));
     const std::string written = test::ReadFile(folder + kCardImageName);
@@ -32,7 +32,7 @@ TEST(CardImage, ContentIsFixed) {
 
 TEST(CardImage, MissingFolderGivesFalseAndCreatesNothing) {
     test::TempDir dir;
-    EXPECT_FALSE(WriteCardImage(dir.path() + "/missing/", kCardImageName));
+    EXPECT_FALSE(WriteCardImage(dir.Path() + "/missing/", kCardImageName));
     EXPECT_FALSE(WriteCardImage("/dev/full", ""));
 }
 
@@ -46,14 +46,14 @@ namespace {
 // card stays whole; no half image is left.
 TEST(CardImage, EveryFailedStepIsToldAndLeavesNoHalfImage) {
     test::TempDir dir;
-    const std::string folder = dir.path() + "/";
+    const std::string folder = dir.Path() + "/";
     const std::string path = folder + kCardImageName;
     const std::string image(reinterpret_cast<const char*>(CardImageData()), kCardImageSize);
     const std::string old = "an older image";
     test::FailEachOperation(
         [&] { test::WriteFile(path, old); },
         [&](platform::IoError* error) { return WriteCardImage(folder, kCardImageName, error); },
-        test::ReplacedInOneStep(dir.path(), path, old, image, {kCardImageName}));
+        test::ReplacedInOneStep(dir.Path(), path, old, image, {kCardImageName}));
 }
 
 // Only a regular file is replaced: a device or a named pipe of that name keeps it.
@@ -62,7 +62,7 @@ TEST(CardImage, NameTakenByAPipeIsRefusedAndKept) {
     const std::string pipe = dir.Join(kCardImageName);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     platform::IoError error;
-    EXPECT_FALSE(WriteCardImage(dir.path() + "/", kCardImageName, &error));
+    EXPECT_FALSE(WriteCardImage(dir.Path() + "/", kCardImageName, &error));
     EXPECT_EQ(error.Message(), "cannot create " + pipe + ": not a regular file");
     struct stat st {};
     ASSERT_EQ(::stat(pipe.c_str(), &st), 0);

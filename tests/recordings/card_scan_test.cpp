@@ -28,10 +28,10 @@ class CardScanTest : public ::testing::Test {
 
     ScanResult Scan() {
         job_.SetProgress(12345, 12345);
-        return ScanRecords(dir_.path(), job_);
+        return ScanRecords(dir_.Path(), job_);
     }
     void Write(const CardBuilder& card, bool sparse = false) {
-        ASSERT_TRUE(card.Write(dir_.path(), sparse));
+        ASSERT_TRUE(card.Write(dir_.Path(), sparse));
     }
     const RecordInfo& Rec(uint32_t i) { return GetRecordTable()[i]; }
 
@@ -41,11 +41,11 @@ class CardScanTest : public ::testing::Test {
     JobControl job_;
 };
 
-RecordSpec Record(uint32_t id, uint32_t first_seq, uint32_t blocks, bool payload = true) {
+RecordSpec Record(uint32_t id, uint32_t firstSeq, uint32_t blocks, bool payload = true) {
     RecordSpec r;
     r.placeholders = payload;
     r.id = id;
-    r.firstSeq = first_seq;
+    r.firstSeq = firstSeq;
     r.blocks = blocks;
     return r;
 }
@@ -94,14 +94,14 @@ TEST_F(CardScanTest, RecordsSplitByIdAcrossFilesAndStrayBlocks) {
     damaged.kind = test::BlockKind::kBadCheckWord;
     damaged.fields.id = 5;
     damaged.durationMs = 99999;
-    test::CardBlock no_magic;
-    no_magic.kind = test::BlockKind::kNoMagic;
-    no_magic.fields.id = 6;
+    test::CardBlock noMagic;
+    noMagic.kind = test::BlockKind::kNoMagic;
+    noMagic.fields.id = 6;
     // 5 5 0 | bad 5 nomagic | 6 6 5: the ID-0 and damaged blocks do not end record 5; the last
     // block of ID 5 after record 6 opens a third record that is merged into the first.
     CardBuilder card(3);
     card.AddRecord(Record(5, 0, 2)).AddBlock(unused).AddBlock(damaged).AddRecord(Record(5, 2, 1));
-    card.AddBlock(no_magic).AddRecord(Record(6, 0, 2)).AddRecord(Record(5, 3, 1));
+    card.AddBlock(noMagic).AddRecord(Record(6, 0, 2)).AddRecord(Record(5, 3, 1));
     Write(card);
     EXPECT_EQ(Scan(), ScanResult::kComplete);
     EXPECT_EQ(GetDataFileCount(), 3u);
@@ -137,10 +137,10 @@ TEST_F(CardScanTest, Loop2RecordWrappedFromTheLastFileToFileZero) {
     EXPECT_EQ(rec.LowestSeq, 50u);
     EXPECT_EQ(rec.HighestSeq, 149u);
     // 50 + 20 blocks before the end part: it starts at block 70, file 001 offset 30 blocks.
-    const BlockPos end_part{1, 30ull * kBlockSize};
-    EXPECT_EQ(rec.FirstPos, end_part);
-    EXPECT_EQ(rec.StartPos, end_part);
-    EXPECT_EQ(rec.MarkPos, end_part);
+    const BlockPos endPart{1, 30ull * kBlockSize};
+    EXPECT_EQ(rec.FirstPos, endPart);
+    EXPECT_EQ(rec.StartPos, endPart);
+    EXPECT_EQ(rec.MarkPos, endPart);
     EXPECT_EQ(rec.LengthMs, 100000u);
     EXPECT_EQ(Rec(1).Id, 3u);
 }
@@ -185,21 +185,21 @@ TEST_F(CardScanTest, MarkerChangeReplacesFlags) {
 }
 
 TEST_F(CardScanTest, MergeTakesMarkOfEndPartOnlyWhenItsMarkerIsClear) {
-    for (bool end_marker : {false, true}) {
+    for (bool endMarker : {false, true}) {
         ResetRecordTable();
         RecordSpec head = Record(2, 10, 2);
         head.markerStart = true;
         RecordSpec tail = Record(2, 0, 3);
-        tail.markerStart = end_marker;
+        tail.markerStart = endMarker;
         tail.markerTogglesAt = {1};
         tail.gps = true;
         Write(CardBuilder(8).AddRecord(head).AddRecord(Record(7, 0, 1)).AddRecord(tail));
         Scan();
         ASSERT_EQ(GetRecordCount(), 2u);
-        const BlockPos tail_mark{0, 4ull * kBlockSize};
+        const BlockPos tailMark{0, 4ull * kBlockSize};
         // The end part's marker flips at its second block; it ends clear when it started set.
-        if (end_marker) {
-            EXPECT_EQ(Rec(0).MarkPos, tail_mark);
+        if (endMarker) {
+            EXPECT_EQ(Rec(0).MarkPos, tailMark);
         } else {
             EXPECT_EQ(Rec(0).MarkPos, (BlockPos{0, 0}));
         }
@@ -228,7 +228,7 @@ TEST_F(CardScanTest, PartialBlockAtTheEndOfAFileIsNoBlock) {
         if (tail >= 64) {
             test::Bytes header = test::EncodeBlockHeader(test::BlockFields{.id = 1, .seq = 9},
                                                          test::BlockKind::kValid);
-            int fd = ::open(test::CardFileName(dir_.path(), 0).c_str(), O_WRONLY);
+            int fd = ::open(test::CardFileName(dir_.Path(), 0).c_str(), O_WRONLY);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::pwrite(fd, header.data(), 64, 2 * kBlockSize), 64);
             ::close(fd);
@@ -246,7 +246,7 @@ TEST_F(CardScanTest, EmptyOrMissingCard) {
     EXPECT_EQ(Scan(), ScanResult::kComplete);
     EXPECT_EQ(GetRecordCount(), 0u);
     EXPECT_EQ(GetDataFileCount(), 0u);
-    test::WriteFile(test::CardFileName(dir_.path(), 0), "");
+    test::WriteFile(test::CardFileName(dir_.Path(), 0), "");
     Scan();
     EXPECT_EQ(GetRecordCount(), 0u);
     EXPECT_EQ(GetDataFileCount(), 1u);
@@ -255,7 +255,7 @@ TEST_F(CardScanTest, EmptyOrMissingCard) {
 
 TEST_F(CardScanTest, FolderInPlaceOfADataFileEndsTheSet) {
     Write(CardBuilder(1).AddRecord(Record(1, 0, 1)));
-    ASSERT_EQ(::mkdir(test::CardFileName(dir_.path(), 1).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(test::CardFileName(dir_.Path(), 1).c_str(), 0755), 0);
     EXPECT_EQ(Scan(), ScanResult::kComplete);
     EXPECT_EQ(GetDataFileCount(), 1u);
 }
@@ -263,7 +263,7 @@ TEST_F(CardScanTest, FolderInPlaceOfADataFileEndsTheSet) {
 TEST_F(CardScanTest, CancelBeforeTheScan) {
     Write(CardBuilder(4).AddRecord(Record(1, 0, 2)));
     job_.RequestCancel();
-    EXPECT_EQ(ScanRecords(dir_.path(), job_), ScanResult::kCancelled);
+    EXPECT_EQ(ScanRecords(dir_.Path(), job_), ScanResult::kCancelled);
     EXPECT_EQ(GetRecordCount(), 0u);
     EXPECT_EQ(GetDataFileCount(), 0u);
 }
@@ -277,7 +277,7 @@ TEST_F(CardScanTest, CancelDuringTheScanKeepsWhatWasFoundUnmerged) {
         while (Progress() < 100) std::this_thread::yield();
         job_.RequestCancel();
     });
-    EXPECT_EQ(ScanRecords(dir_.path(), job_), ScanResult::kCancelled);
+    EXPECT_EQ(ScanRecords(dir_.Path(), job_), ScanResult::kCancelled);
     canceller.join();
     EXPECT_LT(Progress(), static_cast<uint32_t>(kScale));
     EXPECT_EQ(GetRecordCount(), 2u);
@@ -358,7 +358,7 @@ TEST_F(CardScanTest, FileThatDoesNotOpenEndsTheSet) {
     CardBuilder card(1);
     card.AddRecord(Record(1, 0, 1)).AddRecord(Record(2, 0, 1)).AddRecord(Record(3, 0, 1));
     Write(card);
-    const std::string second = test::CardFileName(dir_.path(), 1);
+    const std::string second = test::CardFileName(dir_.Path(), 1);
     ASSERT_EQ(::unlink(second.c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", second.c_str()), 0);
     EXPECT_EQ(Scan(), ScanResult::kComplete);

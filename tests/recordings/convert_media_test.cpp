@@ -136,9 +136,9 @@ class ConvertMediaTest : public ::testing::Test {
         ASSERT_NE(media_, nullptr) << error;
         for (const Bytes& f : media_->video.frames) ASSERT_GE(f.size(), 24u);
         ResetModules();
-        card_ = WithBackslash(cardDir_.path());
+        card_ = WithBackslash(cardDir_.Path());
         ini_ = std::make_unique<TIni>(outDir_.Join("settings.ini"));
-        ini_->SetOutPath(WithBackslash(outDir_.path()));
+        ini_->SetOutPath(WithBackslash(outDir_.Path()));
         ini_->SetFileMask("%T");
         ini_->MaxFileLen = kMaxFileLenLimit;
         Ini = ini_.get();
@@ -178,7 +178,7 @@ class ConvertMediaTest : public ::testing::Test {
 
     // Writes the card and scans it; the records' table indexes by ID.
     void WriteAndScan(const CardBuilder& builder) {
-        ASSERT_TRUE(builder.Write(cardDir_.path()));
+        ASSERT_TRUE(builder.Write(cardDir_.Path()));
         before_ = CardBytes();
         JobControl scan;
         ASSERT_EQ(ScanRecords(card_, scan), ScanResult::kComplete);
@@ -206,8 +206,8 @@ class ConvertMediaTest : public ::testing::Test {
 
     std::map<unsigned, std::string> CardBytes() const {
         std::map<unsigned, std::string> files;
-        for (unsigned i = 0; Exists(test::CardFileName(cardDir_.path(), i)); ++i)
-            files[i] = test::ReadFile(test::CardFileName(cardDir_.path(), i));
+        for (unsigned i = 0; Exists(test::CardFileName(cardDir_.Path(), i)); ++i)
+            files[i] = test::ReadFile(test::CardFileName(cardDir_.Path(), i));
         return files;
     }
 
@@ -447,12 +447,12 @@ TEST_F(ConvertMediaTest, LoopRecordsAreReadInRecordingOrder) {
         SCOPED_TRACE(c.name);
         ResetModules();
         test::TempDir card, out;
-        card_ = WithBackslash(card.path());
-        ini_->SetOutPath(WithBackslash(out.path()));
+        card_ = WithBackslash(card.Path());
+        ini_->SetOutPath(WithBackslash(out.Path()));
         CardBuilder builder(4);
         RecordSpec record = MediaRecord(20, 2, c.mode);
         c.build(builder, record, payloads);
-        ASSERT_TRUE(builder.Write(card.path()));
+        ASSERT_TRUE(builder.Write(card.Path()));
         JobControl scan;
         ASSERT_EQ(ScanRecords(card_, scan), ScanResult::kComplete);
         ASSERT_NE(Record(20), nullptr);

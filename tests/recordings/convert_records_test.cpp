@@ -78,17 +78,17 @@ class ConvertRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        options_.outFolder = out_.path() + "/";
+        options_.outFolder = out_.Path() + "/";
         options_.fileMask = "%D_%T";
     }
 
     void WriteAndScan(const CardBuilder& card) {
-        ASSERT_TRUE(card.Write(card_.path()));
+        ASSERT_TRUE(card.Write(card_.Path()));
         JobControl scan;
-        ASSERT_EQ(ScanRecords(card_.path(), scan), ScanResult::kComplete);
+        ASSERT_EQ(ScanRecords(card_.Path(), scan), ScanResult::kComplete);
     }
     bool Convert(platform::IoError* error = nullptr) {
-        return ConvertRecords(card_.path() + "/", options_, job_, error);
+        return ConvertRecords(card_.Path() + "/", options_, job_, error);
     }
     uint32_t Progress() const { return job_.Scaled(10000); }
     void SelectAll() {
@@ -165,10 +165,10 @@ TEST_F(ConvertRecordsTest, WrappedLoopRecordsAreReadInRecordingOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(card_.path());
-        std::filesystem::create_directory(card_.path());
-        std::filesystem::remove_all(out_.path());
-        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(card_.Path());
+        std::filesystem::create_directory(card_.Path());
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
         ResetRecordTable();
         // Exactly two frames a block: no frame is split, so that the order is easy to see.
         Media m = MakeMedia(20, 2, true, false, 100);
@@ -275,8 +275,8 @@ TEST_F(ConvertRecordsTest, SizeLimitSplitsAtKeyFramesAndKeepsEveryFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(out_.path());
-        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
         ResetRecordTable();
         Media m = MakeMedia(80, 8, c.video, true);
         RecordSpec r = MediaRecord(m, 900, c.video ? 0 : 2);
@@ -358,8 +358,8 @@ TEST_F(ConvertRecordsTest, DamagedBoxSizeInsideASplitFrameFailsWithoutSplicedFra
 TEST_F(ConvertRecordsTest, GpsSentencesAloneNeverMakeAPart) {
     for (uint32_t limit : {0u, 1u}) {
         SCOPED_TRACE(limit);
-        std::filesystem::remove_all(out_.path());
-        std::filesystem::create_directory(out_.path());
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
         ResetRecordTable();
         Media m = MakeMedia(40, 8, false, true);
         // A pair of sentences, altitude first, after every fifth audio frame.
@@ -418,10 +418,10 @@ TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(out_.path());
-        std::filesystem::create_directory(out_.path());
-        std::filesystem::remove_all(card_.path());
-        std::filesystem::create_directory(card_.path());
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        std::filesystem::remove_all(card_.Path());
+        std::filesystem::create_directory(card_.Path());
         ResetRecordTable();
         CardBuilder card(8);
         std::vector<Media> media;
@@ -503,7 +503,7 @@ TEST_F(ConvertRecordsTest, ConvertedMarkChangesOnlyTheFlagsByteAndCheckWord) {
     EXPECT_FALSE(IsRecordConverted(0));
     EXPECT_TRUE(IsRecordConverted(1));
     // A new scan finds the mark.
-    ScanRecords(card_.path(), job_);
+    ScanRecords(card_.Path(), job_);
     EXPECT_TRUE(IsRecordConverted(1));
     EXPECT_FALSE(IsRecordConverted(0));
 }
@@ -566,10 +566,10 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
     // to finish the first record before that thread runs proves nothing, so it is tried again.
     bool cancelledInTheFirstRecord = false;
     for (int attempt = 0; attempt < 20 && !cancelledInTheFirstRecord; ++attempt) {
-        std::filesystem::remove_all(out_.path());
-        std::filesystem::create_directory(out_.path());
-        std::filesystem::remove_all(card_.path());
-        std::filesystem::create_directory(card_.path());
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        std::filesystem::remove_all(card_.Path());
+        std::filesystem::create_directory(card_.Path());
         ResetRecordTable();
         WriteAndScan(CardBuilder(64).AddRecord(a).AddRecord(b));
         SelectAll();
@@ -619,7 +619,7 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     RecordSpec a;
     WriteAndScan(CardBuilder(8).AddRecord(a));
     EXPECT_TRUE(Convert());
-    EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(out_.Path()));
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
@@ -663,15 +663,15 @@ TEST_F(ConvertRecordsTest, EveryFailedStepOfTheMarkIsToldAndLeavesAWholeHeader) 
     a.blocks = 2;
     const CardBuilder card = CardBuilder(8).AddRecord(a);
     WriteAndScan(card);
-    const std::string file = DataFileName(card_.path() + "/", 0);
+    const std::string file = DataFileName(card_.Path() + "/", 0);
     RecordInfo record{};
     test::FailEachOperation(
         [&] {
-            ASSERT_TRUE(card.Write(card_.path()));
+            ASSERT_TRUE(card.Write(card_.Path()));
             record = GetRecordTable()[0];
         },
         [&](platform::IoError* error) {
-            return MarkRecordConverted(card_.path() + "/", record, error);
+            return MarkRecordConverted(card_.Path() + "/", record, error);
         },
         [&](const test::FaultRun& run, uint64_t) {
             EXPECT_FALSE(run.ok);
@@ -695,7 +695,7 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     a.id = 3;
     a.blocks = 2;
     WriteAndScan(CardBuilder(8).AddRecord(a));
-    const std::string file = DataFileName(card_.path() + "/", 0);
+    const std::string file = DataFileName(card_.Path() + "/", 0);
     std::vector<std::pair<platform::IoOp, std::string>> operations;
     g_operations = &operations;
     platform::ResetIoFault();
@@ -705,16 +705,16 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     platform::SetIoObserver(nullptr);
     g_operations = nullptr;
     // The mark's write is the conversion's last write to the data file.
-    uint64_t mark_write = 0;
+    uint64_t markWrite = 0;
     for (size_t i = 0; i < operations.size(); ++i) {
-        if (operations[i] == std::make_pair(platform::IoOp::kWrite, file)) mark_write = i + 1;
+        if (operations[i] == std::make_pair(platform::IoOp::kWrite, file)) markWrite = i + 1;
     }
-    ASSERT_NE(mark_write, 0u);
+    ASSERT_NE(markWrite, 0u);
 
     WriteAndScan(CardBuilder(8).AddRecord(a));
     SetRecordSelected(0, true);
     platform::ResetIoFault();
-    platform::SetIoFault(mark_write, platform::IoFaultMode::kFail, ENOSPC);
+    platform::SetIoFault(markWrite, platform::IoFaultMode::kFail, ENOSPC);
     platform::IoError error;
     EXPECT_TRUE(Convert(&error));
     platform::ResetIoFault();
@@ -745,22 +745,22 @@ TEST_F(ConvertRecordsTest, FailedWriteOfAnOutputFileIsToldWithItsPath) {
         ASSERT_TRUE(Convert());
         platform::SetIoObserver(nullptr);
         g_operations = nullptr;
-        uint64_t first_write = 0;
+        uint64_t firstWrite = 0;
         std::string path;
-        for (size_t i = 0; i < operations.size() && first_write == 0; ++i) {
+        for (size_t i = 0; i < operations.size() && firstWrite == 0; ++i) {
             const std::string& p = operations[i].second;
             if (operations[i].first == platform::IoOp::kWrite && p.size() > 4 &&
                 p.compare(p.size() - 4, 4, c.extension) == 0) {
-                first_write = i + 1;
+                firstWrite = i + 1;
                 path = p;
             }
         }
-        ASSERT_NE(first_write, 0u);
+        ASSERT_NE(firstWrite, 0u);
 
         WriteAndScan(CardBuilder(8).AddRecord(a));
         SetRecordSelected(0, true);
         platform::ResetIoFault();
-        platform::SetIoFault(first_write, platform::IoFaultMode::kFail, ENOSPC);
+        platform::SetIoFault(firstWrite, platform::IoFaultMode::kFail, ENOSPC);
         platform::IoError error;
         EXPECT_EQ(Convert(&error), c.result);
         platform::ResetIoFault();

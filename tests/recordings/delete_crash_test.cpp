@@ -42,49 +42,49 @@ int DeleteInChild(const std::string& card, const std::string& temp, uint64_t n) 
 TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
     test::CardBuilder card = test::DeletionCard(records, 3);
-    test::TempDir card_dir;
-    test::TempDir temp_dir;
-    ASSERT_TRUE(card.Write(card_dir.path()));
-    const std::vector<std::string> kept = test::KeptBlocks(card, card_dir.path(), records);
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(card.Write(cardDir.Path()));
+    const std::vector<std::string> kept = test::KeptBlocks(card, cardDir.Path(), records);
 
     bool finished = false;
     for (uint64_t n = 1; !finished && n < 1000; ++n) {
         SCOPED_TRACE("killed at operation " + std::to_string(n));
-        test::RemoveDataFiles(card_dir.path());
-        test::RemoveDataFiles(temp_dir.path());
-        ASSERT_TRUE(card.Write(card_dir.path()));
+        test::RemoveDataFiles(cardDir.Path());
+        test::RemoveDataFiles(tempDir.Path());
+        ASSERT_TRUE(card.Write(cardDir.Path()));
         ResetRecordTable();
-        test::ScanAndSelect(card_dir.path(), records);
+        test::ScanAndSelect(cardDir.Path(), records);
 
-        int status = DeleteInChild(card_dir.path(), temp_dir.path(), n);
+        int status = DeleteInChild(cardDir.Path(), tempDir.Path(), n);
         if (WIFEXITED(status)) {
             // The deletion ran past its last operation.
             EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(DeleteResult::kOk));
-            EXPECT_FALSE(test::AnyDataFileIn(temp_dir.path()));
+            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
             finished = true;
         } else {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         }
 
-        std::set<std::string> found = test::BlocksIn(card_dir.path());
-        std::set<std::string> copies = test::BlocksIn(temp_dir.path());
+        std::set<std::string> found = test::BlocksIn(cardDir.Path());
+        std::set<std::string> copies = test::BlocksIn(tempDir.Path());
         found.insert(copies.begin(), copies.end());
         for (size_t b = 0; b < kept.size(); ++b) {
             EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
         }
 
-        if (test::AnyDataFileIn(temp_dir.path())) {
+        if (test::AnyDataFileIn(tempDir.Path())) {
             // Whatever the card holds now, a new deletion leaves it and the copies alone.
             ResetRecordTable();
             JobControl job;
-            ScanRecords(card_dir.path(), job);
+            ScanRecords(cardDir.Path(), job);
             if (GetRecordCount() > 1) {
                 SetRecordSelected(0, true);
-                std::set<std::string> card_before = test::BlocksIn(card_dir.path());
-                EXPECT_EQ(DeleteRecords(card_dir.path(), temp_dir.path(), job),
+                std::set<std::string> cardBefore = test::BlocksIn(cardDir.Path());
+                EXPECT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job),
                           DeleteResult::kCopiesPresent);
-                EXPECT_EQ(test::BlocksIn(card_dir.path()), card_before);
-                EXPECT_EQ(test::BlocksIn(temp_dir.path()), copies);
+                EXPECT_EQ(test::BlocksIn(cardDir.Path()), cardBefore);
+                EXPECT_EQ(test::BlocksIn(tempDir.Path()), copies);
             }
         }
     }

@@ -55,7 +55,7 @@ class DeleteRecordsTest : public ::testing::Test {
 
     DeleteResult Delete() {
         job_.SetProgress(777, 777);
-        return DeleteRecords(card_.path(), temp_.path(), job_);
+        return DeleteRecords(card_.Path(), temp_.Path(), job_);
     }
     uint32_t Progress() const { return job_.Scaled(kScale); }
 
@@ -101,30 +101,30 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         SCOPED_TRACE(c.name);
         SetUp();
         CardBuilder card = test::DeletionCard(c.records, c.blocksPerFile, c.payloads);
-        ASSERT_TRUE(card.Write(card_.path(), !c.payloads));
+        ASSERT_TRUE(card.Write(card_.Path(), !c.payloads));
         if (c.wantFileSizes.size() == 2) {
             // A file behind a gap in the numbering is no part of the set, but the rebuilt set
             // now reaches up to it; left there it would join the set at the next scan.
             test::CardImage stray;
             stray[2].blocks.push_back(test::CardBlock{});
             stray[2].blocks.back().fields.id = 99;
-            ASSERT_TRUE(test::WriteCardFolder(card_.path(), stray));
+            ASSERT_TRUE(test::WriteCardFolder(card_.Path(), stray));
         }
-        std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), c.records);
-        test::ScanAndSelect(card_.path(), c.records);
+        std::vector<std::string> kept = test::KeptBlocks(card, card_.Path(), c.records);
+        test::ScanAndSelect(card_.Path(), c.records);
 
         ASSERT_EQ(Delete(), DeleteResult::kOk);
         EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
         EXPECT_EQ(GetRecordCount(), 0u);
-        EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
         EXPECT_EQ(DeletionCopiesFolder(), "");
 
         std::vector<uint64_t> sizes;
         std::vector<std::string> blocks;
         for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-            std::string name = DataFileName(card_.path(), i);
+            std::string name = DataFileName(card_.Path(), i);
             if (!test::FileThere(name)) {
-                EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), i + 1))) << i + 1;
+                EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), i + 1))) << i + 1;
                 break;
             }
             sizes.push_back(test::SizeOfFile(name));
@@ -149,12 +149,12 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         for (const DeletionRecord& r : c.records) {
             if (!r.selected) want.push_back({r.id, r.blocks});
         }
-        test::ScanAndSelect(card_.path(), want);
+        test::ScanAndSelect(card_.Path(), want);
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(GetRecordTable()[i].BlockCount, want[i].blocks) << i;
             EXPECT_FALSE(GetRecordTable()[i].Wrapped) << i;
         }
-        for (unsigned i = 0; i < sizes.size(); ++i) ::unlink(DataFileName(card_.path(), i).c_str());
+        for (unsigned i = 0; i < sizes.size(); ++i) ::unlink(DataFileName(card_.Path(), i).c_str());
     }
 }
 
@@ -176,16 +176,16 @@ TEST_F(DeleteRecordsTest, TakesOnlyTheRecordsOwnBlocks) {
     card.AddRecord(test::DeletionRecordSpec({6, 3}, true));
     card.AddRecord(test::DeletionRecordSpec({7, 2}, true));
     card.PartialTail(0, 1000);
-    ASSERT_TRUE(card.Write(card_.path()));
+    ASSERT_TRUE(card.Write(card_.Path()));
     std::vector<DeletionRecord> records = {{5, 5}, {6, 3, true}, {7, 2}};
-    std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), records);
+    std::vector<std::string> kept = test::KeptBlocks(card, card_.Path(), records);
     kept.erase(kept.begin());  // the damaged block
     ASSERT_EQ(kept.size(), 7u);
-    test::ScanAndSelect(card_.path(), records);
+    test::ScanAndSelect(card_.Path(), records);
     ASSERT_EQ(GetRecordTable()[0].BlockCount, 5u);
 
     ASSERT_EQ(Delete(), DeleteResult::kOk);
-    std::vector<std::string> files = SetFiles(card_.path());
+    std::vector<std::string> files = SetFiles(card_.Path());
     ASSERT_EQ(files.size(), 1u);
     ASSERT_EQ(files[0].size(), 7u * kBlockSize);
     for (size_t b = 0; b < kept.size(); ++b) {
@@ -196,38 +196,38 @@ TEST_F(DeleteRecordsTest, TakesOnlyTheRecordsOwnBlocks) {
 
 TEST_F(DeleteRecordsTest, NothingSelectedChangesNothing) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
-    std::vector<std::string> before = SetFiles(card_.path());
-    test::ScanAndSelect(card_.path(), records);
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    std::vector<std::string> before = SetFiles(card_.Path());
+    test::ScanAndSelect(card_.Path(), records);
     EXPECT_EQ(Delete(), DeleteResult::kOk);
-    EXPECT_EQ(SetFiles(card_.path()), before);
+    EXPECT_EQ(SetFiles(card_.Path()), before);
     EXPECT_EQ(GetRecordCount(), 2u);
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
 }
 
 TEST_F(DeleteRecordsTest, AllSelectedDeletesTheSet) {
     std::vector<DeletionRecord> records = {{1, 3, true}, {2, 6, true}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
-    test::ScanAndSelect(card_.path(), records);
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
     EXPECT_EQ(Delete(), DeleteResult::kOk);
-    EXPECT_FALSE(test::AnyDataFileIn(card_.path()));
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    EXPECT_FALSE(test::AnyDataFileIn(card_.Path()));
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     EXPECT_EQ(GetRecordCount(), 2u);  // the table is left as it was
 }
 
 TEST_F(DeleteRecordsTest, DeleteDataFilesStopsAtTheEndOfTheSet) {
-    ASSERT_TRUE(test::DeletionCard({{1, 13}}, 4).SkipFileIndex(3).Write(card_.path()));
-    ASSERT_TRUE(test::FileThere(DataFileName(card_.path(), 4)));
-    EXPECT_TRUE(DeleteDataFiles(card_.path()));
-    for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), i)));
-    EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 4)));
-    EXPECT_TRUE(DeleteDataFiles(temp_.path()));  // an empty folder: nothing to delete
+    ASSERT_TRUE(test::DeletionCard({{1, 13}}, 4).SkipFileIndex(3).Write(card_.Path()));
+    ASSERT_TRUE(test::FileThere(DataFileName(card_.Path(), 4)));
+    EXPECT_TRUE(DeleteDataFiles(card_.Path()));
+    for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), i)));
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 4)));
+    EXPECT_TRUE(DeleteDataFiles(temp_.Path()));  // an empty folder: nothing to delete
 
-    ASSERT_TRUE(test::DeletionCard({{1, 9}}, 4).Write(card_.path()));
+    ASSERT_TRUE(test::DeletionCard({{1, 9}}, 4).Write(card_.Path()));
     platform::SetIoFault(2, platform::IoFaultMode::kFail);
-    EXPECT_FALSE(DeleteDataFiles(card_.path()));
-    EXPECT_FALSE(test::FileThere(DataFileName(card_.path(), 0)));
-    EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 1)));
+    EXPECT_FALSE(DeleteDataFiles(card_.Path()));
+    EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), 0)));
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 1)));
 }
 
 // Cases in which the deletion must not start: the card and the temporary folder stay as they are.
@@ -235,7 +235,7 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
     test::TempDir other;
     std::string link = other.Join("card_link");
-    ASSERT_EQ(::symlink(card_.path().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(card_.Path().c_str(), link.c_str()), 0);
 
     struct Case {
         const char* name;
@@ -245,72 +245,72 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         bool copiesFolderSet;
     };
     const Case cases[] = {
-        {"temp is the card", card_.path(), DeleteResult::kTempIsCardFolder, nullptr, false},
+        {"temp is the card", card_.Path(), DeleteResult::kTempIsCardFolder, nullptr, false},
         {"temp is the card through a link", link + "/", DeleteResult::kTempIsCardFolder, nullptr,
          false},
         {"temp missing", temp_.Join("missing"), DeleteResult::kTempFolderUnusable, nullptr, false},
-        {"copies of an earlier deletion", temp_.path(), DeleteResult::kCopiesPresent,
+        {"copies of an earlier deletion", temp_.Path(), DeleteResult::kCopiesPresent,
          [](const std::string&, const std::string& temp) {
              test::WriteFile(DataFileName(temp, 1), "left over");
          },
          true},
-        {"card changed since the scan", temp_.path(), DeleteResult::kCardChanged,
+        {"card changed since the scan", temp_.Path(), DeleteResult::kCardChanged,
          [](const std::string& card, const std::string&) {
              ASSERT_TRUE(test::DeletionCard({{1, 3}, {2, 2}, {3, 3}}, 4).Write(card));
          },
          false},
-        {"card gone", temp_.path(), DeleteResult::kNoCard,
+        {"card gone", temp_.Path(), DeleteResult::kNoCard,
          [](const std::string& card, const std::string&) { DeleteDataFiles(card); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
-        test::ScanAndSelect(card_.path(), records);
-        if (c.prepare) c.prepare(card_.path(), temp_.path());
-        std::vector<std::string> before = SetFiles(card_.path());
-        std::vector<std::string> temp_before = SetFiles(temp_.path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        test::ScanAndSelect(card_.Path(), records);
+        if (c.prepare) c.prepare(card_.Path(), temp_.Path());
+        std::vector<std::string> before = SetFiles(card_.Path());
+        std::vector<std::string> tempBefore = SetFiles(temp_.Path());
 
         job_.Reset();
-        EXPECT_EQ(DeleteRecords(card_.path(), c.temp, job_), c.want);
-        EXPECT_EQ(SetFiles(card_.path()), before);
-        EXPECT_EQ(SetFiles(temp_.path()), temp_before);
+        EXPECT_EQ(DeleteRecords(card_.Path(), c.temp, job_), c.want);
+        EXPECT_EQ(SetFiles(card_.Path()), before);
+        EXPECT_EQ(SetFiles(temp_.Path()), tempBefore);
         EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
-        EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.path()) : "");
-        ::unlink(DataFileName(temp_.path(), 1).c_str());
+        EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.Path()) : "");
+        ::unlink(DataFileName(temp_.Path(), 1).c_str());
     }
 }
 
 // A table from a cancelled scan lacks records; deleting by it would drop them.
 TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
-    test::ScanAndSelect(card_.path(), records);
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
     TheRecordTable().Count = 2;  // as if the scan had stopped before the third record
-    std::vector<std::string> before = SetFiles(card_.path());
+    std::vector<std::string> before = SetFiles(card_.Path());
     EXPECT_EQ(Delete(), DeleteResult::kCardChanged);
-    EXPECT_EQ(SetFiles(card_.path()), before);
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    EXPECT_EQ(SetFiles(card_.Path()), before);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
 }
 
 // The temporary folder may default to the current folder.
 TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     std::vector<DeletionRecord> records = {{1, 2, true}, {2, 2}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.path()));
-    test::ScanAndSelect(card_.path(), records);
-    test::ScopedCurrentFolder here(temp_.path());
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    test::ScopedCurrentFolder here(temp_.Path());
     platform::SetIoFault(1, platform::IoFaultMode::kFail);
     // The first operation fails: nothing is copied, nothing is left.
-    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
+    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
     platform::ResetIoFault();
-    test::ScanAndSelect(card_.path(), records);
+    test::ScanAndSelect(card_.Path(), records);
     platform::SetIoFault(3, platform::IoFaultMode::kFail);  // the first write of a copy
-    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kCopyFailed);
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
+    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     platform::ResetIoFault();
-    test::ScanAndSelect(card_.path(), records);
-    EXPECT_EQ(DeleteRecords(card_.path(), job_), DeleteResult::kOk);
-    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.path(), 0)), 2u * kBlockSize);
+    test::ScanAndSelect(card_.Path(), records);
+    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kOk);
+    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 0)), 2u * kBlockSize);
 }
 
 // Progress reaches the scale and no further, also when the set holds blocks of no record.
@@ -321,8 +321,8 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     for (int i = 0; i < 6; ++i) card.AddBlock(unused);
     card.AddRecord(test::DeletionRecordSpec({1, 2}, true));
     card.AddRecord(test::DeletionRecordSpec({2, 1}, true));
-    ASSERT_TRUE(card.Write(card_.path()));
-    test::ScanAndSelect(card_.path(), {{1, 2}, {2, 1, true}});
+    ASSERT_TRUE(card.Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), {{1, 2}, {2, 1, true}});
     std::atomic<bool> done{false};
     std::atomic<uint32_t> highest{0};
     std::thread watch([&] {
@@ -345,11 +345,11 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
 TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
     CardBuilder card = test::DeletionCard(records, 3);
-    ASSERT_TRUE(card.Write(card_.path()));
-    std::vector<std::string> original = SetFiles(card_.path());
-    std::vector<std::string> kept = test::KeptBlocks(card, card_.path(), records);
+    ASSERT_TRUE(card.Write(card_.Path()));
+    std::vector<std::string> original = SetFiles(card_.Path());
+    std::vector<std::string> kept = test::KeptBlocks(card, card_.Path(), records);
 
-    test::ScanAndSelect(card_.path(), records);
+    test::ScanAndSelect(card_.Path(), records);
     platform::ResetIoFault();
     ASSERT_EQ(Delete(), DeleteResult::kOk);
     const uint64_t operations = platform::IoOperationCount();
@@ -357,10 +357,10 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
 
     for (uint64_t n = 1; n <= operations; ++n) {
         SCOPED_TRACE("operation " + std::to_string(n));
-        test::RemoveDataFiles(card_.path());
-        test::RemoveDataFiles(temp_.path());
-        ASSERT_TRUE(card.Write(card_.path()));
-        test::ScanAndSelect(card_.path(), records);
+        test::RemoveDataFiles(card_.Path());
+        test::RemoveDataFiles(temp_.Path());
+        ASSERT_TRUE(card.Write(card_.Path()));
+        test::ScanAndSelect(card_.Path(), records);
         platform::ResetIoFault();
         platform::SetIoFault(n, platform::IoFaultMode::kFail);
         DeleteResult result = Delete();
@@ -368,17 +368,17 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         EXPECT_NE(result, DeleteResult::kOk);
         EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
 
-        std::set<std::string> found = test::BlocksIn(card_.path());
-        std::set<std::string> copies = test::BlocksIn(temp_.path());
+        std::set<std::string> found = test::BlocksIn(card_.Path());
+        std::set<std::string> copies = test::BlocksIn(temp_.Path());
         found.insert(copies.begin(), copies.end());
         for (size_t b = 0; b < kept.size(); ++b) {
             EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
         }
         if (DeletionCopiesFolder().empty()) {
-            EXPECT_FALSE(test::AnyDataFileIn(temp_.path()));
-            EXPECT_EQ(SetFiles(card_.path()), original);
+            EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+            EXPECT_EQ(SetFiles(card_.Path()), original);
         } else {
-            EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.path()));
+            EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.Path()));
         }
     }
 }
@@ -400,10 +400,10 @@ void RecordDeletionOperation(platform::IoOp op, const std::string& path) {
 // removal on the card.
 TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
-    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.path()));
-    test::ScanAndSelect(card_.path(), records);
-    const size_t card_files = SetFiles(card_.path()).size();
-    ASSERT_GT(card_files, 1u);
+    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    const size_t cardFiles = SetFiles(card_.Path()).size();
+    ASSERT_GT(cardFiles, 1u);
     std::vector<std::pair<platform::IoOp, std::string>> operations;
     g_deletion_operations = &operations;
     platform::SetIoObserver(&RecordDeletionOperation);
@@ -418,27 +418,27 @@ TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
         }
         return operations.size();
     };
-    size_t first_removal = operations.size();
+    size_t firstRemoval = operations.size();
     for (size_t i = 0; i < operations.size(); ++i) {
         if (operations[i].first == platform::IoOp::kDelete &&
-            operations[i].second.rfind(card_.path(), 0) == 0) {
-            first_removal = i;
+            operations[i].second.rfind(card_.Path(), 0) == 0) {
+            firstRemoval = i;
             break;
         }
     }
-    ASSERT_LT(first_removal, operations.size());
+    ASSERT_LT(firstRemoval, operations.size());
     unsigned copies = 0;
     for (unsigned j = 0; j < kMaxDataFiles; ++j) {
-        const std::string copy = DataFileName(temp_.path(), j);
+        const std::string copy = DataFileName(temp_.Path(), j);
         if (first(platform::IoOp::kCreate, copy) == operations.size()) break;
         ++copies;
         SCOPED_TRACE(copy);
-        EXPECT_LT(first(platform::IoOp::kFlush, copy), first_removal);
-        EXPECT_LT(first(platform::IoOp::kClose, copy), first_removal);
+        EXPECT_LT(first(platform::IoOp::kFlush, copy), firstRemoval);
+        EXPECT_LT(first(platform::IoOp::kClose, copy), firstRemoval);
         EXPECT_LT(first(platform::IoOp::kFlush, copy), first(platform::IoOp::kClose, copy));
     }
-    EXPECT_EQ(copies, card_files) << "one copy for each data file of the card";
-    EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.path()), first_removal);
+    EXPECT_EQ(copies, cardFiles) << "one copy for each data file of the card";
+    EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.Path()), firstRemoval);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ inline RecordSpec DeletionRecordSpec(const DeletionRecord& r, bool payloads) {
     return spec;
 }
 
-inline CardBuilder DeletionCard(const std::vector<DeletionRecord>& records,
-                                uint32_t blocks_per_file, bool payloads = true) {
-    CardBuilder card(blocks_per_file);
+inline CardBuilder DeletionCard(const std::vector<DeletionRecord>& records, uint32_t blocksPerFile,
+                                bool payloads = true) {
+    CardBuilder card(blocksPerFile);
     for (const DeletionRecord& r : records) {
         if (r.atEnd) {
             card.AddWrappedRecord(DeletionRecordSpec(r, payloads), r.atEnd);
@@ -84,14 +84,14 @@ inline std::string Masked(std::string block) {
 // given, each record's blocks in sequence order.
 inline std::vector<std::string> KeptBlocks(const CardBuilder& card, const std::string& folder,
                                            const std::vector<DeletionRecord>& records) {
-    std::map<std::pair<uint32_t, uint32_t>, std::string> by_seq;
+    std::map<std::pair<uint32_t, uint32_t>, std::string> bySeq;
     for (const PlacedBlock& p : card.Placement()) {
-        by_seq[{p.id, p.seq}] = ReadBytes(CardFileName(folder, p.file), p.offset, kBlockSize);
+        bySeq[{p.id, p.seq}] = ReadBytes(CardFileName(folder, p.file), p.offset, kBlockSize);
     }
     std::vector<std::string> kept;
     for (const DeletionRecord& r : records) {
         if (r.selected) continue;
-        for (const auto& [key, bytes] : by_seq) {
+        for (const auto& [key, bytes] : bySeq) {
             if (key.first == r.id) kept.push_back(bytes);
         }
     }

@@ -43,7 +43,7 @@ class NamedPipeTest : public ::testing::Test {
         ResetRecordTable();
         ConvertGpsExtract = true;
         ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
-        ini_->SetOutPath(out_.path() + "/");
+        ini_->SetOutPath(out_.Path() + "/");
         ini_->SetFileMask("%D_%T");
         Ini = ini_.get();
     }
@@ -60,11 +60,11 @@ class NamedPipeTest : public ::testing::Test {
         b.id = 2;
         b.base.hours = 1;
         card.AddRecord(a).AddRecord(b);
-        ASSERT_TRUE(card.Write(card_.path()));
+        ASSERT_TRUE(card.Write(card_.Path()));
     }
     void Scan() {
         JobControl job;
-        ASSERT_EQ(ScanRecords(card_.path(), job), ScanResult::kComplete);
+        ASSERT_EQ(ScanRecords(card_.Path(), job), ScanResult::kComplete);
         ASSERT_EQ(GetRecordCount(), 2u);
     }
     // Converts record 0 in a child: 1 for success, 0 for failure, 2 + the error's operation when
@@ -74,7 +74,7 @@ class NamedPipeTest : public ::testing::Test {
         return test::RunInChildWithin(kDeadlineSeconds, [&] {
             JobControl job;
             platform::IoError error;
-            bool ok = ConvertRecords(card_.path() + "/", job, &error);
+            bool ok = ConvertRecords(card_.Path() + "/", job, &error);
             bool told = error.path == pipe && error.code == platform::kErrorNotRegularFile;
             return (ok ? 1 : 0) | (told ? 2 : 0);
         });
@@ -87,10 +87,10 @@ class NamedPipeTest : public ::testing::Test {
 // A pipe ends the set of data files as a folder does.
 TEST_F(NamedPipeTest, ScanEndsTheSetAtAPipe) {
     WriteCard();
-    MakePipe(DataFileName(card_.path(), 1));
+    MakePipe(DataFileName(card_.Path(), 1));
     int files = test::RunInChildWithin(kDeadlineSeconds, [&] {
         JobControl job;
-        if (ScanRecords(card_.path(), job) != ScanResult::kComplete) return 100;
+        if (ScanRecords(card_.Path(), job) != ScanResult::kComplete) return 100;
         return static_cast<int>(GetDataFileCount());
     });
     EXPECT_EQ(files, 1);
@@ -118,8 +118,8 @@ TEST_F(NamedPipeTest, ConversionGoesOnPastAGpxPipeAndTellsIt) {
 TEST_F(NamedPipeTest, ConversionFailsWhenADataFileBecameAPipe) {
     WriteCard();
     Scan();
-    MakePipe(DataFileName(card_.path(), 1));
-    EXPECT_EQ(ConvertFirstInChild(DataFileName(card_.path(), 1)), 0 | 2);
+    MakePipe(DataFileName(card_.Path(), 1));
+    EXPECT_EQ(ConvertFirstInChild(DataFileName(card_.Path(), 1)), 0 | 2);
 }
 
 // The set now ends before the pipe and no longer holds the scanned records: refused untouched.
@@ -127,15 +127,15 @@ TEST_F(NamedPipeTest, DeletionRefusesACardWithAPipeInItsSet) {
     WriteCard();
     Scan();
     SetRecordSelected(0, true);
-    MakePipe(DataFileName(card_.path(), 1));
+    MakePipe(DataFileName(card_.Path(), 1));
     test::TempDir temp;
     int result = test::RunInChildWithin(kDeadlineSeconds, [&] {
         JobControl job;
-        return static_cast<int>(DeleteRecords(card_.path(), temp.path(), job));
+        return static_cast<int>(DeleteRecords(card_.Path(), temp.Path(), job));
     });
     EXPECT_EQ(result, static_cast<int>(DeleteResult::kCardChanged));
-    EXPECT_TRUE(IsPipe(DataFileName(card_.path(), 1)));
-    EXPECT_TRUE(test::FileThere(DataFileName(card_.path(), 2)));
+    EXPECT_TRUE(IsPipe(DataFileName(card_.Path(), 1)));
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 2)));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST(FolderExists, TellsFoldersFromFilesAndMissingPaths) {
     TempDir dir;
     test::WriteFile(dir.Join("file"), "x");
     std::string before = platform::CurrentFolder();
-    EXPECT_TRUE(FolderExists(dir.path()));
-    EXPECT_TRUE(FolderExists(dir.path() + "/"));
+    EXPECT_TRUE(FolderExists(dir.Path()));
+    EXPECT_TRUE(FolderExists(dir.Path() + "/"));
     EXPECT_TRUE(FolderExists("/"));
     EXPECT_FALSE(FolderExists(dir.Join("file")));
     EXPECT_FALSE(FolderExists(dir.Join("missing")));
@@ -26,7 +26,7 @@ TEST(FolderExists, TellsFoldersFromFilesAndMissingPaths) {
 
 TEST(FolderExists, PathsLongerThanAnyFixedBuffer) {
     TempDir dir;
-    std::string path = dir.path();
+    std::string path = dir.Path();
     for (int i = 0; i < 40; ++i) path += "/folder_name_number_" + std::to_string(i);
     EXPECT_TRUE(ForceFolder(path + "/"));
     EXPECT_TRUE(FolderExists(path));
@@ -35,7 +35,7 @@ TEST(FolderExists, PathsLongerThanAnyFixedBuffer) {
 
 TEST(ForceFolder, CreatesMissingParents) {
     TempDir dir;
-    EXPECT_TRUE(ForceFolder(dir.path()));  // exists: nothing to do
+    EXPECT_TRUE(ForceFolder(dir.Path()));  // exists: nothing to do
     EXPECT_TRUE(ForceFolder(dir.Join("a/b/")));
     EXPECT_TRUE(FolderExists(dir.Join("a")));
     EXPECT_TRUE(FolderExists(dir.Join("a/b")));
@@ -46,7 +46,7 @@ TEST(ForceFolder, CreatesMissingParents) {
 TEST(ForceFolder, RefusesWhatCannotBeCreated) {
     TempDir dir;
     test::WriteFile(dir.Join("file"), "x");
-    test::ScopedCurrentFolder cwd(dir.path());
+    test::ScopedCurrentFolder cwd(dir.Path());
     EXPECT_FALSE(ForceFolder(dir.Join("file/sub")));  // a file stands in the way
     EXPECT_FALSE(ForceFolder("q"));                   // one character, missing
     EXPECT_FALSE(ForceFolder("newname"));             // relative name without a separator

@@ -99,8 +99,8 @@ TEST(ProgramSettings, SettersAppendTheSeparatorAndDeriveTheCardDrive) {
     };
     const Case cases[] = {
         {"/", "/", 0, true},
-        {dir.path(), dir.path() + "/", 0, false},
-        {dir.path() + "/", dir.path() + "/", 0, false},
+        {dir.Path(), dir.Path() + "/", 0, false},
+        {dir.Path() + "/", dir.Path() + "/", 0, false},
         {"relative/card", "relative/card/", -1, false},
         {"", "", -1, false},
     };
@@ -185,7 +185,7 @@ TEST(ProgramSettings, EveryFailedStepOfASaveIsToldAndKeepsTheOldFile) {
         test::FailEachOperation(
             [&] { WriteFile(path, before); },
             [&](platform::IoError* error) { return ini.Save(error); },
-            test::ReplacedInOneStep(dir.path(), path, before, after, {"zopt_h264_v1.ini"}));
+            test::ReplacedInOneStep(dir.Path(), path, before, after, {"zopt_h264_v1.ini"}));
     }
 }
 

@@ -66,8 +66,8 @@ class BoxWriter {
     void Matrix() {
         for (uint32_t v : kMatrix) U32(v);
     }
-    size_t size() const { return out_.size(); }
-    const std::string& bytes() const { return out_; }
+    size_t Size() const { return out_.size(); }
+    const std::string& Bytes() const { return out_; }
 
   private:
     std::string out_;
@@ -317,7 +317,7 @@ bool WriteMp4SampleFile(const std::string& path, const Mp4SampleSpec& spec,
     head.U32(static_cast<uint32_t>(8 + media));
     head.Text("mdat", 4);
     out.mdatOffset = 28;
-    if (std::fwrite(head.bytes().data(), 1, head.size(), file.get()) != head.size()) return false;
+    if (std::fwrite(head.Bytes().data(), 1, head.Size(), file.get()) != head.Size()) return false;
 
     TrackData video{&spec.videoSamples, {}, {}};
     TrackData audio{&spec.audioSamples, {}, {}};
@@ -368,7 +368,7 @@ bool WriteMp4SampleFile(const std::string& path, const Mp4SampleSpec& spec,
     if (spec.videoTrack) VideoTrack(moov, video, spec);
     if (spec.audioTrack) AudioTrack(moov, audio, spec);
     moov.Begin("udta");
-    out.kalbOffset = offset + moov.size();
+    out.kalbOffset = offset + moov.Size();
     moov.Begin("kalb");
     out.checkValue = videoCrc.Final() ^ audioCrc.Final();
     moov.U32(out.checkValue);
@@ -376,8 +376,8 @@ bool WriteMp4SampleFile(const std::string& path, const Mp4SampleSpec& spec,
     moov.End();
     moov.End();
     out.moovOffset = offset;
-    if (std::fwrite(moov.bytes().data(), 1, moov.size(), file.get()) != moov.size()) return false;
-    out.size = offset + moov.size();
+    if (std::fwrite(moov.Bytes().data(), 1, moov.Size(), file.get()) != moov.Size()) return false;
+    out.size = offset + moov.Size();
     return std::fclose(file.release()) == 0;
 }
 

@@ -10,7 +10,7 @@ class TempDir {
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     // path() + "/" + name
     std::string Join(const std::string& name) const;
 

@@ -31,7 +31,7 @@ class LangExpandTest : public ::testing::Test {
 };
 
 TEST_F(LangExpandTest, EnglishStarReferences) {
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(0);
     ExpectAll({
         {"", ""},
@@ -50,7 +50,7 @@ TEST_F(LangExpandTest, EnglishStarReferences) {
 }
 
 TEST_F(LangExpandTest, StarConsumesAWholeUtf8Character) {
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(0);
     ExpectAll({
         {"*Жx", "x"},
@@ -64,7 +64,7 @@ TEST_F(LangExpandTest, StarConsumesAWholeUtf8Character) {
 }
 
 TEST_F(LangExpandTest, RussianStarReferences) {
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(1);
     ExpectAll({
         {"10 *s", "10 сек"},
@@ -78,7 +78,7 @@ TEST_F(LangExpandTest, RussianStarReferences) {
 TEST_F(LangExpandTest, FileTextsAreInsertedButNotExpandedAgain) {
     WriteFile(dir_.Join("test.lng"),
               "[LANGUAGE]\nNAME=Test\n[STRINGS]\nSTR211=secs\nSTR163=*s\nSTR215=\n");
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(0);
     ExpectAll({
         {"10 *s", "10 secs"}, {"*L", "*s"}, {"*A", "Auto"},  // empty in the file: English

@@ -35,6 +35,7 @@ class LanguagesTest : public ::testing::Test {
 
 std::vector<std::string> AllNames() {
     std::vector<std::string> names;
+    names.reserve(LangCount());
     for (int32_t i = 0; i < LangCount(); ++i) names.push_back(LangName(i));
     return names;
 }
@@ -52,7 +53,7 @@ TEST_F(LanguagesTest, WithoutLanguageFilesTheBuiltInLanguagesAreOffered) {
     WriteFile(dir_.Join("readme.txt"), "[LANGUAGE]\nNAME=Text\n");
     WriteFile(dir_.Join("de.lng.bak"), "[LANGUAGE]\nNAME=Backup\n");
     std::filesystem::create_directory(dir_.Join("folder.lng"));
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"English", "Русский"}));
 
     struct Case {
@@ -76,7 +77,7 @@ TEST_F(LanguagesTest, FilesThatAllLackANameLeaveTheBuiltInLanguages) {
     WriteLanguage("a.lng", "");
     WriteFile(dir_.Join("b.lng"), "[LANGUAGE]\nNAME=\n[STRINGS]\nSTR0=Sprache\n");
     WriteFile(dir_.Join("c.lng"), "");
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"English", "Русский"}));
     LangSelect(1);
     EXPECT_EQ(LangText(0), "Язык");
@@ -85,7 +86,7 @@ TEST_F(LanguagesTest, FilesThatAllLackANameLeaveTheBuiltInLanguages) {
 TEST_F(LanguagesTest, AFileWithoutANameIsSkipped) {
     WriteLanguage("a.lng", "", "STR0=Unnamed\r\n");
     WriteLanguage("b.lng", "Deutsch", "STR0=Sprache\r\n");
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"Deutsch"}));
     // File texts exist only once the language has been selected.
     EXPECT_EQ(LangText(0), "Language");
@@ -100,7 +101,7 @@ TEST_F(LanguagesTest, SixteenNamedFilesAreOfferedInNameOrder) {
         WriteLanguage("lang" + n + ".lng", "L" + n, "STR0=Text " + n + "\r\n");
     }
     WriteLanguage("UPPER.LNG", "Upper", "STR0=Text upper\r\n");  // sorts first
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     std::vector<std::string> want = {"Upper"};
     for (int i = 0; i < 15; ++i) want.push_back((i < 10 ? "L0" : "L") + std::to_string(i));
     EXPECT_EQ(AllNames(), want);  // lang15 and lang16 are not offered
@@ -128,7 +129,7 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
                   "STR8=100% %s %n\r\n"
                   "STR296=beyond the table\r\n"
                   "STR09=leading zero\r\n");
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(0);
     struct Case {
         TextId id;
@@ -146,7 +147,7 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
 
 TEST_F(LanguagesTest, SelectingALanguageAgainRereadsItsFile) {
     WriteLanguage("test.lng", "Test", "STR0=First\r\n");
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     LangSelect(0);
     EXPECT_EQ(LangText(0), "First");
     WriteLanguage("test.lng", "Renamed", "STR0=Second\r\n");
@@ -159,7 +160,7 @@ TEST_F(LanguagesTest, SelectingALanguageAgainRereadsItsFile) {
 }
 
 TEST_F(LanguagesTest, LanguagesAddedAfterTheScanAreNotSeen) {
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     WriteLanguage("late.lng", "Late", "STR0=Late\r\n");
     EXPECT_EQ(LangCount(), 2);
     LangSelect(0);
@@ -169,7 +170,7 @@ TEST_F(LanguagesTest, LanguagesAddedAfterTheScanAreNotSeen) {
 // The manager keeps its language files beside it, in the folder it was started from.
 TEST_F(LanguagesTest, ScanWithoutAFolderReadsTheCurrentFolder) {
     WriteLanguage("here.lng", "Here", "STR0=Hier\r\n");
-    ScopedCurrentFolder inside(dir_.path());
+    ScopedCurrentFolder inside(dir_.Path());
     LangScan();
     EXPECT_EQ(AllNames(), (std::vector<std::string>{"Here"}));
     LangSelect(0);
@@ -177,7 +178,7 @@ TEST_F(LanguagesTest, ScanWithoutAFolderReadsTheCurrentFolder) {
 }
 
 TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
-    LangScan(dir_.path());
+    LangScan(dir_.Path());
     for (int32_t language : {0, 1}) {
         LangSelect(language);
         for (TextId id : {TextId{-1}, kNoText, TextId{297}, TextId{-32768}, TextId{32767}})

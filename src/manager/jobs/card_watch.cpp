@@ -8,13 +8,13 @@ CardChange CardWatch::Update(const std::string& folder, const platform::CardPres
         present_ = false;
         return CardChange::kRemoval;
     }
-    const bool was_present = present_;
-    const bool same = was_present && presence.device == device_ && folder == folder_;
+    const bool wasPresent = present_;
+    const bool same = wasPresent && presence.device == device_ && folder == folder_;
     present_ = true;
     device_ = presence.device;
     folder_ = folder;
     if (same) return CardChange::kNone;
-    return was_present ? CardChange::kSwap : CardChange::kArrival;
+    return wasPresent ? CardChange::kSwap : CardChange::kArrival;
 }
 
 }  // namespace zopt

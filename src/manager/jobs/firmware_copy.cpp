@@ -23,8 +23,8 @@ constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
 std::atomic<int64_t> g_write_budget{-1};
 
-std::string Reason(const char* what, const std::string& path, int error_number) {
-    return std::string(what) + " " + path + ": " + std::generic_category().message(error_number);
+std::string Reason(const char* what, const std::string& path, int errorNumber) {
+    return std::string(what) + " " + path + ": " + std::generic_category().message(errorNumber);
 }
 
 class ScopedFd {
@@ -35,8 +35,8 @@ class ScopedFd {
     }
     ScopedFd(const ScopedFd&) = delete;
     ScopedFd& operator=(const ScopedFd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
     // Closes now; false when the system reported an error (a deferred write may fail only here).
     bool Close() {
         const int fd = fd_;
@@ -94,11 +94,11 @@ ssize_t ReadFull(int fd, uint8_t* buffer, size_t count) {
 // that cannot flush a folder say so with EINVAL; their entries are as safe as they get.
 bool SyncFolder(const std::string& folder, std::string* error) {
     ScopedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) {
+    if (!dir.Valid()) {
         *error = Reason("cannot open", folder, errno);
         return false;
     }
-    if (::fsync(dir.get()) != 0 && errno != EINVAL) {
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL) {
         *error = Reason("cannot flush", folder, errno);
         return false;
     }
@@ -106,26 +106,26 @@ bool SyncFolder(const std::string& folder, std::string* error) {
 }
 
 // Writes all of |source| into a new file |target|, flushed and closed.
-bool WriteCopy(int source, const std::string& source_path, const std::string& target,
+bool WriteCopy(int source, const std::string& sourcePath, const std::string& target,
                std::vector<uint8_t>& buffer, std::string* error) {
     ScopedFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!out.valid()) {
+    if (!out.Valid()) {
         *error = Reason("cannot write", target, errno);
         return false;
     }
     for (;;) {
         const ssize_t n = ReadSome(source, buffer.data(), buffer.size());
         if (n < 0) {
-            *error = Reason("cannot read", source_path, errno);
+            *error = Reason("cannot read", sourcePath, errno);
             return false;
         }
         if (n == 0) break;
-        if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) {
             *error = Reason("cannot write", target, errno);
             return false;
         }
     }
-    if (::fsync(out.get()) != 0 || !out.Close()) {
+    if (::fsync(out.Get()) != 0 || !out.Close()) {
         *error = Reason("cannot write", target, errno);
         return false;
     }
@@ -133,23 +133,23 @@ bool WriteCopy(int source, const std::string& source_path, const std::string& ta
 }
 
 // Reads |copy| back and compares it with |source| from its start.
-bool SameContents(int source, const std::string& source_path, const std::string& copy,
+bool SameContents(int source, const std::string& sourcePath, const std::string& copy,
                   std::vector<uint8_t>& buffer, std::string* error) {
     ScopedFd written(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!written.valid() || ::lseek(source, 0, SEEK_SET) != 0) {
-        *error = Reason("cannot read", written.valid() ? source_path : copy, errno);
+    if (!written.Valid() || ::lseek(source, 0, SEEK_SET) != 0) {
+        *error = Reason("cannot read", written.Valid() ? sourcePath : copy, errno);
         return false;
     }
     std::vector<uint8_t> other(buffer.size());
     for (;;) {
         const ssize_t a = ReadFull(source, buffer.data(), buffer.size());
-        const ssize_t b = ReadFull(written.get(), other.data(), other.size());
+        const ssize_t b = ReadFull(written.Get(), other.data(), other.size());
         if (a < 0 || b < 0) {
-            *error = Reason("cannot read", a < 0 ? source_path : copy, errno);
+            *error = Reason("cannot read", a < 0 ? sourcePath : copy, errno);
             return false;
         }
         if (a != b || std::memcmp(buffer.data(), other.data(), static_cast<size_t>(a)) != 0) {
-            *error = "the copy " + copy + " differs from " + source_path;
+            *error = "the copy " + copy + " differs from " + sourcePath;
             return false;
         }
         if (a == 0) return true;
@@ -157,21 +157,21 @@ bool SameContents(int source, const std::string& source_path, const std::string&
 }
 
 // CopyFirmware, telling where the copy landed in |written| (device and inode).
-bool CopyFirmwareTo(const std::string& source_folder, const std::string& target_folder,
+bool CopyFirmwareTo(const std::string& sourceFolder, const std::string& targetFolder,
                     const std::string& name, struct stat* written, std::string* error) {
-    const std::string source_path = WithBackslash(source_folder) + name;
-    const std::string target_dir = WithBackslash(target_folder);
-    const std::string target = target_dir + name;
+    const std::string sourcePath = WithBackslash(sourceFolder) + name;
+    const std::string targetDir = WithBackslash(targetFolder);
+    const std::string target = targetDir + name;
     const std::string temp = target + kFirmwareTempSuffix;
 
-    ScopedFd source(::open(source_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) {
-        *error = Reason("cannot read", source_path, errno);
+    ScopedFd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.Valid()) {
+        *error = Reason("cannot read", sourcePath, errno);
         return false;
     }
     std::vector<uint8_t> buffer(kCopyBufferSize);
-    if (!WriteCopy(source.get(), source_path, temp, buffer, error) ||
-        !SameContents(source.get(), source_path, temp, buffer, error)) {
+    if (!WriteCopy(source.Get(), sourcePath, temp, buffer, error) ||
+        !SameContents(source.Get(), sourcePath, temp, buffer, error)) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -180,7 +180,7 @@ bool CopyFirmwareTo(const std::string& source_folder, const std::string& target_
         ::unlink(temp.c_str());
         return false;
     }
-    if (!SyncFolder(target_dir, error)) return false;
+    if (!SyncFolder(targetDir, error)) return false;
     if (::stat(target.c_str(), written) != 0) {
         *error = Reason("cannot find", target, errno);
         return false;
@@ -190,23 +190,23 @@ bool CopyFirmwareTo(const std::string& source_folder, const std::string& target_
 
 }  // namespace
 
-bool CopyFirmware(const std::string& source_folder, const std::string& target_folder,
+bool CopyFirmware(const std::string& sourceFolder, const std::string& targetFolder,
                   const std::string& name, std::string* error) {
     struct stat written {};
-    return CopyFirmwareTo(source_folder, target_folder, name, &written, error);
+    return CopyFirmwareTo(sourceFolder, targetFolder, name, &written, error);
 }
 
-bool ReplaceCardFirmware(const std::string& program_folder, const std::string& card_folder,
+bool ReplaceCardFirmware(const std::string& programFolder, const std::string& cardFolder,
                          const std::string& name, std::string* error) {
     struct stat written {};
-    if (!CopyFirmwareTo(program_folder, card_folder, name, &written, error)) return false;
+    if (!CopyFirmwareTo(programFolder, cardFolder, name, &written, error)) return false;
     // The card is listed again: a firmware file that came since the last listing goes too, and
     // the file just written is told by its identity, not its name, since the card's file system
     // may give it the case of the name it replaced.
-    const std::string card_dir = WithBackslash(card_folder);
+    const std::string cardDir = WithBackslash(cardFolder);
     bool ok = true;
-    for (const std::string& other : ScanFirmware(card_dir)) {
-        const std::string path = card_dir + other;
+    for (const std::string& other : ScanFirmware(cardDir)) {
+        const std::string path = cardDir + other;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && st.st_dev == written.st_dev &&
             st.st_ino == written.st_ino)
@@ -216,9 +216,9 @@ bool ReplaceCardFirmware(const std::string& program_folder, const std::string& c
             ok = false;
         }
     }
-    std::string sync_error;
-    if (!SyncFolder(card_dir, &sync_error) && ok) {
-        *error = sync_error;
+    std::string syncError;
+    if (!SyncFolder(cardDir, &syncError) && ok) {
+        *error = syncError;
         ok = false;
     }
     return ok;

@@ -15,14 +15,14 @@ inline constexpr const char* kFirmwareTempSuffix = ".tmp";
 // Copies |name| from |source_folder| into |target_folder|, replacing a file of that name there.
 // False with the reason ("cannot write PATH: No space left on device") in |error| when any step
 // failed; the target folder then holds what it held before.
-bool CopyFirmware(const std::string& source_folder, const std::string& target_folder,
+bool CopyFirmware(const std::string& sourceFolder, const std::string& targetFolder,
                   const std::string& name, std::string* error);
 
 // Puts the firmware file |name| of |program_folder| onto the card, then deletes every other
 // firmware file of |card_folder|, never the one just written (whatever the case of the names).
 // False with the reason when the copy or a deletion failed; the old firmware files are deleted
 // only after a copy that succeeded.
-bool ReplaceCardFirmware(const std::string& program_folder, const std::string& card_folder,
+bool ReplaceCardFirmware(const std::string& programFolder, const std::string& cardFolder,
                          const std::string& name, std::string* error);
 
 // Test hook: the copies' writes fail with "no space left" once |bytes| more bytes have been

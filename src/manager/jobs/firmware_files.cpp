@@ -46,8 +46,8 @@ size_t Utf8Length(unsigned char lead) {
 }
 
 // UTF-16 units of that character: characters outside the basic plane take two.
-size_t Utf16Units(size_t utf8_length) {
-    return utf8_length == 4 ? 2 : 1;
+size_t Utf16Units(size_t utf8Length) {
+    return utf8Length == 4 ? 2 : 1;
 }
 
 size_t CountCharacters(std::string_view text) {
@@ -74,9 +74,9 @@ bool FirmwareNameMatches(std::string_view name) {
                           kFirmwareFileMask.substr(0, kMaskFixedLength)))
         return false;
     if (!SameIgnoringCase(name.substr(name.size() - kMaskSuffix.size()), kMaskSuffix)) return false;
-    const std::string_view free_part =
+    const std::string_view freePart =
         name.substr(kMaskFixedLength, name.size() - kMaskFixedLength - kMaskSuffix.size());
-    return CountCharacters(free_part) == kMaskFreeCharacters;
+    return CountCharacters(freePart) == kMaskFreeCharacters;
 }
 
 std::string FirmwareVersion(std::string_view name) {

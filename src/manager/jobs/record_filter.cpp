@@ -49,13 +49,13 @@ std::array<int32_t, 3> ReadThreeNumbers(std::string_view text, char separator) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
         bool negative = false;
         if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-        const size_t digits_start = at;
+        const size_t digitsStart = at;
         int64_t value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
             if (value <= std::numeric_limits<int32_t>::max()) value = value * 10 + (text[at] - '0');
             ++at;
         }
-        if (at == digits_start) break;
+        if (at == digitsStart) break;
         if (value > std::numeric_limits<int32_t>::max())
             value = std::numeric_limits<int32_t>::max();
         numbers[n] = static_cast<int32_t>(negative ? -value : value);
@@ -193,9 +193,9 @@ std::string ClampDateText(std::string_view text) {
     return FormatThree("%02d.%02d.%02d", d.day, d.month, d.year);
 }
 
-std::string ClampTimeText(std::string_view text, int32_t max_hours) {
+std::string ClampTimeText(std::string_view text, int32_t maxHours) {
     auto n = ReadThreeNumbers(text, kTimeSeparator);
-    if (n[0] > max_hours) n[0] = max_hours;
+    if (n[0] > maxHours) n[0] = maxHours;
     if (n[1] > kMaxMinutes) n[1] = kMaxMinutes;
     if (n[2] > kMaxSeconds) n[2] = kMaxSeconds;
     return FormatThree("%02d:%02d:%02d", n[0], n[1], n[2]);

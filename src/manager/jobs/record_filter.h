@@ -78,7 +78,7 @@ int32_t ReadTimeText(std::string_view text);
 std::string ClampDateText(std::string_view text);
 // What a time or length edit shows once it is left: hours at most |max_hours|, minutes and
 // seconds at most 59, written back as "hh:mm:ss".
-std::string ClampTimeText(std::string_view text, int32_t max_hours);
+std::string ClampTimeText(std::string_view text, int32_t maxHours);
 
 // Days of |month| (1..12); February has 29 in a year divisible by 4.
 int32_t DaysInMonth(int32_t month, int32_t year);

@@ -20,8 +20,8 @@ std::string CardFolder() {
 
 }  // namespace
 
-TSecondThread::TSecondThread(bool create_suspended, std::string temp_folder)
-    : temp_folder_(std::move(temp_folder)), resumed_(!create_suspended) {
+TSecondThread::TSecondThread(bool createSuspended, std::string tempFolder)
+    : tempFolder_(std::move(tempFolder)), resumed_(!createSuspended) {
     // Every field is set before the thread body starts.
     thread_ = std::thread([this] { Execute(); });
 }
@@ -38,10 +38,10 @@ void TSecondThread::Resume() {
 }
 
 void TSecondThread::StopThread() {
-    Withdraw(FScanRequest, scan_job_);
-    Withdraw(FConvertRequest, convert_job_);
+    Withdraw(FScanRequest, scanJob_);
+    Withdraw(FConvertRequest, convertJob_);
     // A running deletion does not poll its control: it runs to its end.
-    Withdraw(FDeleteRequest, delete_job_);
+    Withdraw(FDeleteRequest, deleteJob_);
     FQuit.store(true);
 }
 
@@ -58,9 +58,9 @@ bool TSecondThread::StartScan() {
     return !FQuit.load() && Ask(FScanRequest);
 }
 
-bool TSecondThread::StartConvert(bool gps_extract) {
+bool TSecondThread::StartConvert(bool gpsExtract) {
     if (FQuit.load() || FConvertRequest.load() != kRequestNone) return false;
-    FGpsExtract.store(gps_extract);
+    FGpsExtract.store(gpsExtract);
     return Ask(FConvertRequest);
 }
 
@@ -69,11 +69,11 @@ bool TSecondThread::StartDelete() {
 }
 
 void TSecondThread::CancelScan() {
-    Withdraw(FScanRequest, scan_job_);
+    Withdraw(FScanRequest, scanJob_);
 }
 
 void TSecondThread::CancelConvert() {
-    Withdraw(FConvertRequest, convert_job_);
+    Withdraw(FConvertRequest, convertJob_);
 }
 
 // Clears |request|; when its job runs, the job is asked to stop first, so that it cannot miss
@@ -97,11 +97,11 @@ bool TSecondThread::IsIdle() const {
 uint32_t TSecondThread::Progress() const {
     switch (FBusy.load(std::memory_order_acquire)) {
         case SecondThreadJob::kScan:
-            return scan_job_.Scaled(ProgressScale);
+            return scanJob_.Scaled(ProgressScale);
         case SecondThreadJob::kConvert:
-            return convert_job_.Scaled(ProgressScale);
+            return convertJob_.Scaled(ProgressScale);
         case SecondThreadJob::kDelete:
-            return delete_job_.Scaled(ProgressScale);
+            return deleteJob_.Scaled(ProgressScale);
         case SecondThreadJob::kNone:
             break;
     }
@@ -130,25 +130,25 @@ void TSecondThread::Finish(RequestFlag& request, JobControl& control) {
 }
 
 bool TSecondThread::ServeOneRequest() {
-    if (Take(FScanRequest, SecondThreadJob::kScan, scan_job_)) {
-        FScanResult.store(ScanRecords(CardFolder(), scan_job_));
+    if (Take(FScanRequest, SecondThreadJob::kScan, scanJob_)) {
+        FScanResult.store(ScanRecords(CardFolder(), scanJob_));
         FRecordCount.store(GetRecordCount());
-        Finish(FScanRequest, scan_job_);
+        Finish(FScanRequest, scanJob_);
         return true;
     }
-    if (Take(FConvertRequest, SecondThreadJob::kConvert, convert_job_)) {
+    if (Take(FConvertRequest, SecondThreadJob::kConvert, convertJob_)) {
         ConvertGpsExtract.store(FGpsExtract.load());
-        FResult.store(ConvertRecords(CardFolder(), convert_job_) ? 1 : 0);
-        Finish(FConvertRequest, convert_job_);
+        FResult.store(ConvertRecords(CardFolder(), convertJob_) ? 1 : 0);
+        Finish(FConvertRequest, convertJob_);
         return true;
     }
-    if (Take(FDeleteRequest, SecondThreadJob::kDelete, delete_job_)) {
-        DeleteResult result = DeleteRecords(CardFolder(), temp_folder_, delete_job_);
+    if (Take(FDeleteRequest, SecondThreadJob::kDelete, deleteJob_)) {
+        DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_);
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);
         // The deletion empties the table once it has changed the card.
         FRecordCount.store(GetRecordCount());
-        Finish(FDeleteRequest, delete_job_);
+        Finish(FDeleteRequest, deleteJob_);
         return true;
     }
     return false;

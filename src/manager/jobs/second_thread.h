@@ -41,7 +41,7 @@ class TSecondThread {
   public:
     // A thread created suspended starts with Resume(); the manager creates it running. The
     // deletion puts its temporary copies into |temp_folder|.
-    explicit TSecondThread(bool create_suspended, std::string temp_folder = kCurrentFolder);
+    explicit TSecondThread(bool createSuspended, std::string tempFolder = kCurrentFolder);
     // Stops the thread (as StopThread) and waits for it.
     ~TSecondThread();
     TSecondThread(const TSecondThread&) = delete;
@@ -57,7 +57,7 @@ class TSecondThread {
     // The window's side. Each Start* refuses (false) while the same request is still set; the
     // conversion takes the GPS extraction choice with it.
     bool StartScan();
-    bool StartConvert(bool gps_extract);
+    bool StartConvert(bool gpsExtract);
     bool StartDelete();
     void CancelScan();
     void CancelConvert();
@@ -93,10 +93,10 @@ class TSecondThread {
     static void Withdraw(RequestFlag& request, JobControl& control);
     static bool Ask(RequestFlag& request);
 
-    const std::string temp_folder_;
-    JobControl scan_job_;
-    JobControl convert_job_;
-    JobControl delete_job_;
+    const std::string tempFolder_;
+    JobControl scanJob_;
+    JobControl convertJob_;
+    JobControl deleteJob_;
     std::atomic<bool> resumed_{false};
     std::thread thread_;
 };

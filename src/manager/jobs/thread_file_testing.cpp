@@ -12,8 +12,8 @@ constexpr uint64_t kIdleTotal = 1;
 
 }  // namespace
 
-TThreadFileTesting::TThreadFileTesting(std::chrono::milliseconds poll_interval)
-    : poll_interval_(poll_interval), thread_([this] { Execute(); }) {}
+TThreadFileTesting::TThreadFileTesting(std::chrono::milliseconds pollInterval)
+    : pollInterval_(pollInterval), thread_([this] { Execute(); }) {}
 
 TThreadFileTesting::~TThreadFileTesting() {
     Terminate();
@@ -22,7 +22,7 @@ TThreadFileTesting::~TThreadFileTesting() {
 
 void TThreadFileTesting::Terminate() {
     {
-        std::lock_guard<std::mutex> lock(wait_mutex_);
+        std::lock_guard<std::mutex> lock(waitMutex_);
         terminated_ = true;
     }
     // A test under way would hold the end of the program up for as long as the file takes.
@@ -37,7 +37,7 @@ void TThreadFileTesting::WaitFor() {
 bool TThreadFileTesting::StartTest(const std::string& path) {
     if (FTestRequest.load(std::memory_order_acquire)) return false;
     {
-        std::lock_guard<std::mutex> lock(name_mutex_);
+        std::lock_guard<std::mutex> lock(nameMutex_);
         FFileName = path;
     }
     job_.Reset();
@@ -50,8 +50,8 @@ Mp4TestResult TThreadFileTesting::Result() const {
 }
 
 bool TThreadFileTesting::Sleep() {
-    std::unique_lock<std::mutex> lock(wait_mutex_);
-    return !wake_.wait_for(lock, poll_interval_, [this] { return terminated_.load(); });
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    return !wake_.wait_for(lock, pollInterval_, [this] { return terminated_.load(); });
 }
 
 void TThreadFileTesting::Execute() {
@@ -59,7 +59,7 @@ void TThreadFileTesting::Execute() {
         if (!FTestRequest.load(std::memory_order_acquire)) continue;
         std::string path;
         {
-            std::lock_guard<std::mutex> lock(name_mutex_);
+            std::lock_guard<std::mutex> lock(nameMutex_);
             path = FFileName;
         }
         // Cancelled before it was taken: the file is not even opened.

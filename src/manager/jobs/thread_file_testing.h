@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds kFileTestPollInterval{100};
 class TThreadFileTesting {
   public:
     // Starts the thread at once.
-    explicit TThreadFileTesting(std::chrono::milliseconds poll_interval = kFileTestPollInterval);
+    explicit TThreadFileTesting(std::chrono::milliseconds pollInterval = kFileTestPollInterval);
     // Terminate() and WaitFor(); a test under way is cancelled first.
     ~TThreadFileTesting();
     TThreadFileTesting(const TThreadFileTesting&) = delete;
@@ -49,9 +49,9 @@ class TThreadFileTesting {
     // Sleeps one poll interval; false when the thread was told to end meanwhile.
     bool Sleep();
 
-    const std::chrono::milliseconds poll_interval_;
+    const std::chrono::milliseconds pollInterval_;
 
-    std::mutex name_mutex_;
+    std::mutex nameMutex_;
     std::string FFileName;  // guarded by name_mutex_
 
     std::atomic<bool> FTestRequest{false};
@@ -60,7 +60,7 @@ class TThreadFileTesting {
     std::atomic<uint8_t> FTestResult{static_cast<uint8_t>(Mp4TestResult::kIntact)};
     std::atomic<bool> terminated_{false};
 
-    std::mutex wait_mutex_;
+    std::mutex waitMutex_;
     std::condition_variable wake_;
     std::thread thread_;
 };

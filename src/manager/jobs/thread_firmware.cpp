@@ -22,9 +22,9 @@ std::string DefaultProgramFolder(const std::string& given) {
 TThreadFirmware::TThreadFirmware() : TThreadFirmware(Options{}) {}
 
 TThreadFirmware::TThreadFirmware(Options options)
-    : program_folder_(DefaultProgramFolder(options.program_folder)),
-      card_folder_(std::move(options.card_folder)),
-      poll_interval_(options.poll_interval),
+    : programFolder_(DefaultProgramFolder(options.programFolder)),
+      cardFolder_(std::move(options.cardFolder)),
+      pollInterval_(options.pollInterval),
       thread_([this] { Execute(); }) {}
 
 TThreadFirmware::~TThreadFirmware() {
@@ -34,7 +34,7 @@ TThreadFirmware::~TThreadFirmware() {
 
 void TThreadFirmware::Terminate() {
     {
-        std::lock_guard<std::mutex> lock(wait_mutex_);
+        std::lock_guard<std::mutex> lock(waitMutex_);
         terminated_ = true;
     }
     wake_.notify_all();
@@ -56,19 +56,19 @@ bool TThreadFirmware::RequestCopyFromCard(int32_t index) {
     return Request(false, true, index);
 }
 
-bool TThreadFirmware::Request(bool to_card, bool from_card, int32_t index) {
+bool TThreadFirmware::Request(bool toCard, bool fromCard, int32_t index) {
     if (!FReady.load(std::memory_order_acquire) || FPending.load(std::memory_order_acquire))
         return false;
     FFileIndex.store(index, std::memory_order_relaxed);
-    FCopyToCard.store(to_card, std::memory_order_relaxed);
-    FCopyFromCard.store(from_card, std::memory_order_relaxed);
+    FCopyToCard.store(toCard, std::memory_order_relaxed);
+    FCopyFromCard.store(fromCard, std::memory_order_relaxed);
     // Last: the thread reads the fields above only after it has seen this.
     FPending.store(true, std::memory_order_release);
     return true;
 }
 
 bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
-    std::lock_guard<std::mutex> lock(lists_mutex_);
+    std::lock_guard<std::mutex> lock(listsMutex_);
     if (!FListsChanged) return false;
     FListsChanged = false;
     *lists = lists_;
@@ -77,13 +77,13 @@ bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
 }
 
 std::string TThreadFirmware::CardFolder() const {
-    if (card_folder_) return card_folder_();
+    if (cardFolder_) return cardFolder_();
     return Ini ? Ini->InPath() : std::string();
 }
 
 bool TThreadFirmware::Sleep() {
-    std::unique_lock<std::mutex> lock(wait_mutex_);
-    return !wake_.wait_for(lock, poll_interval_, [this] { return terminated_.load(); });
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    return !wake_.wait_for(lock, pollInterval_, [this] { return terminated_.load(); });
 }
 
 void TThreadFirmware::Execute() {
@@ -101,7 +101,7 @@ void TThreadFirmware::Execute() {
 }
 
 void TThreadFirmware::ListFolders() {
-    FDiskNames = ScanFirmware(program_folder_);
+    FDiskNames = ScanFirmware(programFolder_);
     FCardNames = ScanFirmware(CardFolder());
     FirmwareLists fresh;
     fresh.DiskNames = FDiskNames;
@@ -109,9 +109,9 @@ void TThreadFirmware::ListFolders() {
     fresh.CardNames = FCardNames;
     fresh.CardVersions = FirmwareVersionList(FCardNames);
     {
-        std::lock_guard<std::mutex> lock(lists_mutex_);
-        fresh.CopyError = std::move(copy_error_);
-        copy_error_.clear();
+        std::lock_guard<std::mutex> lock(listsMutex_);
+        fresh.CopyError = std::move(copyError_);
+        copyError_.clear();
         // A failure the window has not taken yet is not lost under a newer listing.
         if (fresh.CopyError.empty()) fresh.CopyError = std::move(lists_.CopyError);
         lists_ = std::move(fresh);
@@ -126,14 +126,14 @@ void TThreadFirmware::RunRequest() {
     bool ok = true;
     if (FCopyFromCard.load(std::memory_order_relaxed)) {
         if (index >= 0 && static_cast<size_t>(index) < FCardNames.size())
-            ok = CopyFirmware(CardFolder(), program_folder_, FCardNames[index], &error);
+            ok = CopyFirmware(CardFolder(), programFolder_, FCardNames[index], &error);
     } else if (FCopyToCard.load(std::memory_order_relaxed)) {
         if (index >= 0 && static_cast<size_t>(index) < FDiskNames.size())
-            ok = ReplaceCardFirmware(program_folder_, CardFolder(), FDiskNames[index], &error);
+            ok = ReplaceCardFirmware(programFolder_, CardFolder(), FDiskNames[index], &error);
     }
     if (!ok) {
-        std::lock_guard<std::mutex> lock(lists_mutex_);
-        copy_error_ = std::move(error);
+        std::lock_guard<std::mutex> lock(listsMutex_);
+        copyError_ = std::move(error);
     }
 }
 

@@ -32,10 +32,10 @@ class TThreadFirmware {
   public:
     struct Options {
         // The manager's folder; empty: the current folder when the thread is made.
-        std::string program_folder;
+        std::string programFolder;
         // Tells the card folder at every listing and copy; empty: the program settings' InPath.
-        std::function<std::string()> card_folder;
-        std::chrono::milliseconds poll_interval = kFirmwarePollInterval;
+        std::function<std::string()> cardFolder;
+        std::chrono::milliseconds pollInterval = kFirmwarePollInterval;
     };
 
     // Starts the thread at once.
@@ -61,7 +61,7 @@ class TThreadFirmware {
     // True when a new listing is there: it is copied into |lists| and counts as taken.
     bool TakeListsChanged(FirmwareLists* lists);
 
-    const std::string& ProgramFolder() const { return program_folder_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
     // The lists are up to date and requests are taken.
     bool Ready() const { return FReady.load(std::memory_order_acquire); }
 
@@ -69,7 +69,7 @@ class TThreadFirmware {
     std::atomic<bool> FListingOn{false};
 
   private:
-    bool Request(bool to_card, bool from_card, int32_t index);
+    bool Request(bool toCard, bool fromCard, int32_t index);
     void Execute();
     void ListFolders();
     void RunRequest();
@@ -77,9 +77,9 @@ class TThreadFirmware {
     // Sleeps one poll interval; false when the thread was told to end meanwhile.
     bool Sleep();
 
-    const std::string program_folder_;
-    const std::function<std::string()> card_folder_;
-    const std::chrono::milliseconds poll_interval_;
+    const std::string programFolder_;
+    const std::function<std::string()> cardFolder_;
+    const std::chrono::milliseconds pollInterval_;
 
     std::atomic<bool> FPending{false};
     std::atomic<bool> FReady{false};
@@ -94,12 +94,12 @@ class TThreadFirmware {
 
     // The hand-over to the window: the thread replaces the lists and the window copies them, each
     // under the lock, so that a copy never meets a half-made list.
-    std::mutex lists_mutex_;
+    std::mutex listsMutex_;
     FirmwareLists lists_;        // guarded by lists_mutex_
     bool FListsChanged = false;  // guarded by lists_mutex_
-    std::string copy_error_;     // guarded by lists_mutex_: waits for the next listing
+    std::string copyError_;      // guarded by lists_mutex_: waits for the next listing
 
-    std::mutex wait_mutex_;
+    std::mutex waitMutex_;
     std::condition_variable wake_;
     std::thread thread_;
 };

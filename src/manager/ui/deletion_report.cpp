@@ -45,11 +45,11 @@ const char* Reason(DeleteResult result) {
 
 }  // namespace
 
-std::string DeletionFailureText(DeleteResult result, const std::string& copies_folder) {
+std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder) {
     if (result == DeleteResult::kOk) return std::string();
     std::string text = LangText(Text::kDeletingRecords) + ": " + Reason(result);
-    if (!copies_folder.empty())
-        text += "\n\nCopies of the card's data files are kept in:\n" + copies_folder;
+    if (!copiesFolder.empty())
+        text += "\n\nCopies of the card's data files are kept in:\n" + copiesFolder;
     return text;
 }
 

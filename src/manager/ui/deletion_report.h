@@ -8,6 +8,6 @@
 namespace zopt {
 
 // Empty for kOk. |copies_folder| is what DeletionCopiesFolder() gave (empty: no copies left).
-std::string DeletionFailureText(DeleteResult result, const std::string& copies_folder);
+std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder);
 
 }  // namespace zopt

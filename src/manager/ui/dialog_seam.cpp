@@ -73,7 +73,7 @@ class RealDialogs final : public DialogSeam {
         Prepare(dialog, spec);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        if (!spec.default_suffix.isEmpty()) dialog.setDefaultSuffix(spec.default_suffix);
+        if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
         return Run(dialog, chosen);
     }
 

@@ -30,9 +30,9 @@ inline constexpr int kIdNo = 7;
 struct FileDialogSpec {
     QString name;
     QString title;
-    QStringList filters;     // "Configuration data (*.cfg)", ...; the first is selected
-    QString directory;       // folder shown first; empty: the dialog's own choice
-    QString default_suffix;  // added to a typed name without one (save only)
+    QStringList filters;    // "Configuration data (*.cfg)", ...; the first is selected
+    QString directory;      // folder shown first; empty: the dialog's own choice
+    QString defaultSuffix;  // added to a typed name without one (save only)
 };
 
 class DialogSeam {

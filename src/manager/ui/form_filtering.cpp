@@ -398,7 +398,7 @@ void TFormFiltering::EditChange(QLineEdit* edit) {
     QString digits;
     for (const QChar ch : edit->text())
         if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) digits.append(ch);
-    QString& last = last_number_text_[criterion][side];
+    QString& last = lastNumberText_[criterion][side];
     // Typing that makes the number longer than three digits is refused, as a full field refuses
     // it; shortening a longer value written by the program is allowed.
     if (digits.size() > kMaxTypedDigits && digits.size() > last.size()) digits = last;
@@ -480,7 +480,7 @@ void TFormFiltering::WriteNumberEdit(QLineEdit* edit, int32_t value) {
     edit->setText(text);
     int criterion = 0;
     int side = 0;
-    if (FindBound(edit, &criterion, &side)) last_number_text_[criterion][side] = text;
+    if (FindBound(edit, &criterion, &side)) lastNumberText_[criterion][side] = text;
     FUpdating = false;
 }
 

@@ -103,7 +103,7 @@ class TFormFiltering : public QDialog {
     std::array<std::array<Bound, kSideCount>, kFilterCriterionCount> bounds_{};
     std::array<QGroupBox*, kFilterCriterionCount> groups_{};
     // Text of each number edit after its last change, to refuse typing beyond three digits.
-    std::array<std::array<QString, kSideCount>, kFilterCriterionCount> last_number_text_{};
+    std::array<std::array<QString, kSideCount>, kFilterCriterionCount> lastNumberText_{};
 
     QGroupBox* GroupBoxRecordMode = nullptr;
     QLabel* LabelX = nullptr;

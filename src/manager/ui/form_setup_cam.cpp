@@ -36,7 +36,7 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     NameControl(this, "FormSetupCam", true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* commit = new CommitOnLeave(this);
-    connect(commit, &CommitOnLeave::left, this, &TFormSetupCam::TrackBarChange);
+    connect(commit, &CommitOnLeave::Left, this, &TFormSetupCam::TrackBarChange);
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -107,7 +107,7 @@ std::span<const LayoutRow> LayoutRows() {
 void ApplyLayoutRows(QWidget* root, LayoutForm form) {
     for (const LayoutRow& row : kRows) {
         if (row.form != form) continue;
-        const bool shown = CfgBitGet(row.flag) || CfgBitGet(row.second_flag);
+        const bool shown = CfgBitGet(row.flag) || CfgBitGet(row.secondFlag);
         for (const char* name : row.objects) {
             if (name == nullptr) break;
             if (auto* object = root->findChild<QWidget*>(QString::fromLatin1(name))) {

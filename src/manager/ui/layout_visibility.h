@@ -20,7 +20,7 @@ inline constexpr int kLayoutRowObjects = 5;
 struct LayoutRow {
     LayoutForm form;
     int flag;
-    int second_flag;
+    int secondFlag;
     std::array<const char*, kLayoutRowObjects> objects;
 };
 

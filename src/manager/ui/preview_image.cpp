@@ -49,16 +49,16 @@ void PreviewImage::SetPen(PreviewColor color, std::int32_t width) {
 }
 
 void PreviewImage::MoveTo(std::int32_t x, std::int32_t y) {
-    pen_position_ = QPoint(x, y);
+    penPosition_ = QPoint(x, y);
 }
 
 void PreviewImage::LineTo(std::int32_t x, std::int32_t y) {
     {
         QPainter painter(&image_);
         painter.setPen(pen_);
-        painter.drawLine(pen_position_, QPoint(x, y));
+        painter.drawLine(penPosition_, QPoint(x, y));
     }
-    pen_position_ = QPoint(x, y);
+    penPosition_ = QPoint(x, y);
     update();
 }
 

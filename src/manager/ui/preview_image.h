@@ -33,7 +33,7 @@ class PreviewImage : public QWidget, public PreviewCanvas {
   private:
     QImage image_;
     QPen pen_;
-    QPoint pen_position_;
+    QPoint penPosition_;
 };
 
 // 0x00BBGGRR as a QColor.

@@ -119,7 +119,7 @@ RecorderSetupPages::RecorderSetupPages(QTabWidget* pageControl, QWidget* imageCf
                            : Fields{&own_.cardReady, &own_.videoSource, &own_.timerIndex,
                                     &own_.roiIndex, &own_.rectIndex, &own_.windowParams,
                                     &own_.dragging, &own_.dragX, &own_.dragY}) {
-    connect(commitOnLeave_, &CommitOnLeave::left, this, &RecorderSetupPages::EditLeft);
+    connect(commitOnLeave_, &CommitOnLeave::Left, this, &RecorderSetupPages::EditLeft);
     CreatePages();
     if (imageCfg_ != nullptr) {
         imageCfg_->installEventFilter(this);

@@ -82,10 +82,10 @@ void TSDIAppForm::CreateComponents() {
 
     ImageList1 = MakePreviewImageList();
 
-    const QStringList cfg_filters = {QStringLiteral("Configuration data (*.cfg)"),
-                                     QStringLiteral("Any file (*)")};
-    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), cfg_filters, QString(), QString()};
-    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), cfg_filters, QString(),
+    const QStringList cfgFilters = {QStringLiteral("Configuration data (*.cfg)"),
+                                    QStringLiteral("Any file (*)")};
+    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), cfgFilters, QString(), QString()};
+    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), cfgFilters, QString(),
                    QStringLiteral("cfg")};
     OpenDialogFileTesting = {QStringLiteral("OpenDialogFileTesting"),
                              QString(),
@@ -128,7 +128,7 @@ void TSDIAppForm::ConnectHandlers() {
 }
 
 int TSDIAppForm::MsgBox(const QString& text, int flags) {
-    const ModalScope scope(&modal_depth_);
+    const ModalScope scope(&modalDepth_);
     return Dialogs().MsgBox(this, text, flags);
 }
 

@@ -147,7 +147,7 @@ class TSDIAppForm : public QMainWindow {
 
     // ---- Jobs (sdi_app_form_jobs.cpp) ----
     // A modal box or dialog of the window is open: timers leave their work for a later tick.
-    bool InModal() const { return modal_depth_ > 0; }
+    bool InModal() const { return modalDepth_ > 0; }
     // Refills the list now, or once the worker has returned from a cancelled job.
     void RefillRecordListWhenIdle();
     // Work that waited for the worker to be idle: the list refill.
@@ -207,8 +207,8 @@ class TSDIAppForm : public QMainWindow {
     void ClearWorkerRecordCount();
 
     CardWatch FCardWatch;
-    std::unique_ptr<DeletionWorker> deletion_worker_;
-    bool forget_records_pending_ = false;
+    std::unique_ptr<DeletionWorker> deletionWorker_;
+    bool forgetRecordsPending_ = false;
 
   private:
     // ---- Firmware tab (mgr-tools helper: sdi_app_form_firmware.cpp) ----
@@ -239,7 +239,7 @@ class TSDIAppForm : public QMainWindow {
     // The page fill of UpdateView, after the re-localisation step.
     void FillRecorderPage();
     // The controls and handlers of the seven pages and the region editor on ImageCfg.
-    RecorderSetupPages* recorder_setup_pages_ = nullptr;
+    RecorderSetupPages* recorderSetupPages_ = nullptr;
 
     // ---- Controls ----
     QStatusBar* StatusBar = nullptr;
@@ -324,11 +324,11 @@ class TSDIAppForm : public QMainWindow {
 
     // Message boxes open from this window; timer handlers wait while one is up, so that a tick
     // never runs inside a question's nested event loop.
-    int modal_depth_ = 0;
-    bool refill_pending_ = false;
+    int modalDepth_ = 0;
+    bool refillPending_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.
-    int shown_language_ = -1;
+    int shownLanguage_ = -1;
 };
 
 }  // namespace zopt

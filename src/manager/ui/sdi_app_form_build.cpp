@@ -131,16 +131,16 @@ void TSDIAppForm::CreateConversionPage() {
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();
 
-    auto job_button = [this](const char* name, int top) {
+    auto jobButton = [this](const char* name, int top) {
         return MakeButton(TabSheet1, name,
                           QRect(kJobButtonLeft, top, kJobButtonWidth, kButtonHeight), false);
     };
-    ButtonScan = job_button("ButtonScan", kScanTop);
-    ButtonConvert = job_button("ButtonConvert", kConvertTop);
-    ButtonDeleting = job_button("ButtonDeleting", kDeletingTop);
-    ButtonSetAll = job_button("ButtonSetAll", kSetAllTop);
-    ButtonClearAll = job_button("ButtonClearAll", kClearAllTop);
-    ButtonFiltering = job_button("ButtonFiltering", kFilteringTop);
+    ButtonScan = jobButton("ButtonScan", kScanTop);
+    ButtonConvert = jobButton("ButtonConvert", kConvertTop);
+    ButtonDeleting = jobButton("ButtonDeleting", kDeletingTop);
+    ButtonSetAll = jobButton("ButtonSetAll", kSetAllTop);
+    ButtonClearAll = jobButton("ButtonClearAll", kClearAllTop);
+    ButtonFiltering = jobButton("ButtonFiltering", kFilteringTop);
 
     SpeedButtonInfo = NameControl(new QToolButton(TabSheet1), "SpeedButtonInfo");
     SpeedButtonInfo->setGeometry(QRect(kInfoButtonPos, QSize(kInfoButtonSize, kInfoButtonSize)));
@@ -158,15 +158,15 @@ void TSDIAppForm::CreateSettingsPage() {
     ButtonSetup = MakeButton(GroupBoxProgramSettings, "ButtonSetup", kButtonSetupRect, true);
 
     GroupBoxPrepare = MakeGroupBox(TabSheet2, "GroupBoxPrepare", kGroupBoxPrepareRect);
-    auto prepare_button = [this](const char* name, int column) {
+    auto prepareButton = [this](const char* name, int column) {
         return MakeButton(GroupBoxPrepare, name,
                           QRect(kPrepareButtonLefts[column], kPrepareButtonTop, kPrepareButtonWidth,
                                 kButtonHeight),
                           false);
     };
-    ButtonFormat = prepare_button("ButtonFormat", 0);
-    ButtonPrepare = prepare_button("ButtonPrepare", 1);
-    ButtonClean = prepare_button("ButtonClean", 2);
+    ButtonFormat = prepareButton("ButtonFormat", 0);
+    ButtonPrepare = prepareButton("ButtonPrepare", 1);
+    ButtonClean = prepareButton("ButtonClean", 2);
 
     GroupBoxRecorderSetup =
         MakeGroupBox(TabSheet2, "GroupBoxRecorderSetup", kGroupBoxRecorderSetupRect);
@@ -175,9 +175,9 @@ void TSDIAppForm::CreateSettingsPage() {
     PageControlRecorderSetup->setGeometry(kPageControlRecorderSetupRect);
     PageControlRecorderSetup->setUsesScrollButtons(true);
     // Seven Russian page titles fit the group's width only in a smaller face.
-    QFont tab_font = PageControlRecorderSetup->tabBar()->font();
-    tab_font.setPixelSize(kRecorderTabFontPixels);
-    PageControlRecorderSetup->tabBar()->setFont(tab_font);
+    QFont tabFont = PageControlRecorderSetup->tabBar()->font();
+    tabFont.setPixelSize(kRecorderTabFontPixels);
+    PageControlRecorderSetup->tabBar()->setFont(tabFont);
     constexpr std::array<const char*, kRecorderPageCount> kPageNames = {
         "TabSheetRecord", "TabSheetAutostart", "TabSheetVideo", "TabSheetAudio",
         "TabSheetTime",   "TabSheetAdapter",   "TabSheetMisc"};

@@ -91,14 +91,14 @@ void TSDIAppForm::CardArrival() {
     FCardReady = true;
     Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
     // A running job disabled these and enables them itself when it ends.
-    const bool job_runs = FScanning || FConverting;
-    if (!job_runs)
+    const bool jobRuns = FScanning || FConverting;
+    if (!jobRuns)
         Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
     SetStatusText(Tr(Text::kDriveIsReady));
     CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
-    if (Ini != nullptr && Ini->AutoScan.load() && !job_runs) StartScan();
+    if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
 }
 
 void TSDIAppForm::CardRemoval() {
@@ -116,10 +116,10 @@ void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
     if (!WorkerIdle() || FScanning || FConverting) {
         // The job owns the table until it returns; its end refills the list, which drops them.
-        forget_records_pending_ = true;
+        forgetRecordsPending_ = true;
         return;
     }
-    forget_records_pending_ = false;
+    forgetRecordsPending_ = false;
     ResetRecordTable();
     ClearWorkerRecordCount();
 }
@@ -201,9 +201,9 @@ void TSDIAppForm::ButtonDeletingClick() {
     // Nothing ticked: nothing to delete, and no rescan.
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
-        const ModalScope scope(&modal_depth_);
-        if (!deletion_worker_) deletion_worker_ = MakeWorkerDeletion();
-        FormDeleting->SetWorker(deletion_worker_.get());
+        const ModalScope scope(&modalDepth_);
+        if (!deletionWorker_) deletionWorker_ = MakeWorkerDeletion();
+        FormDeleting->SetWorker(deletionWorker_.get());
         FormDeleting->exec();
     }
     const DeleteResult result = WorkerDeleteResult();

@@ -109,8 +109,8 @@ void TSDIAppForm::ButtonConvertClick() {
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
     // ignored, and the list is refilled once the worker is idle.
     if (!FCardReady || FScanning || !WorkerIdle()) return;
-    const std::string out_path = Ini != nullptr ? Ini->OutPath() : std::string();
-    if (!FolderExists(out_path)) {
+    const std::string outPath = Ini != nullptr ? Ini->OutPath() : std::string();
+    if (!FolderExists(outPath)) {
         MsgBox(TextOf(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
@@ -137,28 +137,28 @@ void TSDIAppForm::TimerCommonTimer() {
 }
 
 void TSDIAppForm::RefillRecordListWhenIdle() {
-    refill_pending_ = true;
+    refillPending_ = true;
     ServeIdleWork();
-    if (refill_pending_) TimerWaitIdle->start();
+    if (refillPending_) TimerWaitIdle->start();
 }
 
 void TSDIAppForm::ServeIdleWork() {
-    if (!refill_pending_) return;
+    if (!refillPending_) return;
     // A job started meanwhile refills the list when it ends; a refill now would enable the
     // buttons that its start has disabled.
     if (FScanning || FConverting) {
-        refill_pending_ = false;
+        refillPending_ = false;
         return;
     }
     if (!WorkerIdle()) return;
-    refill_pending_ = false;
+    refillPending_ = false;
     FillRecordList();
 }
 
 void TSDIAppForm::TimerWaitIdleTimer() {
     if (InModal()) return;
     ServeIdleWork();
-    if (!refill_pending_) TimerWaitIdle->stop();
+    if (!refillPending_) TimerWaitIdle->stop();
 }
 
 }  // namespace zopt

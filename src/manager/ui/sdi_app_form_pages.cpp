@@ -10,15 +10,14 @@ void TSDIAppForm::CreateRecorderPages() {
     const RecorderSetupPages::Fields shared{&FCardReady, &FVideoSource, &FTimerIndex,
                                             &FRoiIndex,  &FRectIndex,   &FWindowParams,
                                             &FDragging,  &FDragX,       &FDragY};
-    recorder_setup_pages_ =
-        new RecorderSetupPages(PageControlRecorderSetup, ImageCfg, this, &shared);
-    recorder_setup_pages_->SetAsk(
+    recorderSetupPages_ = new RecorderSetupPages(PageControlRecorderSetup, ImageCfg, this, &shared);
+    recorderSetupPages_->SetAsk(
         [this](const QString& text, int flags) { return MsgBox(text, flags); });
-    recorder_setup_pages_->SetUpdateView([this] { UpdateView(); });
+    recorderSetupPages_->SetUpdateView([this] { UpdateView(); });
 }
 
 void TSDIAppForm::FillRecorderPage() {
-    recorder_setup_pages_->FillActivePage();
+    recorderSetupPages_->FillActivePage();
 }
 
 }  // namespace zopt

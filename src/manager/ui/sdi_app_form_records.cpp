@@ -16,7 +16,7 @@ namespace zopt {
 
 void TSDIAppForm::FillRecordList() {
     ListViewRecord->clear();
-    if (forget_records_pending_) ForgetCardRecords();
+    if (forgetRecordsPending_) ForgetCardRecords();
     // The worker's count is that of the last scan; a deletion since may have emptied the table.
     const uint32_t count = std::min(WorkerRecordCount(), GetRecordCount());
     if (count == 0) return;

@@ -17,13 +17,13 @@
 namespace zopt {
 namespace {
 
-std::string LocalPath(const QString& file_name) {
-    return QFile::encodeName(file_name).toStdString();
+std::string LocalPath(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
 }
 
 // The error text, then the file it concerns on a line of its own.
-QString FileError(TextId id, const QString& file_name) {
-    return QString::fromStdString(LangText(id)) + QLatin1Char('\n') + file_name;
+QString FileError(TextId id, const QString& fileName) {
+    return QString::fromStdString(LangText(id)) + QLatin1Char('\n') + fileName;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void TSDIAppForm::ResetRecorderSettings() {
 
 void TSDIAppForm::ButtonSetupClick() {
     if (SetupForm != nullptr) {
-        const ModalScope scope(&modal_depth_);
+        const ModalScope scope(&modalDepth_);
         SetupForm->exec();
     }
     UpdateView();
@@ -43,7 +43,7 @@ void TSDIAppForm::ButtonSetupClick() {
 
 void TSDIAppForm::ButtonFilteringClick() {
     if (FormFiltering != nullptr) {
-        const ModalScope scope(&modal_depth_);
+        const ModalScope scope(&modalDepth_);
         FormFiltering->exec();
     }
     RefillRecordListWhenIdle();
@@ -59,32 +59,32 @@ void TSDIAppForm::ButtonResetSettingsClick() {
 }
 
 void TSDIAppForm::ButtonCfgReadClick() {
-    QString file_name;
+    QString fileName;
     {
-        const ModalScope scope(&modal_depth_);
-        if (!Dialogs().OpenFile(this, OpenDialog1, &file_name)) return;
+        const ModalScope scope(&modalDepth_);
+        if (!Dialogs().OpenFile(this, OpenDialog1, &fileName)) return;
     }
-    const bool read = CfgLoadFromFile(LocalPath(file_name));
+    const bool read = CfgLoadFromFile(LocalPath(fileName));
     FVideoSource = CfgGetItem(Item::kVsource);
     // The pages show what the store holds, read or not; a failed read says so first.
-    if (!read) MsgBox(FileError(Text::kFileReadError, file_name), kMbError);
+    if (!read) MsgBox(FileError(Text::kFileReadError, fileName), kMbError);
     UpdateView();
 }
 
 void TSDIAppForm::ButtonCfgSaveClick() {
-    QString file_name;
+    QString fileName;
     {
-        const ModalScope scope(&modal_depth_);
-        if (!Dialogs().SaveFile(this, SaveDialog1, &file_name)) return;
+        const ModalScope scope(&modalDepth_);
+        if (!Dialogs().SaveFile(this, SaveDialog1, &fileName)) return;
     }
-    if (!CfgSaveToFile(LocalPath(file_name))) {
-        MsgBox(FileError(Text::kWriteError, file_name), kMbError);
+    if (!CfgSaveToFile(LocalPath(fileName))) {
+        MsgBox(FileError(Text::kWriteError, fileName), kMbError);
     }
 }
 
 void TSDIAppForm::SpeedButtonInfoClick() {
     if (FormAbout == nullptr) return;
-    const ModalScope scope(&modal_depth_);
+    const ModalScope scope(&modalDepth_);
     FormAbout->ShowAbout(windowTitle());
 }
 

@@ -101,8 +101,8 @@ bool TSDIAppForm::Relocalize() {
         language = 0;
         if (Ini != nullptr) Ini->Language = language;
     }
-    if (language == shown_language_) return false;
-    shown_language_ = language;
+    if (language == shownLanguage_) return false;
+    shownLanguage_ = language;
     LangSelect(language);
 
     LocalizePages(PageControl1, &MainPageTextIds);

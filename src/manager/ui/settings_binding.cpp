@@ -254,7 +254,7 @@ bool CommitOnLeave::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Focus that goes to another window or a popup comes back to the same control.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            emit left(control);
+            emit Left(control);
         return false;
     }
     if (event->type() == QEvent::KeyPress && control->property(kWatchEnterProperty).toBool()) {

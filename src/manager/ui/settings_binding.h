@@ -75,7 +75,7 @@ class CommitOnLeave : public QObject {
     void Watch(QWidget* control, bool enterMovesOn);
 
   signals:
-    void left(QWidget* control);
+    void Left(QWidget* control);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,14 +33,14 @@ class CardVolumes {
   public:
     virtual ~CardVolumes() = default;
 
-    virtual CardPresence IsDriveReady(int card_drive, const std::string& input_folder) = 0;
+    virtual CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder) = 0;
     // True when the file system that holds the folder is FAT32; false when card_drive is below 0
     // or the device cannot be told.
-    virtual bool IsFat32Drive(int card_drive, const std::string& input_folder) = 0;
+    virtual bool IsFat32Drive(int cardDrive, const std::string& inputFolder) = 0;
     // Unmounts the file system that holds the folder, formats its device as FAT32 keeping the
     // label, and mounts it again. Blocks the caller until done (bounded by timeouts); the window
     // calls it on the main thread, as it did the system's format dialog.
-    virtual FormatOutcome FormatDrive(int card_drive, const std::string& input_folder) = 0;
+    virtual FormatOutcome FormatDrive(int cardDrive, const std::string& inputFolder) = 0;
 };
 
 // The implementation over the system bus's disk service. It falls back to reading the boot

@@ -27,7 +27,7 @@ class ScopedConnection {
     ~ScopedConnection() { QDBusConnection::disconnectFromBus(name_); }
     ScopedConnection(const ScopedConnection&) = delete;
     ScopedConnection& operator=(const ScopedConnection&) = delete;
-    QDBusConnection& get() { return connection_; }
+    QDBusConnection& Get() { return connection_; }
 
   private:
     static QString NextName() {
@@ -85,17 +85,17 @@ QString ObjectPathOf(const QVariant& value) {
 
 }  // namespace
 
-BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
+BlockLookup UdisksBus::FindBlock(uint64_t device, int timeoutMs) {
     BlockLookup lookup;
     ScopedConnection bus(address_);
-    if (!bus.get().isConnected()) {
-        lookup.reason = "no message bus: " + Describe(bus.get().lastError());
+    if (!bus.Get().isConnected()) {
+        lookup.reason = "no message bus: " + Describe(bus.Get().lastError());
         return lookup;
     }
     QDBusMessage request = QDBusMessage::createMethodCall(
         kService, kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
         QStringLiteral("GetManagedObjects"));
-    QDBusMessage reply = bus.get().call(request, QDBus::Block, timeout_ms);
+    QDBusMessage reply = bus.Get().call(request, QDBus::Block, timeoutMs);
     ManagedObjects objects;
     if (reply.type() != QDBusMessage::ReplyMessage) {
         lookup.reason = "disk service: " + Describe(QDBusError(reply));
@@ -111,20 +111,20 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
         auto block = object.value().find(kBlock);
         if (block == object.value().end()) continue;
         const QVariantMap& p = block.value();
-        bool number_ok = false;
-        uint64_t number = p.value(QStringLiteral("DeviceNumber")).toULongLong(&number_ok);
-        if (!number_ok || number != device) continue;
+        bool numberOk = false;
+        uint64_t number = p.value(QStringLiteral("DeviceNumber")).toULongLong(&numberOk);
+        if (!numberOk || number != device) continue;
         UdisksBlock& found = lookup.block;
         found.path = object.key();
-        found.id_type = p.value(QStringLiteral("IdType")).toString();
-        found.id_version = p.value(QStringLiteral("IdVersion")).toString();
-        found.id_label = p.value(QStringLiteral("IdLabel")).toString();
-        found.hint_system = p.value(QStringLiteral("HintSystem")).toBool();
-        found.has_filesystem = object.value().contains(kFilesystem);
+        found.idType = p.value(QStringLiteral("IdType")).toString();
+        found.idVersion = p.value(QStringLiteral("IdVersion")).toString();
+        found.idLabel = p.value(QStringLiteral("IdLabel")).toString();
+        found.hintSystem = p.value(QStringLiteral("HintSystem")).toBool();
+        found.hasFilesystem = object.value().contains(kFilesystem);
         Interfaces drive = objects.value(ObjectPathOf(p.value(QStringLiteral("Drive"))));
-        QVariantMap drive_properties = drive.value(kDrive);
-        found.removable = drive_properties.value(QStringLiteral("Removable")).toBool() ||
-                          drive_properties.value(QStringLiteral("MediaRemovable")).toBool();
+        QVariantMap driveProperties = drive.value(kDrive);
+        found.removable = driveProperties.value(QStringLiteral("Removable")).toBool() ||
+                          driveProperties.value(QStringLiteral("MediaRemovable")).toBool();
         lookup.status = LookupStatus::kFound;
         break;
     }
@@ -132,20 +132,20 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeout_ms) {
 }
 
 CallOutcome UdisksBus::Call(const QString& path, const QString& interface, const QString& method,
-                            const QVariantList& arguments, int timeout_ms) {
+                            const QVariantList& arguments, int timeoutMs) {
     CallOutcome outcome;
     ScopedConnection bus(address_);
     QDBusMessage request = QDBusMessage::createMethodCall(kService, path, interface, method);
     request.setArguments(arguments);
     // Lets the service ask the user for a password instead of refusing at once.
     request.setInteractiveAuthorizationAllowed(true);
-    QDBusMessage reply = bus.get().call(request, QDBus::Block, timeout_ms);
+    QDBusMessage reply = bus.Get().call(request, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         outcome.ok = true;
         return outcome;
     }
     QDBusError error(reply);
-    outcome.error_name = error.name();
+    outcome.errorName = error.name();
     outcome.reason = method.toStdString() + " " + Describe(error);
     return outcome;
 }

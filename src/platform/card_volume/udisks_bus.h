@@ -10,11 +10,11 @@ namespace zopt::platform {
 
 struct UdisksBlock {
     QString path;  // the block device's object path
-    QString id_type;
-    QString id_version;
-    QString id_label;
-    bool hint_system = false;
-    bool has_filesystem = false;
+    QString idType;
+    QString idVersion;
+    QString idLabel;
+    bool hintSystem = false;
+    bool hasFilesystem = false;
     // The drive holds removable media (a card reader's slot) or is itself removable (a stick).
     bool removable = false;
 };
@@ -29,7 +29,7 @@ struct BlockLookup {
 
 struct CallOutcome {
     bool ok = false;
-    QString error_name;  // the service's error name when not ok
+    QString errorName;   // the service's error name when not ok
     std::string reason;  // error name and message, for the user
 };
 
@@ -42,10 +42,10 @@ class UdisksBus {
     explicit UdisksBus(std::string address) : address_(std::move(address)) {}
 
     // The block device whose device number is |device| (a file system's st_dev).
-    BlockLookup FindBlock(uint64_t device, int timeout_ms);
+    BlockLookup FindBlock(uint64_t device, int timeoutMs);
     // A method call that may ask the user for authorisation.
     CallOutcome Call(const QString& path, const QString& interface, const QString& method,
-                     const QVariantList& arguments, int timeout_ms);
+                     const QVariantList& arguments, int timeoutMs);
 
   private:
     std::string address_;

@@ -22,10 +22,10 @@ bool DeviceOf(const std::string& folder, uint64_t* device) {
 }
 
 // The user closed the password prompt, or the service was not allowed to show one.
-bool IsDismissal(const QString& error_name) {
-    return error_name == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedDismissed") ||
-           error_name == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain") ||
-           error_name == QLatin1String("org.freedesktop.UDisks2.Error.Cancelled");
+bool IsDismissal(const QString& errorName) {
+    return errorName == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedDismissed") ||
+           errorName == QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain") ||
+           errorName == QLatin1String("org.freedesktop.UDisks2.Error.Cancelled");
 }
 
 FormatOutcome Failed(FormatResult result, std::string reason) {
@@ -33,70 +33,69 @@ FormatOutcome Failed(FormatResult result, std::string reason) {
 }
 
 FormatOutcome FromCall(const CallOutcome& call) {
-    return Failed(IsDismissal(call.error_name) ? FormatResult::kCancelled : FormatResult::kFailed,
+    return Failed(IsDismissal(call.errorName) ? FormatResult::kCancelled : FormatResult::kFailed,
                   call.reason);
 }
 
 }  // namespace
 
 UdisksCardVolumes::UdisksCardVolumes(UdisksOptions options)
-    : options_(std::move(options)), bus_(std::make_unique<UdisksBus>(options_.bus_address)) {}
+    : options_(std::move(options)), bus_(std::make_unique<UdisksBus>(options_.busAddress)) {}
 
 UdisksCardVolumes::~UdisksCardVolumes() = default;
 
-CardPresence UdisksCardVolumes::IsDriveReady(int card_drive, const std::string& input_folder) {
-    return platform::IsDriveReady(card_drive, input_folder);
+CardPresence UdisksCardVolumes::IsDriveReady(int cardDrive, const std::string& inputFolder) {
+    return platform::IsDriveReady(cardDrive, inputFolder);
 }
 
-bool UdisksCardVolumes::IsFat32Drive(int card_drive, const std::string& input_folder) {
+bool UdisksCardVolumes::IsFat32Drive(int cardDrive, const std::string& inputFolder) {
     uint64_t device = 0;
-    if (card_drive < 0 || !DeviceOf(input_folder, &device)) return false;
-    BlockLookup lookup = bus_->FindBlock(device, options_.query_timeout_ms);
-    if (lookup.status == LookupStatus::kUnreachable) return IsFat32ByFileSystem(input_folder);
-    return lookup.status == LookupStatus::kFound && lookup.block.id_type == QLatin1String("vfat") &&
-           lookup.block.id_version == QLatin1String("FAT32");
+    if (cardDrive < 0 || !DeviceOf(inputFolder, &device)) return false;
+    BlockLookup lookup = bus_->FindBlock(device, options_.queryTimeoutMs);
+    if (lookup.status == LookupStatus::kUnreachable) return IsFat32ByFileSystem(inputFolder);
+    return lookup.status == LookupStatus::kFound && lookup.block.idType == QLatin1String("vfat") &&
+           lookup.block.idVersion == QLatin1String("FAT32");
 }
 
-FormatOutcome UdisksCardVolumes::FormatDrive(int card_drive, const std::string& input_folder) {
+FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& inputFolder) {
     uint64_t device = 0;
-    if (card_drive < 0 || !DeviceOf(input_folder, &device)) {
+    if (cardDrive < 0 || !DeviceOf(inputFolder, &device)) {
         return Failed(FormatResult::kNoDrive, "no card folder");
     }
     // Formatting takes the whole file system, not just the folder the user chose.
-    if (!IsMountPoint(input_folder)) {
+    if (!IsMountPoint(inputFolder)) {
         return Failed(FormatResult::kNoDrive,
-                      input_folder + " is not the top folder of its file system");
+                      inputFolder + " is not the top folder of its file system");
     }
-    BlockLookup lookup = bus_->FindBlock(device, options_.query_timeout_ms);
+    BlockLookup lookup = bus_->FindBlock(device, options_.queryTimeoutMs);
     if (lookup.status == LookupStatus::kUnreachable) {
         return Failed(FormatResult::kFailed, lookup.reason);
     }
     if (lookup.status == LookupStatus::kNoDevice) {
-        return Failed(FormatResult::kNoDrive, "no block device holds " + input_folder);
+        return Failed(FormatResult::kNoDrive, "no block device holds " + inputFolder);
     }
     const UdisksBlock& block = lookup.block;
-    if (block.hint_system) {
-        return Failed(FormatResult::kFailed, input_folder + " is on a system device");
+    if (block.hintSystem) {
+        return Failed(FormatResult::kFailed, inputFolder + " is on a system device");
     }
     if (!block.removable) {
-        return Failed(FormatResult::kFailed, input_folder + " is not on removable media");
+        return Failed(FormatResult::kFailed, inputFolder + " is not on removable media");
     }
-    if (!block.has_filesystem) {
-        return Failed(FormatResult::kFailed,
-                      input_folder + " is on a device without a file system");
+    if (!block.hasFilesystem) {
+        return Failed(FormatResult::kFailed, inputFolder + " is on a device without a file system");
     }
-    const int timeout = options_.change_timeout_ms;
+    const int timeout = options_.changeTimeoutMs;
     CallOutcome unmount =
         bus_->Call(block.path, kFilesystem, QStringLiteral("Unmount"), {QVariantMap()}, timeout);
     if (!unmount.ok) return FromCall(unmount);
 
-    QVariantMap format_options;
-    format_options.insert(QStringLiteral("label"), block.id_label);
+    QVariantMap formatOptions;
+    formatOptions.insert(QStringLiteral("label"), block.idLabel);
     // Only the file system is replaced; what the system keeps about the card (its entries in
     // the mount and encryption tables) stays as it is.
-    format_options.insert(QStringLiteral("tear-down"), false);
+    formatOptions.insert(QStringLiteral("tear-down"), false);
     CallOutcome format = bus_->Call(block.path, kBlock, QStringLiteral("Format"),
-                                    {QStringLiteral("vfat"), format_options}, timeout);
+                                    {QStringLiteral("vfat"), formatOptions}, timeout);
     // Mounted again also after a failed format, so the old file system, when it is still there,
     // comes back where the user had it.
     CallOutcome mount =

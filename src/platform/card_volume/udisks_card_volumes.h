@@ -11,10 +11,10 @@ namespace zopt::platform {
 class UdisksBus;
 
 struct UdisksOptions {
-    std::string bus_address;  // empty: the system bus
-    int query_timeout_ms = 5000;
+    std::string busAddress;  // empty: the system bus
+    int queryTimeoutMs = 5000;
     // Unmount, format and mount may wait for the user to type a password.
-    int change_timeout_ms = 120000;
+    int changeTimeoutMs = 120000;
 };
 
 class UdisksCardVolumes final : public CardVolumes {
@@ -22,11 +22,11 @@ class UdisksCardVolumes final : public CardVolumes {
     explicit UdisksCardVolumes(UdisksOptions options = {});
     ~UdisksCardVolumes() override;
 
-    CardPresence IsDriveReady(int card_drive, const std::string& input_folder) override;
+    CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder) override;
     // Without the service: the kernel's file system type and, when readable, the boot sector.
-    bool IsFat32Drive(int card_drive, const std::string& input_folder) override;
+    bool IsFat32Drive(int cardDrive, const std::string& inputFolder) override;
     // Without the service: kFailed, as nothing else may format the card.
-    FormatOutcome FormatDrive(int card_drive, const std::string& input_folder) override;
+    FormatOutcome FormatDrive(int cardDrive, const std::string& inputFolder) override;
 
   private:
     UdisksOptions options_;

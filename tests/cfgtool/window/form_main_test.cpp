@@ -317,7 +317,7 @@ class FormMainTest : public QObject {
         const std::string cases[] = {
             regular + "/layout.ini",           // parent is a regular file
             dir_->Join("missing/layout.ini"),  // parent does not exist
-            dir_->path(),                      // a folder, not a file
+            dir_->Path(),                      // a folder, not a file
         };
         for (const std::string& path : cases) {
             Save(path);
@@ -334,7 +334,7 @@ class FormMainTest : public QObject {
         const std::string old = "[Other]\nkeep=1\n";
         auto names = [&] {
             std::vector<std::string> found;
-            for (const auto& e : std::filesystem::directory_iterator(dir_->path()))
+            for (const auto& e : std::filesystem::directory_iterator(dir_->Path()))
                 found.push_back(e.path().filename().string());
             return found;
         };

@@ -34,7 +34,7 @@ class CfgMgrTest : public ::testing::Test {
         std::string text;
         EXPECT_TRUE(CfgBitsEncode(&text));
         CfgBitsInit();
-        const std::string path = dir_.Join("zopt_h264_v1.ini");
+        std::string path = dir_.Join("zopt_h264_v1.ini");
         WriteFile(path,
                   "[Configuration]\r\nCfgString=" + text + "\r\n[RecSettings]\r\n" + overrides);
         return path;
@@ -121,7 +121,7 @@ TEST_F(CfgMgrTest, OverridesApplyWithoutAValidLayoutText) {
 
 TEST_F(CfgMgrTest, DefaultPathIsTheFileInTheCurrentFolder) {
     LayoutFile("FIELD_ORDER_PAL=1\r\n", {5});
-    const ScopedCurrentFolder here(dir_.path());
+    const ScopedCurrentFolder here(dir_.Path());
     const TCfgMgr mgr;
     EXPECT_EQ(FlagsSet(), 1);
     EXPECT_TRUE(CfgBitGet(5));

@@ -67,8 +67,8 @@ TEST(FirmwareFilesTest, ListingIsSortedWithoutRegardToCase) {
         WriteFile(dir.Join(name), "x");
     std::filesystem::create_directory(dir.Join("zopt-h264_v199.fw"));
     const Names want = {"ZOPT-H264_V115.FW", "zopt-h264_v120.fw", "zopt-h264_v1ab.fw"};
-    EXPECT_EQ(ScanFirmware(dir.path()), want);
-    EXPECT_EQ(ScanFirmware(dir.path() + "/"), want);
+    EXPECT_EQ(ScanFirmware(dir.Path()), want);
+    EXPECT_EQ(ScanFirmware(dir.Path() + "/"), want);
     EXPECT_TRUE(ScanFirmware(dir.Join("missing")).empty());
     EXPECT_TRUE(ScanFirmware("").empty());
 }
@@ -81,8 +81,8 @@ class FirmwareCopyTest : public ::testing::Test {
     static std::string Image(char fill, size_t size) { return std::string(size, fill); }
 
     TempDir program_;
-    TempDir card_storage_;
-    std::string card_ = card_storage_.path();
+    TempDir cardStorage_;
+    std::string card_ = cardStorage_.Path();
 };
 
 TEST_F(FirmwareCopyTest, ReplacingPutsTheNewFileOnTheCardThenDeletesTheOthers) {
@@ -92,7 +92,7 @@ TEST_F(FirmwareCopyTest, ReplacingPutsTheNewFileOnTheCardThenDeletesTheOthers) {
     WriteFile(card_ + "/ZOPT-H264_V120.FW", Image('C', 1000));
     WriteFile(card_ + "/notes.txt", "kept");
     std::string error;
-    ASSERT_TRUE(ReplaceCardFirmware(program_.path(), card_, "zopt-h264_v120.fw", &error)) << error;
+    ASSERT_TRUE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error)) << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v120.fw"});
     EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v120.fw"), Image('N', 300000));
     EXPECT_EQ(ReadFile(card_ + "/notes.txt"), "kept");
@@ -104,7 +104,7 @@ TEST_F(FirmwareCopyTest, ACardThatFillsUpKeepsItsFirmwareAndSaysWhy) {
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
     firmware_copy_testing::FailWritesAfter(1500000);
     std::string error;
-    EXPECT_FALSE(ReplaceCardFirmware(program_.path(), card_, "zopt-h264_v120.fw", &error));
+    EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
     EXPECT_NE(error.find(card_), std::string::npos) << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
@@ -117,48 +117,48 @@ TEST_F(FirmwareCopyTest, CopyFromTheCardOverwritesOnlyWhenItSucceeds) {
     WriteFile(program_.Join("zopt-h264_v110.fw"), Image('P', 100));
     firmware_copy_testing::FailWritesAfter(1000000);
     std::string error;
-    EXPECT_FALSE(CopyFirmware(card_, program_.path(), "zopt-h264_v110.fw", &error));
+    EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error));
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('P', 100));
     EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v110.fw.tmp")));
 
     firmware_copy_testing::FailWritesAfter(-1);
-    ASSERT_TRUE(CopyFirmware(card_, program_.path(), "zopt-h264_v110.fw", &error)) << error;
+    ASSERT_TRUE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error)) << error;
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('C', 2000000));
 }
 
 TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     WriteFile(card_ + "/zopt-h264_v110.fw", "old");
     std::string error;
-    EXPECT_FALSE(ReplaceCardFirmware(program_.path(), card_, "zopt-h264_v120.fw", &error));
+    EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
 }
 
 // A real small file system: the write runs out of room in the middle of the firmware.
 TEST_F(FirmwareCopyTest, ASmallCardFileSystemKeepsTheOldFirmware) {
-    const std::string mount_point = card_storage_.Join("card");
-    std::filesystem::create_directory(mount_point);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
+    const std::string mountPoint = cardStorage_.Join("card");
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
     struct Unmount {
         std::string path;
         ~Unmount() { ::umount(path.c_str()); }
-    } unmount{mount_point};
+    } unmount{mountPoint};
 
-    WriteFile(mount_point + "/zopt-h264_v110.fw", Image('O', 300000));
+    WriteFile(mountPoint + "/zopt-h264_v110.fw", Image('O', 300000));
     WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 900000));
     std::string error;
-    EXPECT_FALSE(ReplaceCardFirmware(program_.path(), mount_point, "zopt-h264_v120.fw", &error));
+    EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), mountPoint, "zopt-h264_v120.fw", &error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
-    EXPECT_EQ(ScanFirmware(mount_point), Names{"zopt-h264_v110.fw"});
-    EXPECT_EQ(ReadFile(mount_point + "/zopt-h264_v110.fw"), Image('O', 300000));
-    EXPECT_FALSE(std::filesystem::exists(mount_point + "/zopt-h264_v120.fw.tmp"));
+    EXPECT_EQ(ScanFirmware(mountPoint), Names{"zopt-h264_v110.fw"});
+    EXPECT_EQ(ReadFile(mountPoint + "/zopt-h264_v110.fw"), Image('O', 300000));
+    EXPECT_FALSE(std::filesystem::exists(mountPoint + "/zopt-h264_v120.fw.tmp"));
 
     // With room for both for a moment, the new one replaces the old.
     WriteFile(program_.Join("zopt-h264_v121.fw"), Image('M', 400000));
-    ASSERT_TRUE(ReplaceCardFirmware(program_.path(), mount_point, "zopt-h264_v121.fw", &error))
+    ASSERT_TRUE(ReplaceCardFirmware(program_.Path(), mountPoint, "zopt-h264_v121.fw", &error))
         << error;
-    EXPECT_EQ(ScanFirmware(mount_point), Names{"zopt-h264_v121.fw"});
+    EXPECT_EQ(ScanFirmware(mountPoint), Names{"zopt-h264_v121.fw"});
 }
 
 }  // namespace

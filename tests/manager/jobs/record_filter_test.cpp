@@ -192,7 +192,7 @@ TEST_F(RecordFilterTest, BoundsAreInclusiveAndTakePartOnlyWhenOn) {
 TEST_F(RecordFilterTest, RecordModesAndTheConvertedMark) {
     struct Case {
         uint8_t flags;
-        bool linear, loop1, loop2, show_converted;
+        bool linear, loop1, loop2, showConverted;
         bool passes;
     };
     const Case cases[] = {
@@ -215,10 +215,10 @@ TEST_F(RecordFilterTest, RecordModesAndTheConvertedMark) {
         f.LinearOn = c.linear;
         f.Loop1On = c.loop1;
         f.Loop2On = c.loop2;
-        f.ShowConverted = c.show_converted;
+        f.ShowConverted = c.showConverted;
         EXPECT_EQ(Passes(r, f), c.passes)
             << "flags " << int(c.flags) << " boxes " << c.linear << c.loop1 << c.loop2
-            << " show converted " << c.show_converted;
+            << " show converted " << c.showConverted;
     }
 }
 

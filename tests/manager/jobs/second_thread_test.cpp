@@ -41,11 +41,11 @@ class SecondThreadTest : public ::testing::Test {
         ResetRecordTable();
         ResetDeletionState();
         ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
-        ini_->SetInPath(card_.path() + "/");
-        ini_->SetOutPath(out_.path() + "/");
+        ini_->SetInPath(card_.Path() + "/");
+        ini_->SetOutPath(out_.Path() + "/");
         ini_->SetFileMask("%D_%T");
         Ini = ini_.get();
-        worker_ = std::make_unique<TSecondThread>(false, temp_.path() + "/");
+        worker_ = std::make_unique<TSecondThread>(false, temp_.Path() + "/");
     }
     void TearDown() override {
         worker_.reset();
@@ -53,7 +53,7 @@ class SecondThreadTest : public ::testing::Test {
     }
 
     void Write(const CardBuilder& card, bool sparse = false) {
-        ASSERT_TRUE(card.Write(card_.path(), sparse));
+        ASSERT_TRUE(card.Write(card_.Path(), sparse));
     }
     // A card whose scan takes long enough for a cancel to come while it runs.
     void WriteLargeSparseCard() {
@@ -84,7 +84,7 @@ class SecondThreadTest : public ::testing::Test {
     }
     std::vector<std::string> OutputFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(out_.path()))
+        for (const auto& e : std::filesystem::directory_iterator(out_.Path()))
             names.push_back(e.path().filename().string());
         return names;
     }
@@ -156,9 +156,9 @@ TEST_F(SecondThreadTest, ScanAndConvertRequestedTogether) {
 }
 
 TEST_F(SecondThreadTest, ConversionOfTheTickedRecordsWithTheGpsChoice) {
-    RecordSpec with_gps = Record(2, 2);
-    with_gps.gps = true;
-    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(with_gps));
+    RecordSpec withGps = Record(2, 2);
+    withGps.gps = true;
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(withGps));
     ScanAndWait();
     ASSERT_TRUE(SetRecordSelected(1, true));
     ASSERT_TRUE(worker_->StartConvert(true));
@@ -186,8 +186,8 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
     EXPECT_EQ(worker_->FRecordCount.load(), 2u);
 
     // Refused: copies of an earlier failed deletion lie in the temporary folder.
-    std::filesystem::copy_file(test::CardFileName(card_.path(), 0),
-                               test::CardFileName(temp_.path(), 0));
+    std::filesystem::copy_file(test::CardFileName(card_.Path(), 0),
+                               test::CardFileName(temp_.Path(), 0));
     ASSERT_TRUE(SetRecordSelected(0, true));
     ASSERT_TRUE(worker_->StartDelete());
     ASSERT_TRUE(WaitIdle());
@@ -236,10 +236,10 @@ TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
     worker_->WaitFor();
     EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
     EXPECT_EQ(worker_->FResult.load(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(test::CardFileName(temp_.path(), 0)))
+    EXPECT_FALSE(std::filesystem::exists(test::CardFileName(temp_.Path(), 0)))
         << "the copies are gone: the deletion ran to its end";
     JobControl rescan;
-    ASSERT_EQ(ScanRecords(card_.path() + "/", rescan), ScanResult::kComplete);
+    ASSERT_EQ(ScanRecords(card_.Path() + "/", rescan), ScanResult::kComplete);
     ASSERT_EQ(GetRecordCount(), 1u);
     EXPECT_EQ(GetRecordTable()[0].BlockCount, 300u);
 }

@@ -69,16 +69,16 @@ TEST_F(ThreadFileTestingTest, ResultsOfIntactChangedAndMissingFiles) {
 
 TEST_F(ThreadFileTestingTest, CancelDuringTheTestAndTheNextTestStartsClear) {
     std::atomic<bool> started{false};
-    std::atomic<bool> cancel_sent{false};
+    std::atomic<bool> cancelSent{false};
     mp4_test_testing::SetPollHook([&] {
         started = true;
-        while (!cancel_sent) std::this_thread::sleep_for(1ms);
+        while (!cancelSent) std::this_thread::sleep_for(1ms);
     });
     ASSERT_TRUE(thread_->StartTest(file_));
     while (!started) std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(thread_->StartTest(file_)) << "a second test while one runs";
     thread_->Cancel();
-    cancel_sent = true;
+    cancelSent = true;
     EXPECT_EQ(Finish(), Mp4TestResult::kCancelled);
 
     mp4_test_testing::Reset();
@@ -101,10 +101,10 @@ TEST_F(ThreadFileTestingTest, ProgressOfALargeFileStaysInRangeAndGrows) {
     test::Mp4SampleSpec spec = test::SmallMp4Sample();
     spec.videoSamples.assign(12, 900000);
     ASSERT_TRUE(test::WriteMp4SampleFile(file_, spec));
-    std::mutex seen_mutex;
+    std::mutex seenMutex;
     std::vector<uint32_t> seen;
     mp4_test_testing::SetPollHook([&] {
-        std::lock_guard<std::mutex> lock(seen_mutex);
+        std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(thread_->Progress(kRange));
     });
     EXPECT_EQ(Run(file_), Mp4TestResult::kIntact);

@@ -43,19 +43,19 @@ class ThreadFirmwareTest : public ::testing::Test {
         WriteFile(program_.Join("zopt-h264_v120.fw"), "twenty");
         WriteFile(card_.Join("zopt-h264_v110.fw"), "ten");
         TThreadFirmware::Options options;
-        options.program_folder = program_.path();
-        options.card_folder = [this] {
-            std::lock_guard<std::mutex> lock(card_mutex_);
-            return card_folder_;
+        options.programFolder = program_.Path();
+        options.cardFolder = [this] {
+            std::lock_guard<std::mutex> lock(cardMutex_);
+            return cardFolder_;
         };
-        options.poll_interval = kTestPoll;
+        options.pollInterval = kTestPoll;
         thread_ = std::make_unique<TThreadFirmware>(options);
     }
     void TearDown() override { firmware_copy_testing::FailWritesAfter(-1); }
 
     void SetCardFolder(const std::string& folder) {
-        std::lock_guard<std::mutex> lock(card_mutex_);
-        card_folder_ = folder;
+        std::lock_guard<std::mutex> lock(cardMutex_);
+        cardFolder_ = folder;
     }
     // The next lists the thread offers.
     FirmwareLists NextLists() {
@@ -72,8 +72,8 @@ class ThreadFirmwareTest : public ::testing::Test {
 
     TempDir program_;
     TempDir card_;
-    std::mutex card_mutex_;
-    std::string card_folder_ = card_.path() + "/";
+    std::mutex cardMutex_;
+    std::string cardFolder_ = card_.Path() + "/";
     std::unique_ptr<TThreadFirmware> thread_;
 };
 
@@ -167,8 +167,8 @@ TEST_F(ThreadFirmwareTest, RemovalStopsTheListingAndReinsertionListsAgain) {
     EXPECT_FALSE(thread_->RequestRefresh());
 
     // Another card without firmware comes: listed again without a request.
-    TempDir other_card;
-    SetCardFolder(other_card.path());
+    TempDir otherCard;
+    SetCardFolder(otherCard.Path());
     thread_->FListingOn = true;
     lists = NextLists();
     EXPECT_TRUE(lists.CardNames.empty());
@@ -178,7 +178,7 @@ TEST_F(ThreadFirmwareTest, RemovalStopsTheListingAndReinsertionListsAgain) {
 
 TEST_F(ThreadFirmwareTest, EmptyFoldersGiveEmptyLists) {
     TempDir empty;
-    SetCardFolder(empty.path());
+    SetCardFolder(empty.Path());
     std::filesystem::remove(program_.Join("zopt-h264_v115.fw"));
     std::filesystem::remove(program_.Join("zopt-h264_v120.fw"));
     const FirmwareLists lists = Arrive();
@@ -192,9 +192,9 @@ TEST_F(ThreadFirmwareTest, EmptyFoldersGiveEmptyLists) {
 
 TEST_F(ThreadFirmwareTest, EndsPromptlyWhileWaiting) {
     TThreadFirmware::Options options;
-    options.program_folder = program_.path();
-    options.card_folder = [] { return std::string(); };
-    options.poll_interval = 10s;
+    options.programFolder = program_.Path();
+    options.cardFolder = [] { return std::string(); };
+    options.pollInterval = 10s;
     auto slow = std::make_unique<TThreadFirmware>(options);
     const auto start = std::chrono::steady_clock::now();
     slow.reset();

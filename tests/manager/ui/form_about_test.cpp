@@ -13,7 +13,7 @@ namespace {
 struct AboutSeen {
     QString title;
     QStringList lines;
-    bool closed_by_click = false;
+    bool closedByClick = false;
 };
 
 class FormAboutTest : public ManagerWindowTest {
@@ -34,8 +34,8 @@ class FormAboutTest : public ManagerWindowTest {
                 at = widget->rect().center();
             }
             QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-            seen.closed_by_click = !FormAbout->isVisible();
-            if (!seen.closed_by_click) FormAbout->reject();
+            seen.closedByClick = !FormAbout->isVisible();
+            if (!seen.closedByClick) FormAbout->reject();
         });
         QTest::mouseClick(Find<QToolButton>("SpeedButtonInfo"), Qt::LeftButton);
         return seen;
@@ -63,7 +63,7 @@ TEST_F(FormAboutTest, AClickOnAnyLabelOrAnEmptySpotCloses) {
     CreateShownForms();
     EXPECT_EQ(FormAbout->size(), QSize(316, 86));
     for (const char* target : {"", "Label1", "Label2", "Label3", "Label4"}) {
-        EXPECT_TRUE(OpenAndClick(target).closed_by_click) << "click on '" << target << "'";
+        EXPECT_TRUE(OpenAndClick(target).closedByClick) << "click on '" << target << "'";
     }
 }
 

@@ -48,15 +48,15 @@ class FormFileTestingTest : public ::testing::Test {
     void HoldTheTest() {
         mp4_test_testing::SetPollHook([this] {
             started_ = true;
-            while (!release_ && !thread_cancelled()) std::this_thread::sleep_for(1ms);
+            while (!release_ && !ThreadCancelled()) std::this_thread::sleep_for(1ms);
         });
     }
-    bool thread_cancelled() const { return cancel_clicked_; }
+    bool ThreadCancelled() const { return cancelClicked_; }
     QPushButton* CancelButton() const {
         return form_->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
     }
     // Runs |step| inside the window's modal loop once |ready| holds.
-    void WhenInside(std::function<bool()> ready, std::function<void()> step) {
+    void WhenInside(const std::function<bool()>& ready, const std::function<void()>& step) {
         auto* poll = new QTimer(form_.get());
         poll->setInterval(2);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll, ready, step] {
@@ -75,7 +75,7 @@ class FormFileTestingTest : public ::testing::Test {
     std::unique_ptr<TFormFileTesting> form_;
     std::atomic<bool> started_{false};
     std::atomic<bool> release_{false};
-    std::atomic<bool> cancel_clicked_{false};
+    std::atomic<bool> cancelClicked_{false};
 };
 
 TEST_F(FormFileTestingTest, ResultsOfTheTestComeBackThroughTheWindow) {
@@ -106,7 +106,7 @@ TEST_F(FormFileTestingTest, CancelDuringTheTestAndEscapeIgnored) {
                    EXPECT_EQ(form_->findChild<QProgressBar*>("ProgressBar")->maximum(),
                              kFileTestProgressRange);
                    QTest::mouseClick(CancelButton(), Qt::LeftButton);
-                   cancel_clicked_ = true;
+                   cancelClicked_ = true;
                });
     EXPECT_EQ(form_->RunTest(QString::fromStdString(file_)), Mp4TestResult::kCancelled);
     // The next test starts clear.

@@ -35,12 +35,12 @@ enum : uint32_t {
     kRecordCount
 };
 
-RecordInfo Record(uint8_t flags, uint64_t length_ms) {
+RecordInfo Record(uint8_t flags, uint64_t lengthMs) {
     RecordInfo r;
     r.Id = 1;
     r.Date = {5, 3, 9, 0};
     r.Time = {2, 7, 14, 0};
-    r.LengthMs = length_ms;
+    r.LengthMs = lengthMs;
     r.Width = 640;
     r.Height = 480;
     r.VideoBitrate = 512000;

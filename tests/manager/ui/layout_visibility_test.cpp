@@ -22,7 +22,7 @@ bool Shown(QWidget* object) {
 }
 
 bool RowShowsFor(const LayoutRow& row, int flag) {
-    return row.flag == flag || row.second_flag == flag;
+    return row.flag == flag || row.secondFlag == flag;
 }
 
 void SetOnly(int flag) {
@@ -57,7 +57,7 @@ TEST_F(LayoutVisibilityTest, TableHasEveryFlagOnceAndTheTwoSharedRows) {
     int shared = 0;
     for (const LayoutRow& row : LayoutRows()) {
         flags.insert(row.flag);
-        if (row.second_flag != kNoFlag) ++shared;
+        if (row.secondFlag != kNoFlag) ++shared;
     }
     for (int i = 0; i < kCfgFlagCount; ++i) {
         EXPECT_EQ(flags.count(i), i == 19 || i == 32 ? 2u : 1u) << "flag " << i;

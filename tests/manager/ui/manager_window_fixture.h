@@ -24,7 +24,7 @@ namespace zopt::test {
 class ManagerWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::make_unique<ScopedCurrentFolder>(dir_.path());
+        folder_ = std::make_unique<ScopedCurrentFolder>(dir_.Path());
         LangResetForTests();
         StringCodeResetForTests();
         CfgResetStoreForTests();

@@ -50,6 +50,7 @@ class RecordListTest : public testing::Test {
     // The record indexes of the rows, top to bottom.
     std::vector<int32_t> Order() const {
         std::vector<int32_t> order;
+        order.reserve(list_.topLevelItemCount());
         for (int i = 0; i < list_.topLevelItemCount(); ++i)
             order.push_back(RowRecordIndex(list_.topLevelItem(i)));
         return order;

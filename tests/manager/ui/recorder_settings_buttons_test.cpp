@@ -30,7 +30,7 @@ class RecorderSettingsButtonsTest : public ManagerWindowTest {
     // A configuration file whose video source is `source`; the store is back at its defaults.
     std::string ConfigFile(int source) {
         SetVideoSource(source);
-        const std::string path = dir_.Join("read.cfg");
+        std::string path = dir_.Join("read.cfg");
         EXPECT_TRUE(CfgSaveToFile(path));
         CfgResetDefaults();
         return path;
@@ -60,8 +60,8 @@ TEST_F(RecorderSettingsButtonsTest, ReadTakesTheFileAndItsVideoSource) {
     EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_EQ(CfgGetItem(Item::kVsource), kVideoInput);
     EXPECT_EQ(SdiAppFormTestAccess::VideoSource(SDIAppForm), kVideoInput);
-    ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
-    const FileDialogSpec& spec = dialogs_.file_dialogs[0];
+    ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
+    const FileDialogSpec& spec = dialogs_.fileDialogs[0];
     EXPECT_EQ(spec.name, QStringLiteral("OpenDialog1"));
     EXPECT_EQ(spec.filters.front(), QStringLiteral("Configuration data (*.cfg)"));
 }
@@ -84,7 +84,7 @@ TEST_F(RecorderSettingsButtonsTest, ACancelledDialogChangesNothing) {
     Click("ButtonCfgSave");
     EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_EQ(CfgGetItem(Item::kVsource), kVideoInput);
-    EXPECT_EQ(dialogs_.file_dialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.fileDialogs.size(), 2u);
 }
 
 TEST_F(RecorderSettingsButtonsTest, SaveWritesTheFileOrSaysWhyNot) {
@@ -94,8 +94,8 @@ TEST_F(RecorderSettingsButtonsTest, SaveWritesTheFileOrSaysWhyNot) {
     Click("ButtonCfgSave");
     EXPECT_TRUE(dialogs_.boxes.empty());
     ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
-    EXPECT_EQ(dialogs_.file_dialogs.back().name, QStringLiteral("SaveDialog1"));
-    EXPECT_EQ(dialogs_.file_dialogs.back().default_suffix, QStringLiteral("cfg"));
+    EXPECT_EQ(dialogs_.fileDialogs.back().name, QStringLiteral("SaveDialog1"));
+    EXPECT_EQ(dialogs_.fileDialogs.back().defaultSuffix, QStringLiteral("cfg"));
     CfgResetDefaults();
     ASSERT_TRUE(CfgLoadFromFile(path));
     EXPECT_EQ(CfgGetItem(Item::kVsource), kVideoInput);

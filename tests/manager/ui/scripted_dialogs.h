@@ -28,14 +28,14 @@ class ScriptedDialogs : public DialogSeam {
     // Names of the next file dialogs; an empty string, or none queued, is a cancel.
     std::deque<QString> files;
     // The specs the file dialogs were opened with.
-    std::vector<FileDialogSpec> file_dialogs;
+    std::vector<FileDialogSpec> fileDialogs;
     // Run inside each box, as the box's nested event loop would run events.
-    std::function<void()> inside_box;
+    std::function<void()> insideBox;
 
     int MsgBox(QWidget* owner, const QString& text, int flags) override {
         boxes.push_back(
             {owner != nullptr ? owner->window()->windowTitle() : QString(), text, flags});
-        if (inside_box) inside_box();
+        if (insideBox) insideBox();
         if ((flags & 0x0F) != kMbYesNo) return kIdOk;
         if (answers.empty()) return kIdNo;
         const int answer = answers.front();
@@ -54,7 +54,7 @@ class ScriptedDialogs : public DialogSeam {
 
   private:
     bool Answer(const FileDialogSpec& spec, QString* chosen) {
-        file_dialogs.push_back(spec);
+        fileDialogs.push_back(spec);
         if (files.empty()) return false;
         const QString name = files.front();
         files.pop_front();

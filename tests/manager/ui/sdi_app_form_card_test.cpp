@@ -37,8 +37,8 @@ class FakeCardVolumes : public platform::CardVolumes {
     FakeCardVolumes() { SetCardVolumes(this); }
     ~FakeCardVolumes() override { SetCardVolumes(nullptr); }
 
-    platform::CardPresence IsDriveReady(int card_drive, const std::string& folder) override {
-        platform::CardPresence presence = platform::IsDriveReady(card_drive, folder);
+    platform::CardPresence IsDriveReady(int cardDrive, const std::string& folder) override {
+        platform::CardPresence presence = platform::IsDriveReady(cardDrive, folder);
         if (presence.ready && device) presence.device = *device;
         return presence;
     }
@@ -74,7 +74,7 @@ class CardWindowTest : public ManagerWindowTest {
         ini_->SetFileMask("%D_%T");
         ini_->AutoScan = true;
         // The deletion's temporary copies go to the test's own folder.
-        worker_ = std::make_unique<TSecondThread>(false, dir_.path());
+        worker_ = std::make_unique<TSecondThread>(false, dir_.Path());
         form_ = CreateForms();
         form_->SetWorker(worker_.get());
         // The tests give the ticks themselves.
@@ -119,6 +119,7 @@ class CardWindowTest : public ManagerWindowTest {
     }
     std::vector<int32_t> Rows() const {
         std::vector<int32_t> rows;
+        rows.reserve(list_->topLevelItemCount());
         for (int i = 0; i < list_->topLevelItemCount(); ++i)
             rows.push_back(RowRecordIndex(list_->topLevelItem(i)));
         return rows;
@@ -308,7 +309,7 @@ TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
     WriteCard(3);
     Arrive(3);
     // Copies of an earlier failed deletion lie in the current folder.
-    WriteFile(CardFileName(dir_.path(), 0), "copy of an earlier deletion");
+    WriteFile(CardFileName(dir_.Path(), 0), "copy of an earlier deletion");
     TickRecords({0});
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
@@ -342,8 +343,8 @@ TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
     EXPECT_EQ(box.flags, kMbError);
     EXPECT_TRUE(box.text.contains("Writing the kept recordings back to the card failed"))
         << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(QString::fromStdString(dir_.path()))) << box.text.toStdString();
-    EXPECT_TRUE(Exists(CardFileName(dir_.path(), 0))) << "the copies are where the box says";
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(dir_.Path()))) << box.text.toStdString();
+    EXPECT_TRUE(Exists(CardFileName(dir_.Path(), 0))) << "the copies are where the box says";
     // The rescan shows what the card holds now.
     EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Records found: "); }));
 }
@@ -400,10 +401,10 @@ TEST_F(CardWindowTest, FormatCommands) {
         bool root;
         int answer;
         platform::FormatOutcome outcome;
-        bool fat32_after;
+        bool fat32After;
         std::vector<std::string> boxes;  // after the question
         bool formats;
-        bool list_kept;
+        bool listKept;
     };
     const Case cases[] = {
         {"not the root of its file system",
@@ -463,7 +464,7 @@ TEST_F(CardWindowTest, FormatCommands) {
         ASSERT_EQ(list_->topLevelItemCount(), 1);
         ini_->CardIsRoot = c.root;
         volumes_.format = c.outcome;
-        volumes_.fat32 = c.fat32_after;
+        volumes_.fat32 = c.fat32After;
         volumes_.formatted.clear();
         dialogs_.boxes.clear();
         dialogs_.answers = {c.answer};
@@ -476,7 +477,7 @@ TEST_F(CardWindowTest, FormatCommands) {
         }
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(volumes_.formatted.size(), c.formats ? 1u : 0u);
-        EXPECT_EQ(list_->topLevelItemCount(), c.list_kept ? 1 : 0);
+        EXPECT_EQ(list_->topLevelItemCount(), c.listKept ? 1 : 0);
     }
 }
 

@@ -121,20 +121,20 @@ TEST_F(FrameTest, WindowHasItsTitleFixedSizeAndPages) {
     EXPECT_EQ(form->size(), QSize(892, 522));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
 
-    auto* main_pages = Find<QTabWidget>("PageControl1");
-    const char* main_names[] = {"TabSheet1", "TabSheet2", "TabSheet5", "TabSheet6"};
-    ASSERT_EQ(main_pages->count(), 4);
+    auto* mainPages = Find<QTabWidget>("PageControl1");
+    const char* mainNames[] = {"TabSheet1", "TabSheet2", "TabSheet5", "TabSheet6"};
+    ASSERT_EQ(mainPages->count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(main_pages->widget(i)->objectName(), QString::fromLatin1(main_names[i]));
+        EXPECT_EQ(mainPages->widget(i)->objectName(), QString::fromLatin1(mainNames[i]));
     }
-    auto* setup_pages = Find<QTabWidget>("PageControlRecorderSetup");
-    const char* setup_names[] = {"TabSheetRecord", "TabSheetAutostart", "TabSheetVideo",
-                                 "TabSheetAudio",  "TabSheetTime",      "TabSheetAdapter",
-                                 "TabSheetMisc"};
-    ASSERT_EQ(setup_pages->count(), 7);
+    auto* setupPages = Find<QTabWidget>("PageControlRecorderSetup");
+    const char* setupNames[] = {"TabSheetRecord", "TabSheetAutostart", "TabSheetVideo",
+                                "TabSheetAudio",  "TabSheetTime",      "TabSheetAdapter",
+                                "TabSheetMisc"};
+    ASSERT_EQ(setupPages->count(), 7);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(setup_pages->widget(i)->objectName(), QString::fromLatin1(setup_names[i]));
-        EXPECT_EQ(setup_pages->widget(i)->property("Tag").toInt(), i) << setup_names[i];
+        EXPECT_EQ(setupPages->widget(i)->objectName(), QString::fromLatin1(setupNames[i]));
+        EXPECT_EQ(setupPages->widget(i)->property("Tag").toInt(), i) << setupNames[i];
     }
 
     EXPECT_EQ(Find<QWidget>("ImageCfg")->size(), QSize(429, 277));
@@ -189,10 +189,10 @@ TEST_F(FrameTest, StartStateOfButtonsTimersAndProgress) {
     EXPECT_TRUE(Find<QProgressBar>("ProgressBar")->isHidden());
 
     auto* common = Find<QTimer>("TimerCommon");
-    auto* check_drive = Find<QTimer>("TimerCheckDrive");
+    auto* checkDrive = Find<QTimer>("TimerCheckDrive");
     EXPECT_FALSE(common->isActive());
-    EXPECT_TRUE(check_drive->isActive());
-    EXPECT_EQ(check_drive->interval(), 500);
+    EXPECT_TRUE(checkDrive->isActive());
+    EXPECT_EQ(checkDrive->interval(), 500);
 }
 
 TEST_F(FrameTest, EightFormsExistWithTheirNamesAndTheMainWindowFirst) {

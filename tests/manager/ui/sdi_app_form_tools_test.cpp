@@ -52,8 +52,8 @@ class FirmwareTabTest : public test::ManagerWindowTest {
         test::WriteFile(card_ + "/zopt-h264_v110.fw", "ten");
         Ini->SetInPath(card_);
         TThreadFirmware::Options options;
-        options.program_folder = dir_.path();
-        options.poll_interval = 5ms;
+        options.programFolder = dir_.Path();
+        options.pollInterval = 5ms;
         thread_ = std::make_unique<TThreadFirmware>(options);
         ThreadFirmware = thread_.get();
         form_ = CreateShownForms();
@@ -201,7 +201,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
                                           std::string(ZOPT_BINARY_DIR) + "/test-cache", &error))
             << error;
         TIni ini(converted_->Join("settings.ini"));
-        ini.SetOutPath(converted_->path());
+        ini.SetOutPath(converted_->Path());
         Ini = &ini;
         JobControl job;
         ScanRecords(card + "/", job);
@@ -211,7 +211,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
         Ini = nullptr;
         ResetRecordTable();
         ASSERT_TRUE(converted);
-        for (const auto& entry : std::filesystem::directory_iterator(converted_->path()))
+        for (const auto& entry : std::filesystem::directory_iterator(converted_->Path()))
             if (entry.path().extension() == ".mp4") converted_file_ = entry.path().string();
         ASSERT_FALSE(converted_file_.empty());
     }
@@ -221,7 +221,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
         ManagerWindowTest::SetUp();
         thread_ = std::make_unique<TThreadFileTesting>(5ms);
         ThreadFileTesting = thread_.get();
-        Ini->SetOutPath(converted_->path());
+        Ini->SetOutPath(converted_->Path());
         form_ = CreateShownForms();
     }
     void TearDown() override {
@@ -296,9 +296,9 @@ TEST_F(UtilitiesTabTest, BrowseOpensInTheOutputFolderAndKeepsTheTextOnCancel) {
     dialogs_.files = {QString::fromStdString(converted_file_), ""};
     QTest::mouseClick(Find<QPushButton>("ButtonFileName"), Qt::LeftButton);
     EXPECT_EQ(Find<QLineEdit>("EditFileName")->text().toStdString(), converted_file_);
-    ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
-    EXPECT_EQ(dialogs_.file_dialogs[0].directory.toStdString(), converted_->path() + "/");
-    EXPECT_EQ(dialogs_.file_dialogs[0].name, "OpenDialogFileTesting");
+    ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs_.fileDialogs[0].directory.toStdString(), converted_->Path() + "/");
+    EXPECT_EQ(dialogs_.fileDialogs[0].name, "OpenDialogFileTesting");
     QTest::mouseClick(Find<QPushButton>("ButtonFileName"), Qt::LeftButton);
     EXPECT_EQ(Find<QLineEdit>("EditFileName")->text().toStdString(), converted_file_);
 }

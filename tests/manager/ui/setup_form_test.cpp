@@ -208,8 +208,8 @@ TEST_F(SetupFormTest, TheBrowserFillsAnEditAndStoresNothingUntilOk) {
     Open();
     Click("InFolderButton");
     EXPECT_EQ(Edit("InFolderEdit")->text(), "/media/card");
-    ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
-    EXPECT_EQ(dialogs_.file_dialogs[0].title, "Select folder");
+    ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs_.fileDialogs[0].title, "Select folder");
     EXPECT_EQ(Ini->InPath(), "");
     SetText("OutFolderEdit", "/kept");
     Click("OutFolderButton");  // cancelled

@@ -58,7 +58,7 @@ class WindowJobsTest : public ManagerWindowTest {
     }
     // The forms with a worker, suspended when asked, and the card present.
     void Start(bool suspended = false) {
-        worker_ = std::make_unique<TSecondThread>(suspended, dir_.path());
+        worker_ = std::make_unique<TSecondThread>(suspended, dir_.Path());
         CreateShownForms();
         SDIAppForm->SetWorker(worker_.get());
         // As the card's arrival leaves them.
@@ -268,15 +268,15 @@ TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
     Start(/*suspended=*/true);
     Click("ButtonScan");
     worker_->CancelScan();  // the worker has "ended" the scan
-    bool scanning_inside_box = false;
-    dialogs_.inside_box = [&] {
+    bool scanningInsideBox = false;
+    dialogs_.insideBox = [&] {
         SdiAppFormTestAccess::TimerCommonTimer(SDIAppForm);
         QTest::qWait(100);
-        scanning_inside_box = SdiAppFormTestAccess::Scanning(SDIAppForm);
+        scanningInsideBox = SdiAppFormTestAccess::Scanning(SDIAppForm);
     };
     SDIAppForm->MsgBox(QStringLiteral("question"), kMbQuestion);
-    dialogs_.inside_box = nullptr;
-    EXPECT_TRUE(scanning_inside_box);
+    dialogs_.insideBox = nullptr;
+    EXPECT_TRUE(scanningInsideBox);
     EXPECT_TRUE(WaitForJobEnd());
     EXPECT_EQ(Status(), QStringLiteral("Records found: 0"));
 }
@@ -298,15 +298,15 @@ TEST_F(WindowJobsTest, TheFilterDialogRefillsTheListHoweverItCloses) {
         SDIAppForm->UpdateView();
         ASSERT_EQ(List()->topLevelItemCount(), 2);
         List()->topLevelItem(1)->setCheckState(kCheckColumn, Qt::Checked);
-        bool modal_inside = false;
+        bool modalInside = false;
         QTimer::singleShot(0, [&] {
-            modal_inside = SdiAppFormTestAccess::InModal(SDIAppForm);
+            modalInside = SdiAppFormTestAccess::InModal(SDIAppForm);
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             accept ? dialog->accept() : dialog->reject();
         });
         Click("ButtonFiltering");
-        EXPECT_TRUE(modal_inside);
+        EXPECT_TRUE(modalInside);
         EXPECT_FALSE(RowTicked(List()->topLevelItem(1))) << "closed by " << accept;
     }
 }

@@ -88,13 +88,13 @@ class WindowTextsTest : public ManagerWindowTest {
             EXPECT_EQ(Find<QLabel>(c.name)->text(), TextOf(c.text)) << when << " " << c.name;
             EXPECT_TRUE(Find<QLabel>(c.name)->isEnabled()) << c.name;
         }
-        auto* main_pages = Find<QTabWidget>("PageControl1");
+        auto* mainPages = Find<QTabWidget>("PageControl1");
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(main_pages->tabText(i), TextOf(kMainPages[i])) << when << " page " << i;
+            EXPECT_EQ(mainPages->tabText(i), TextOf(kMainPages[i])) << when << " page " << i;
         }
-        auto* setup_pages = Find<QTabWidget>("PageControlRecorderSetup");
+        auto* setupPages = Find<QTabWidget>("PageControlRecorderSetup");
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(setup_pages->tabText(i), TextOf(kSetupPages[i])) << when << " page " << i;
+            EXPECT_EQ(setupPages->tabText(i), TextOf(kSetupPages[i])) << when << " page " << i;
         }
         const QTreeWidgetItem* header = Find<QTreeWidget>("ListViewRecord")->headerItem();
         for (int i = 0; i < 9; ++i) {

@@ -17,11 +17,11 @@ const QString kServiceName = QStringLiteral("org.freedesktop.UDisks2");
 
 // Waits until the service name is owned (or no longer owned) on the bus, up to 15 s.
 bool WaitForName(const std::string& address, bool owned, QProcess* owner) {
-    const QString connection_name = QStringLiteral("zopt-test-name-watch");
+    const QString connectionName = QStringLiteral("zopt-test-name-watch");
     bool reached = false;
     {
         QDBusConnection bus =
-            QDBusConnection::connectToBus(QString::fromStdString(address), connection_name);
+            QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
         QElapsedTimer clock;
         clock.start();
         while (bus.isConnected() && clock.elapsed() < 15000) {
@@ -37,20 +37,20 @@ bool WaitForName(const std::string& address, bool owned, QProcess* owner) {
             }
         }
     }
-    QDBusConnection::disconnectFromBus(connection_name);
+    QDBusConnection::disconnectFromBus(connectionName);
     return reached;
 }
 
 QJsonObject ToJson(const MockDevice& d) {
     QJsonObject o;
     o["name"] = QString::fromStdString(d.name);
-    o["device_number"] = static_cast<qint64>(d.device_number);
-    o["id_type"] = QString::fromStdString(d.id_type);
-    o["id_version"] = QString::fromStdString(d.id_version);
-    o["id_label"] = QString::fromStdString(d.id_label);
-    o["hint_system"] = d.hint_system;
+    o["device_number"] = static_cast<qint64>(d.deviceNumber);
+    o["id_type"] = QString::fromStdString(d.idType);
+    o["id_version"] = QString::fromStdString(d.idVersion);
+    o["id_label"] = QString::fromStdString(d.idLabel);
+    o["hint_system"] = d.hintSystem;
     o["removable"] = d.removable;
-    o["media_removable"] = d.media_removable;
+    o["media_removable"] = d.mediaRemovable;
     o["filesystem"] = d.filesystem;
     return o;
 }
@@ -98,16 +98,16 @@ PrivateBus::~PrivateBus() {
 
 MockUdisks::MockUdisks(const PrivateBus& bus, const std::vector<MockDevice>& devices,
                        const MockBehaviour& behaviour)
-    : bus_address_(bus.address()) {
-    if (bus_address_.empty()) {
-        error_ = "no private bus: " + bus.error();
+    : busAddress_(bus.Address()) {
+    if (busAddress_.empty()) {
+        error_ = "no private bus: " + bus.Error();
         return;
     }
     QJsonObject parameters;
     parameters["record"] = QString::fromStdString(dir_.Join("calls"));
-    QJsonArray device_list;
-    for (const auto& d : devices) device_list.append(ToJson(d));
-    parameters["devices"] = device_list;
+    QJsonArray deviceList;
+    for (const auto& d : devices) deviceList.append(ToJson(d));
+    parameters["devices"] = deviceList;
     QJsonObject errors;
     for (const auto& [method, name] : behaviour.errors) {
         errors[QString::fromStdString(method)] = QString::fromStdString(name);
@@ -121,7 +121,7 @@ MockUdisks::MockUdisks(const PrivateBus& bus, const std::vector<MockDevice>& dev
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QString::fromStdString(bus_address_));
+                       QString::fromStdString(busAddress_));
     service_.setProcessEnvironment(environment);
     service_.setProcessChannelMode(QProcess::MergedChannels);
     service_.start(Python(),
@@ -133,7 +133,7 @@ MockUdisks::MockUdisks(const PrivateBus& bus, const std::vector<MockDevice>& dev
         error_ = "python3 did not start: " + service_.errorString().toStdString();
         return;
     }
-    if (!WaitForName(bus_address_, true, &service_)) {
+    if (!WaitForName(busAddress_, true, &service_)) {
         std::string output = service_.readAll().toStdString();
         error_ = output.find("No module named") != std::string::npos
                      ? "python3-dbusmock is missing (install it): " + output
@@ -150,7 +150,7 @@ MockUdisks::~MockUdisks() {
         }
     }
     // The next test's service must not find the name still taken.
-    if (!bus_address_.empty()) WaitForName(bus_address_, false, nullptr);
+    if (!busAddress_.empty()) WaitForName(busAddress_, false, nullptr);
 }
 
 std::vector<std::string> MockUdisks::Calls() const {

@@ -18,8 +18,8 @@ class PrivateBus {
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
     // Empty when the bus did not start; error() says why.
-    const std::string& address() const { return address_; }
-    const std::string& error() const { return error_; }
+    const std::string& Address() const { return address_; }
+    const std::string& Error() const { return error_; }
 
   private:
     QProcess daemon_;
@@ -29,13 +29,13 @@ class PrivateBus {
 
 struct MockDevice {
     std::string name = "sdx1";
-    uint64_t device_number = 0;
-    std::string id_type = "vfat";
-    std::string id_version = "FAT32";
-    std::string id_label = "CARD";
-    bool hint_system = false;
+    uint64_t deviceNumber = 0;
+    std::string idType = "vfat";
+    std::string idVersion = "FAT32";
+    std::string idLabel = "CARD";
+    bool hintSystem = false;
     bool removable = true;
-    bool media_removable = true;
+    bool mediaRemovable = true;
     bool filesystem = true;
 };
 
@@ -52,13 +52,13 @@ class MockUdisks {
     MockUdisks(const MockUdisks&) = delete;
     MockUdisks& operator=(const MockUdisks&) = delete;
     // Empty when the service runs; else why not (dbusmock missing, ...).
-    const std::string& error() const { return error_; }
+    const std::string& Error() const { return error_; }
     // The calls that would have changed a device, in order: "Unmount sdx1",
     // "Format sdx1 vfat label=CARD tear-down=false", ...
     std::vector<std::string> Calls() const;
 
   private:
-    std::string bus_address_;
+    std::string busAddress_;
     TempDir dir_;
     QProcess service_;
     std::string error_;

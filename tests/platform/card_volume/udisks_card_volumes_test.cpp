@@ -49,23 +49,23 @@ class UdisksCardVolumesTest : public testing::Test {
         delete bus_;
         bus_ = nullptr;
     }
-    void SetUp() override { ASSERT_FALSE(bus_->address().empty()) << bus_->error(); }
+    void SetUp() override { ASSERT_FALSE(bus_->Address().empty()) << bus_->Error(); }
 
     // The service knows only the devices given; a test folder's device gets the number of the
     // folder's real file system.
     std::unique_ptr<MockUdisks> StartService(const std::vector<MockDevice>& devices,
                                              const MockBehaviour& behaviour = {}) {
         auto service = std::make_unique<MockUdisks>(*bus_, devices, behaviour);
-        EXPECT_EQ(service->error(), "");
+        EXPECT_EQ(service->Error(), "");
         return service;
     }
-    UdisksCardVolumes Volumes(int change_timeout_ms = 10000) {
-        return UdisksCardVolumes(UdisksOptions{bus_->address(), 5000, change_timeout_ms});
+    UdisksCardVolumes Volumes(int changeTimeoutMs = 10000) {
+        return UdisksCardVolumes(UdisksOptions{bus_->Address(), 5000, changeTimeoutMs});
     }
 
     static PrivateBus* bus_;
     TempDir dir_;
-    const std::string card_ = MountPointOf(dir_.path());
+    const std::string card_ = MountPointOf(dir_.Path());
 };
 
 PrivateBus* UdisksCardVolumesTest::bus_ = nullptr;
@@ -73,10 +73,10 @@ PrivateBus* UdisksCardVolumesTest::bus_ = nullptr;
 TEST_F(UdisksCardVolumesTest, Fat32IsTheServicesTypeAndVersionOfTheFoldersDevice) {
     struct Case {
         const char* what;
-        const char* id_type;
-        const char* id_version;
-        bool other_device;
-        int card_drive;
+        const char* idType;
+        const char* idVersion;
+        bool otherDevice;
+        int cardDrive;
         bool want;
     };
     const Case cases[] = {
@@ -90,20 +90,20 @@ TEST_F(UdisksCardVolumesTest, Fat32IsTheServicesTypeAndVersionOfTheFoldersDevice
     };
     for (const auto& c : cases) {
         MockDevice device;
-        device.device_number = DeviceOf(dir_.path()) + (c.other_device ? 1 : 0);
-        device.id_type = c.id_type;
-        device.id_version = c.id_version;
+        device.deviceNumber = DeviceOf(dir_.Path()) + (c.otherDevice ? 1 : 0);
+        device.idType = c.idType;
+        device.idVersion = c.idVersion;
         auto service = StartService({device});
-        EXPECT_EQ(Volumes().IsFat32Drive(c.card_drive, dir_.path()), c.want) << c.what;
+        EXPECT_EQ(Volumes().IsFat32Drive(c.cardDrive, dir_.Path()), c.want) << c.what;
     }
 }
 
 TEST_F(UdisksCardVolumesTest, WithoutTheServiceTheKernelsTypeDecides) {
     // No service on the private bus, and no bus at all: the test folder is not on FAT.
-    EXPECT_FALSE(Volumes().IsFat32Drive(0, dir_.path()));
-    UdisksCardVolumes no_bus(UdisksOptions{"unix:path=" + dir_.Join("no-bus")});
-    EXPECT_FALSE(no_bus.IsFat32Drive(0, dir_.path()));
-    FormatOutcome formatted = no_bus.FormatDrive(0, card_);
+    EXPECT_FALSE(Volumes().IsFat32Drive(0, dir_.Path()));
+    UdisksCardVolumes noBus(UdisksOptions{"unix:path=" + dir_.Join("no-bus")});
+    EXPECT_FALSE(noBus.IsFat32Drive(0, dir_.Path()));
+    FormatOutcome formatted = noBus.FormatDrive(0, card_);
     EXPECT_EQ(formatted.result, FormatResult::kFailed);
     EXPECT_NE(formatted.reason, "");
 }
@@ -112,7 +112,7 @@ TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain
     struct Case {
         const char* what;
         bool removable;
-        bool media_removable;
+        bool mediaRemovable;
     };
     const Case cases[] = {
         {"card reader slot", false, true},
@@ -120,11 +120,11 @@ TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain
     };
     for (const auto& c : cases) {
         MockDevice device;
-        device.device_number = DeviceOf(card_);
-        device.id_label = "REC 01";
-        device.id_version = "FAT16";
+        device.deviceNumber = DeviceOf(card_);
+        device.idLabel = "REC 01";
+        device.idVersion = "FAT16";
         device.removable = c.removable;
-        device.media_removable = c.media_removable;
+        device.mediaRemovable = c.mediaRemovable;
         auto service = StartService({device});
         FormatOutcome outcome = Volumes().FormatDrive(0, card_);
         EXPECT_EQ(outcome.result, FormatResult::kFormatted) << c.what << ": " << outcome.reason;
@@ -139,16 +139,16 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
     struct Case {
         const char* what;
         MockDevice device;
-        int card_drive;
+        int cardDrive;
         bool subfolder;
         FormatResult want;
     };
     MockDevice fixed;
-    fixed.removable = fixed.media_removable = false;
+    fixed.removable = fixed.mediaRemovable = false;
     MockDevice system;
-    system.hint_system = true;
+    system.hintSystem = true;
     MockDevice other;
-    other.device_number = 1;
+    other.deviceNumber = 1;
     MockDevice unmounted;
     unmounted.filesystem = false;
     MockDevice card;
@@ -162,10 +162,10 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
     };
     for (const auto& c : cases) {
         MockDevice device = c.device;
-        if (device.device_number == 0) device.device_number = DeviceOf(card_);
+        if (device.deviceNumber == 0) device.deviceNumber = DeviceOf(card_);
         auto service = StartService({device});
-        std::string folder = c.subfolder ? dir_.path() : card_;
-        FormatOutcome outcome = Volumes().FormatDrive(c.card_drive, folder);
+        std::string folder = c.subfolder ? dir_.Path() : card_;
+        FormatOutcome outcome = Volumes().FormatDrive(c.cardDrive, folder);
         EXPECT_EQ(outcome.result, c.want) << c.what;
         EXPECT_NE(outcome.reason, "") << c.what;
         EXPECT_THAT(service->Calls(), IsEmpty()) << c.what;
@@ -210,7 +210,7 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
     };
     for (const auto& c : cases) {
         MockDevice device;
-        device.device_number = DeviceOf(card_);
+        device.deviceNumber = DeviceOf(card_);
         auto service = StartService({device}, c.behaviour);
         FormatOutcome outcome = Volumes(1000).FormatDrive(0, card_);
         EXPECT_EQ(outcome.result, c.want) << c.what;
