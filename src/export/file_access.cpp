@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "platform/file.h"
 
@@ -64,9 +63,7 @@ bool InWindow(uint64_t offset) {
 
 bool FileAccessOpen(const std::string& fileName) {
     if (state.file.IsOpen()) return false;
-    std::unique_ptr<unsigned char[]> window(
-        new (std::nothrow) unsigned char[kFileAccessWindowSize]);
-    if (!window) return false;
+    auto window = std::make_unique_for_overwrite<unsigned char[]>(kFileAccessWindowSize);
     // A named pipe or a folder is refused without waiting.
     platform::File file;
     uint64_t size = 0;

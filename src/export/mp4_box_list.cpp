@@ -1,7 +1,7 @@
 #include "export/mp4_box_list.h"
 
 #include <limits>
-#include <new>
+#include <memory>
 
 namespace zopt {
 namespace {
@@ -38,8 +38,7 @@ void Mp4BoxList::GrowOpenBoxes(uint32_t n) {
 
 bool Mp4BoxList::BoxListInit(uint32_t capacity) {
     BoxListFree();
-    entries_.reset(new (std::nothrow) Mp4Box[capacity == 0 ? 1 : capacity]);
-    if (!entries_) return false;
+    entries_ = std::make_unique<Mp4Box[]>(capacity == 0 ? 1 : capacity);
     capacity_ = capacity;
     return true;
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "export/file_access.h"
 #include "platform/crc32.h"
@@ -97,7 +96,7 @@ template <typename T>
 std::unique_ptr<T[]> Allocate(uint64_t count) {
     if (failAllocations) return nullptr;
     if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count ? count : 1)]);
+    return std::make_unique_for_overwrite<T[]>(static_cast<size_t>(count ? count : 1));
 }
 
 class Mp4Test {

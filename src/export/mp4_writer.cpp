@@ -4,7 +4,6 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "export/mp4_box_list.h"
@@ -163,24 +162,20 @@ bool Mp4Writer::AddFrame(Mp4Stream& s, const uint8_t* bytes, uint32_t length, ui
     if (s.chunks.size() >= s.chunkCapacity) return false;
     // A chunk's offsets are 32-bit, so its bytes stay below 4 GiB.
     if (s.pendingLength + length > std::numeric_limits<uint32_t>::max()) return false;
-    try {
-        MakeRoom(s.pending, 1);
-        if (s.direct) {
-            if (s.pending.empty()) {
-                s.chunkStart = boxes_.BoxListTotal();
-                s.gathered.clear();
-                s.written = 0;
-                s.writeFailed = false;
-            }
-            // After a failed write the chunk ends with the frames that landed whole; the failure
-            // shows at the flush.
-            s.gathered.reserve(kGatherLimit);
-            WriteDirect(s, bytes, length);
-        } else {
-            s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
+    MakeRoom(s.pending, 1);
+    if (s.direct) {
+        if (s.pending.empty()) {
+            s.chunkStart = boxes_.BoxListTotal();
+            s.gathered.clear();
+            s.written = 0;
+            s.writeFailed = false;
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+        // After a failed write the chunk ends with the frames that landed whole; the failure
+        // shows at the flush.
+        s.gathered.reserve(kGatherLimit);
+        WriteDirect(s, bytes, length);
+    } else {
+        s.pendingBytes.insert(s.pendingBytes.end(), bytes, bytes + length);
     }
     s.pending.push_back({static_cast<uint32_t>(s.pendingLength), length, timestamp});
     s.pendingLength += length;
@@ -206,23 +201,19 @@ bool Mp4Writer::FlushStream(Mp4Stream& s) {
     // Only frames that reached the file whole enter the index, so the sample sizes, the chunk's
     // frame count and the media data size agree even after a failed write.
     uint32_t frames = 0;
-    try {
-        MakeRoom(s.samples, s.pending.size());
-        MakeRoom(s.chunks, 1);
-        for (const Mp4Sample& f : s.pending) {
-            if (uint64_t{f.offset} + f.length > written) break;
-            uint32_t offset = boxes_.BoxListTotal();
-            if (!boxes_.GrowLastBox(f.length)) {
-                ok = false;
-                break;
-            }
-            s.samples.push_back({offset, f.length, f.timestamp});
-            ++frames;
+    MakeRoom(s.samples, s.pending.size());
+    MakeRoom(s.chunks, 1);
+    for (const Mp4Sample& f : s.pending) {
+        if (uint64_t{f.offset} + f.length > written) break;
+        uint32_t offset = boxes_.BoxListTotal();
+        if (!boxes_.GrowLastBox(f.length)) {
+            ok = false;
+            break;
         }
-        if (frames > 0) s.chunks.push_back({chunkOffset, frames});
-    } catch (const std::bad_alloc&) {
-        ok = false;
+        s.samples.push_back({offset, f.length, f.timestamp});
+        ++frames;
     }
+    if (frames > 0) s.chunks.push_back({chunkOffset, frames});
     s.pending.clear();
     s.pendingBytes.clear();
     s.pendingLength = 0;
@@ -463,35 +454,25 @@ bool Mp4Writer::FlushChunks() {
 
 bool Mp4Writer::Mp4WriteHeaders() {
     if (!file_.IsOpen()) return false;
-    bool built;
-    try {
-        built = BuildMoov();
-    } catch (const std::bad_alloc&) {
-        built = false;
-    }
-    if (!built) return false;
+    if (!BuildMoov()) return false;
     // Consecutive headers and payloads are gathered into one write; the media data already in the
     // file behind the mdat header is stepped over.
     std::vector<uint8_t> gathered;
     uint64_t offset = 0;
-    try {
-        for (uint32_t i = 0; i < boxes_.BoxListCount(); ++i) {
-            const uint8_t* header;
-            const uint8_t* data;
-            uint32_t headerLength, length;
-            boxes_.BoxListGet(i, &header, &headerLength, &data, &length);
-            gathered.insert(gathered.end(), header, header + headerLength);
-            if (length == 0) continue;
-            if (data) {
-                gathered.insert(gathered.end(), data, data + length);
-                continue;
-            }
-            if (!WriteAll(gathered, &offset)) return false;
-            gathered.clear();
-            offset += length;
+    for (uint32_t i = 0; i < boxes_.BoxListCount(); ++i) {
+        const uint8_t* header;
+        const uint8_t* data;
+        uint32_t headerLength, length;
+        boxes_.BoxListGet(i, &header, &headerLength, &data, &length);
+        gathered.insert(gathered.end(), header, header + headerLength);
+        if (length == 0) continue;
+        if (data) {
+            gathered.insert(gathered.end(), data, data + length);
+            continue;
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+        if (!WriteAll(gathered, &offset)) return false;
+        gathered.clear();
+        offset += length;
     }
     return WriteAll(gathered, &offset);
 }

@@ -1,14 +1,13 @@
 #include "recordings/box_queue.h"
 
-#include <new>
+#include <memory>
 
 namespace zopt {
 
 bool BoxQueue::BoxQueueInit(uint32_t capacity) {
     BoxQueueFree();
     if (capacity == 0) return false;
-    entries_.reset(new (std::nothrow) QueuedBox[capacity]);
-    if (!entries_) return false;
+    entries_ = std::make_unique<QueuedBox[]>(capacity);
     capacity_ = capacity;
     return true;
 }

@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -375,8 +374,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
     if (uint64_t{fs.f_bavail} * fs.f_frsize < setBytes) return DeleteResult::kNoSpace;
 
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBufferBytes]);
-    if (!buffer) return DeleteResult::kCopyFailed;
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
     job.SetProgress(0, setBytes / kBlockSize + kept);
     Progress progress{job};
 

@@ -1,6 +1,6 @@
 #include "recordings/record_converter.h"
 
-#include <new>
+#include <memory>
 
 #include "recordings/card_format.h"
 #include "recordings/output_names.h"
@@ -50,7 +50,7 @@ RecordConverter::RecordConverter(const std::string& folder, uint16_t fileCount,
     : options_(options),
       job_(job),
       error_(error),
-      block_(new (std::nothrow) uint8_t[kBlockSize]),
+      block_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)),
       reader_(folder, fileCount, CountSetBlocks(folder, fileCount)) {}
 
 bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& onBlock) {

@@ -1,7 +1,5 @@
 #include "recordings/record_table.h"
 
-#include <new>
-
 #include "recordings/card_format.h"
 
 namespace zopt {
@@ -30,11 +28,7 @@ bool RecordTableHeld() {
 bool CopyRecordTable(std::vector<RecordInfo>* out) {
     if (RecordTableHeld()) return false;
     const uint32_t count = table.Count.load();
-    try {
-        out->assign(table.Records, table.Records + count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    out->assign(table.Records, table.Records + count);
     return true;
 }
 

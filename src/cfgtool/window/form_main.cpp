@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
-#include <exception>
 #include <string>
 
 #include "cfgtool/codec/string_code.h"
@@ -165,12 +164,8 @@ void TFormMain::NewCfg() {
 
 bool TFormMain::LoadCfg(const QString& fileName) {
     if (!HasAllItems()) return false;
-    try {
-        const platform::IniFile ini(ToLocalPath(fileName));
-        if (!CfgBitsDecode(ini.ReadString(kLayoutSection, kLayoutKey, ""))) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const platform::IniFile ini(ToLocalPath(fileName));
+    if (!CfgBitsDecode(ini.ReadString(kLayoutSection, kLayoutKey, ""))) return false;
     for (int i = 0; i < kCfgFlagCount; ++i) {
         ListViewControls->item(i, 0)->setCheckState(CfgBitGet(i) ? Qt::Checked : Qt::Unchecked);
     }
@@ -182,22 +177,18 @@ bool TFormMain::SaveCfg(const QString& fileName, platform::IoError* error) {
     for (int i = 0; i < kCfgFlagCount; ++i) {
         CfgBitSet(i, ListViewControls->item(i, 0)->checkState() == Qt::Checked);
     }
-    try {
-        platform::IniFile ini(ToLocalPath(fileName));
-        // Writing a file that exists but could not be read would drop its other sections.
-        if (!ini.ReadOk()) {
-            platform::KeepFirstError(error, ini.ReadError());
-            return false;
-        }
-        std::string text;
-        if (!CfgBitsEncode(&text)) return false;
-        // Both entries reach the file in one replacement: never the one without the other.
-        ini.SetString(kLayoutSection, kLayoutKey, text);
-        ini.SetString(kOverridesSection, kPlaceholderKey, kPlaceholderValue);
-        return ini.Save(error);
-    } catch (const std::exception&) {
+    platform::IniFile ini(ToLocalPath(fileName));
+    // Writing a file that exists but could not be read would drop its other sections.
+    if (!ini.ReadOk()) {
+        platform::KeepFirstError(error, ini.ReadError());
         return false;
     }
+    std::string text;
+    if (!CfgBitsEncode(&text)) return false;
+    // Both entries reach the file in one replacement: never the one without the other.
+    ini.SetString(kLayoutSection, kLayoutKey, text);
+    ini.SetString(kOverridesSection, kPlaceholderKey, kPlaceholderValue);
+    return ini.Save(error);
 }
 
 QString TFormMain::StatusText() const {
