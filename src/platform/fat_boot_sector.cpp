@@ -1,9 +1,6 @@
 #include "platform/fat_boot_sector.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/file.h"
 
 namespace zopt::platform {
 namespace {
@@ -26,21 +23,6 @@ std::string Text(std::span<const uint8_t> s, size_t at, size_t length) {
 bool IsPowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
-
-class ReadOnlyFd {
-  public:
-    explicit ReadOnlyFd(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
-    ~ReadOnlyFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadOnlyFd(const ReadOnlyFd&) = delete;
-    ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -83,17 +65,9 @@ bool ParseFatBootSector(std::span<const uint8_t> s, FatBootSector* out) {
 }
 
 bool ReadBootSector(const std::string& path, std::string* sector) {
-    ReadOnlyFd fd(path);
-    if (fd.Get() < 0) return false;
+    File volume;
     std::string bytes(kBootSectorSize, '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n =
-            ::pread(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
+    if (!volume.OpenVolume(path) || !volume.ReadFull(0, bytes.data(), bytes.size())) return false;
     *sector = std::move(bytes);
     return true;
 }

@@ -26,11 +26,11 @@ IoError MakeError(IoOp op, int code, const std::string& path) {
     return e;
 }
 
-// Opens without waiting and keeps the descriptor only for a regular file; -1 with errno set
-// (kErrorNotRegularFile included) otherwise.
-int OpenRegular(const std::string& path, int flags, int* code) {
+// Opens without waiting and keeps the descriptor only for a regular file (or, when
+// |blockDevices|, a block device); -1 with errno set (kErrorNotRegularFile included) otherwise.
+int OpenRegular(const std::string& path, int flags, int* code, bool blockDevices = false) {
     int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *code = errno;
@@ -41,7 +41,7 @@ int OpenRegular(const std::string& path, int flags, int* code) {
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (blockDevices && S_ISBLK(st.st_mode)))) {
         ::close(fd);
         *code = kErrorNotRegularFile;
         return -1;
@@ -85,18 +85,22 @@ bool File::Fail(IoOp op, int code) {
     return false;
 }
 
-bool File::OpenWith(IoOp op, const std::string& path, int flags) {
+bool File::OpenWith(IoOp op, const std::string& path, int flags, bool blockDevices) {
     Release();
     path_ = path;
     error_ = IoError{};
     if (int code = IoOperationBegins(op, path)) return Fail(op, code);
     int code = 0;
-    fd_ = OpenRegular(path, flags, &code);
+    fd_ = OpenRegular(path, flags, &code, blockDevices);
     return fd_ >= 0 || Fail(op, code);
 }
 
 bool File::OpenRead(const std::string& path) {
     return OpenWith(IoOp::kOpen, path, O_RDONLY);
+}
+
+bool File::OpenVolume(const std::string& path) {
+    return OpenWith(IoOp::kOpen, path, O_RDONLY, true);
 }
 
 bool File::OpenReadWrite(const std::string& path) {
@@ -327,7 +331,9 @@ bool FlushFolder(const std::string& folder, IoError* error) {
             int rc;
             do rc = ::fsync(fd);
             while (rc != 0 && errno == EINTR);
-            if (rc != 0) code = errno;
+            // File systems that cannot flush a folder say so with EINVAL; their entries are as
+            // safe as they get.
+            if (rc != 0 && errno != EINVAL) code = errno;
             if (::close(fd) != 0 && code == 0) code = errno;
         }
     }

@@ -26,6 +26,8 @@ class File {
 
     // Opens an existing regular file for reading.
     bool OpenRead(const std::string& path);
+    // Opens a volume's block device, or an image of one in a regular file, for reading.
+    bool OpenVolume(const std::string& path);
     // Opens an existing regular file for reading and writing.
     bool OpenReadWrite(const std::string& path);
     // Creates the file, or truncates an existing regular file, open for writing. A name that is
@@ -69,7 +71,7 @@ class File {
   private:
     friend bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* buffer,
                           size_t bufferSize);
-    bool OpenWith(IoOp op, const std::string& path, int flags);
+    bool OpenWith(IoOp op, const std::string& path, int flags, bool blockDevices = false);
     // Records a failure of operation |op|; always false.
     bool Fail(IoOp op, int code);
     void Release();

@@ -94,6 +94,11 @@ TEST(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
         {"folder, read", dir.Path(), &File::OpenRead, IoOp::kOpen, kErrorNotRegularFile},
         {"folder, create", dir.Path(), &File::Create, IoOp::kCreate, kErrorNotRegularFile},
         {"device, create", "/dev/full", &File::Create, IoOp::kCreate, kErrorNotRegularFile},
+        // A volume is a block device or its image, never a pipe or a character device.
+        {"pipe, volume", fifo, &File::OpenVolume, IoOp::kOpen, kErrorNotRegularFile},
+        {"character device, volume", "/dev/zero", &File::OpenVolume, IoOp::kOpen,
+         kErrorNotRegularFile},
+        {"folder, volume", dir.Path(), &File::OpenVolume, IoOp::kOpen, kErrorNotRegularFile},
         {"missing, read", dir.Join("absent"), &File::OpenRead, IoOp::kOpen, ENOENT},
         {"missing folder, create", dir.Join("no/file"), &File::Create, IoOp::kCreate, ENOENT},
     };

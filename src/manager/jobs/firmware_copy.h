@@ -4,7 +4,6 @@
 // flushed, compared with its source and only then renamed; and the card's other firmware files
 // are deleted only once the new one is in place, so that a card that fills up or is pulled keeps
 // the firmware it had.
-#include <cstdint>
 #include <string>
 
 namespace zopt {
@@ -24,11 +23,5 @@ bool CopyFirmware(const std::string& sourceFolder, const std::string& targetFold
 // only after a copy that succeeded.
 bool ReplaceCardFirmware(const std::string& programFolder, const std::string& cardFolder,
                          const std::string& name, std::string* error);
-
-// Test hook: the copies' writes fail with "no space left" once |bytes| more bytes have been
-// written, as on a card that fills up. A negative count switches the hook off.
-namespace firmware_copy_testing {
-void FailWritesAfter(int64_t bytes);
-}  // namespace firmware_copy_testing
 
 }  // namespace zopt

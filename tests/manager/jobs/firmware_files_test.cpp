@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "manager/jobs/firmware_copy.h"
+#include "platform/io_fault.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -76,13 +78,20 @@ TEST(FirmwareFilesTest, ListingIsSortedWithoutRegardToCase) {
 // A manager folder and a card folder with firmware files of known contents.
 class FirmwareCopyTest : public ::testing::Test {
   protected:
-    void TearDown() override { firmware_copy_testing::FailWritesAfter(-1); }
+    void TearDown() override { platform::ResetIoFault(); }
+
+    // A copy's file operations are: open the source, create the temporary copy, copy into it.
+    static void FailTheCopyWith(int code) {
+        platform::ResetIoFault();
+        platform::SetIoFault(3, platform::IoFaultMode::kFail, code);
+    }
 
     static std::string Image(char fill, size_t size) { return std::string(size, fill); }
 
     TempDir program_;
     TempDir cardStorage_;
     std::string card_ = cardStorage_.Path();
+    std::string lastError_;
 };
 
 TEST_F(FirmwareCopyTest, ReplacingPutsTheNewFileOnTheCardThenDeletesTheOthers) {
@@ -102,7 +111,7 @@ TEST_F(FirmwareCopyTest, ReplacingPutsTheNewFileOnTheCardThenDeletesTheOthers) {
 TEST_F(FirmwareCopyTest, ACardThatFillsUpKeepsItsFirmwareAndSaysWhy) {
     WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 3000000));
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
-    firmware_copy_testing::FailWritesAfter(1500000);
+    FailTheCopyWith(ENOSPC);
     std::string error;
     EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
@@ -115,22 +124,59 @@ TEST_F(FirmwareCopyTest, ACardThatFillsUpKeepsItsFirmwareAndSaysWhy) {
 TEST_F(FirmwareCopyTest, CopyFromTheCardOverwritesOnlyWhenItSucceeds) {
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('C', 2000000));
     WriteFile(program_.Join("zopt-h264_v110.fw"), Image('P', 100));
-    firmware_copy_testing::FailWritesAfter(1000000);
+    FailTheCopyWith(ENOSPC);
     std::string error;
     EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error));
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('P', 100));
     EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v110.fw.tmp")));
 
-    firmware_copy_testing::FailWritesAfter(-1);
+    platform::ResetIoFault();
     ASSERT_TRUE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error)) << error;
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('C', 2000000));
+}
+
+// Whichever file operation fails, the failure is told with its reason and the card holds a whole
+// firmware: the old one until the new one is in place under its name, and never a temporary file.
+TEST_F(FirmwareCopyTest, AFailureAtAnyStepIsToldAndLeavesAWholeFirmware) {
+    const std::string newImage = Image('N', 300000);
+    const std::string oldImage = Image('O', 1000);
+    WriteFile(program_.Join("zopt-h264_v120.fw"), newImage);
+    test::FailEachOperation(
+        [&] {
+            std::filesystem::remove_all(card_);
+            std::filesystem::create_directory(card_);
+            WriteFile(card_ + "/zopt-h264_v110.fw", oldImage);
+        },
+        [&](platform::IoError*) {
+            std::string error;
+            const bool ok =
+                ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
+            lastError_ = error;
+            return ok;
+        },
+        [&](const test::FaultRun& run, uint64_t) {
+            EXPECT_FALSE(run.ok);
+            EXPECT_NE(lastError_.find("Input/output error"), std::string::npos) << lastError_;
+            const std::string oldPath = card_ + "/zopt-h264_v110.fw";
+            const std::string newPath = card_ + "/zopt-h264_v120.fw";
+            if (std::filesystem::exists(newPath)) {
+                EXPECT_EQ(ReadFile(newPath), newImage);
+                // Only the deletion of the old one or the last flush failed.
+                if (std::filesystem::exists(oldPath)) EXPECT_EQ(ReadFile(oldPath), oldImage);
+            } else {
+                EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
+                EXPECT_EQ(ReadFile(oldPath), oldImage);
+            }
+            EXPECT_FALSE(std::filesystem::exists(card_ + "/zopt-h264_v120.fw.tmp"));
+        });
 }
 
 TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     WriteFile(card_ + "/zopt-h264_v110.fw", "old");
     std::string error;
     EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot open " + program_.Join("zopt-h264_v120.fw")), std::string::npos)
+        << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
 }
 

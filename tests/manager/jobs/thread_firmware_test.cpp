@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "manager/jobs/firmware_copy.h"
+#include "platform/io_fault.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -51,7 +52,7 @@ class ThreadFirmwareTest : public ::testing::Test {
         options.pollInterval = kTestPoll;
         thread_ = std::make_unique<TThreadFirmware>(options);
     }
-    void TearDown() override { firmware_copy_testing::FailWritesAfter(-1); }
+    void TearDown() override { platform::ResetIoFault(); }
 
     void SetCardFolder(const std::string& folder) {
         std::lock_guard<std::mutex> lock(cardMutex_);
@@ -132,7 +133,9 @@ TEST_F(ThreadFirmwareTest, AFailedCopyIsReportedWithTheNextListsAndKeepsTheOldFi
     WriteFile(program_.Join("zopt-h264_v120.fw"), std::string(200000, 'N'));
     Arrive();
     ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
-    firmware_copy_testing::FailWritesAfter(100000);
+    // A copy's third file operation (after opening the source and creating the temporary copy)
+    // is the copy itself; it finds the card full.
+    platform::SetIoFault(3, platform::IoFaultMode::kFail, ENOSPC);
     ASSERT_TRUE(thread_->RequestCopyToCard(1));
     const FirmwareLists lists = NextLists();
     EXPECT_NE(lists.CopyError.find("No space left"), std::string::npos) << lists.CopyError;

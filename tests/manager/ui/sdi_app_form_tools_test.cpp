@@ -21,6 +21,7 @@
 #include "manager/jobs/thread_firmware.h"
 #include "manager/ui/form_file_testing.h"
 #include "manager_window_fixture.h"
+#include "platform/io_fault.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
 #include "recordings/record_table.h"
@@ -62,7 +63,7 @@ class FirmwareTabTest : public test::ManagerWindowTest {
         ManagerWindowTest::TearDown();
         ThreadFirmware = nullptr;
         thread_.reset();
-        firmware_copy_testing::FailWritesAfter(-1);
+        platform::ResetIoFault();
     }
 
     QListWidget* Disk() const { return Find<QListWidget>("ListBoxFirmwareOnDisk"); }
@@ -134,7 +135,9 @@ TEST_F(FirmwareTabTest, ACardThatFillsUpKeepsItsFirmwareAndTheWindowSaysSo) {
     test::WriteFile(dir_.Join("zopt-h264_v120.fw"), std::string(300000, 'N'));
     Arrive();
     Disk()->setCurrentRow(1);
-    firmware_copy_testing::FailWritesAfter(100000);
+    // A copy's third file operation (after opening the source and creating the temporary copy)
+    // is the copy itself; it finds the card full.
+    platform::SetIoFault(3, platform::IoFaultMode::kFail, ENOSPC);
     QTest::mouseClick(ToCard(), Qt::LeftButton);
     ASSERT_TRUE(WaitForLists());
     EXPECT_EQ(Rows(Card()), Versions{"1.10"});
