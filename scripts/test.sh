@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the test programs under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and a
-# short bounded run of every fuzzer, side by side. The sanitizer and fuzz trees are built while
-# the normal suite runs. The last line counts the test cases and fuzzers that ran.
+# short bounded run of every fuzzer, side by side, and clang-tidy over every source. The sanitizer
+# and fuzz trees are built, and the sources checked, while the normal suite runs. The last line
+# counts the test cases, fuzzers and checks that ran.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
@@ -68,6 +69,11 @@ echo "-- built in $((SECONDS - begin)) s"
 ) >"$logs/sanitizer-builds.log" 2>&1 &
 builds=$!
 
+# The conventions (CONTRIBUTING.md) are checked beside the rest; it needs the normal build's
+# compile commands and the sources moc generates.
+ZOPT_TIDY_JOBS=$jobs bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
+tidy=$!
+
 echo "== tests"
 run_suite build tests
 
@@ -97,6 +103,15 @@ fuzz_bad=$(grep -c '^-- .* FAILED' <<<"$fuzz_out")
 echo "-- fuzzers: $fuzz_ok passed, $fuzz_bad failed in $((SECONDS - begin)) s"
 passed=$((passed + fuzz_ok))
 failed=$((failed + fuzz_bad))
+
+echo "== clang-tidy"
+if wait "$tidy"; then
+  passed=$((passed + 1))
+  tail -n 1 "$logs/tidy.log"
+else
+  failed=$((failed + 1))
+  tail -n 40 "$logs/tidy.log"
+fi
 
 summary
 [ "$failed" = 0 ]
