@@ -47,7 +47,7 @@ function(zopt_test name)
   zopt_register_gtests(${name})
 endfunction()
 
-# A libFuzzer target over one parser; built only with ZOPT_FUZZ (clang). Libraries named that do
+# A libFuzzer target over one parser; linked and run only with ZOPT_FUZZ (clang). Libraries named that do
 # not exist yet are passed over.
 function(zopt_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -55,10 +55,14 @@ function(zopt_fuzzer name source)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    foreach(dep ${ARG_DEPS})
-      if(TARGET ${dep})
-        target_link_libraries(${name} PRIVATE ${dep})
-      endif()
-    endforeach()
+  else()
+    # Without libFuzzer the harness is still compiled, so that the ordinary build breaks when the
+    # core's names change under it, and the conventions check reads it.
+    add_library(${name} OBJECT ${source})
   endif()
+  foreach(dep ${ARG_DEPS})
+    if(TARGET ${dep})
+      target_link_libraries(${name} PRIVATE ${dep})
+    endif()
+  endforeach()
 endfunction()

@@ -37,16 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     zopt::PayloadWalker walker(block.data());
     const uint8_t* box = nullptr;
-    uint32_t box_size = 0;
+    uint32_t boxSize = 0;
     uint32_t boxes = 0;
     uint64_t sum = 0;
-    while (walker.Next(&box, &box_size)) {
+    while (walker.Next(&box, &boxSize)) {
         if (box < block.data() + zopt::kPayloadStart ||
-            box + box_size > block.data() + zopt::kPayloadEnd || ++boxes > zopt::kBlockSize) {
+            box + boxSize > block.data() + zopt::kPayloadEnd || ++boxes > zopt::kBlockSize) {
             __builtin_trap();
         }
         zopt::QboxHeader qh;
-        if (zopt::ParseQboxHeader(box, box_size, &qh)) {
+        if (zopt::ParseQboxHeader(box, boxSize, &qh)) {
             for (uint32_t i = qh.HeaderSize; i < qh.Size; i += 512) sum += box[i];
         }
     }

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zopt::platform::FatBootSector boot;
     if (!zopt::platform::ParseFatBootSector(std::span(data, size), &boot)) return 0;
-    uint64_t fats = uint64_t{boot.fat_count} * boot.sectors_per_fat;
-    if (boot.reserved_sectors + fats >= boot.total_sectors) std::abort();
+    uint64_t fats = uint64_t{boot.fatCount} * boot.sectorsPerFat;
+    if (boot.reservedSectors + fats >= boot.totalSectors) std::abort();
     if (boot.kind == zopt::platform::FatKind::kFat32 &&
-        (boot.root_cluster < 2 || boot.root_cluster - 2 >= boot.cluster_count)) {
+        (boot.rootCluster < 2 || boot.rootCluster - 2 >= boot.clusterCount)) {
         std::abort();
     }
     return 0;
