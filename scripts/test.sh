@@ -57,13 +57,15 @@ begin=$SECONDS
 bash scripts/build.sh build || give_up "the build failed"
 echo "-- built in $((SECONDS - begin)) s"
 
-# Each sanitizer tree builds only the programs it tests.
+# Each sanitizer tree builds only the programs it tests. Line tables (-g1) are all that a
+# sanitizer's report needs, and much cheaper to build than full debug information.
 (
   set -e
   bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g"
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
   bash scripts/build.sh build-tsan zopt_tsan_tests -DZOPT_SANITIZE_THREAD=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   bash scripts/build.sh build-fuzz all -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ) >"$logs/sanitizer-builds.log" 2>&1 &
