@@ -129,21 +129,36 @@ void TSecondThread::Finish(RequestFlag& request, JobControl& control) {
     FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
 }
 
+platform::IoError TSecondThread::LastError() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return lastError_;
+}
+
+void TSecondThread::KeepError(const platform::IoError& error) {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    lastError_ = error;
+}
+
 bool TSecondThread::ServeOneRequest() {
     if (Take(FScanRequest, SecondThreadJob::kScan, scanJob_)) {
-        FScanResult.store(ScanRecords(CardFolder(), scanJob_));
+        platform::IoError error;
+        FScanResult.store(ScanRecords(CardFolder(), scanJob_, &error));
+        KeepError(error);
         FRecordCount.store(GetRecordCount());
         Finish(FScanRequest, scanJob_);
         return true;
     }
     if (Take(FConvertRequest, SecondThreadJob::kConvert, convertJob_)) {
         ConvertGpsExtract.store(FGpsExtract.load());
-        FResult.store(ConvertRecords(CardFolder(), convertJob_) ? 1 : 0);
+        platform::IoError error;
+        FResult.store(ConvertRecords(CardFolder(), convertJob_, &error) ? 1 : 0);
+        KeepError(error);
         Finish(FConvertRequest, convertJob_);
         return true;
     }
     if (Take(FDeleteRequest, SecondThreadJob::kDelete, deleteJob_)) {
         DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_);
+        KeepError(platform::IoError{});
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);
         // The deletion empties the table once it has changed the card.

@@ -12,14 +12,17 @@
 //     poll; the job may still run for a while after that.
 //   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
 //     with release, after the request byte; IsIdle() reads it with acquire. Whatever a job wrote
-//     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult) is therefore visible
+//     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult, LastError()) is
+//     therefore visible
 //     to the window once IsIdle() is true, and the window reads or changes the record table only
 //     then.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
@@ -84,12 +87,18 @@ class TSecondThread {
     std::atomic<DeleteResult> FDeleteResult{DeleteResult::kOk};
     std::atomic<SecondThreadJob> FBusy{SecondThreadJob::kNone};
 
+    // Of the last scan or conversion: the first file operation that failed ("cannot write
+    // /x/y.mp4: No space left on device"), also one the conversion went on after (a GPX track or
+    // a converted mark); none after a deletion, whose result tells its cause.
+    platform::IoError LastError() const;
+
   private:
     void Execute();
     // Serves one request if one is set; false when there was none.
     bool ServeOneRequest();
     bool Take(RequestFlag& request, SecondThreadJob job, JobControl& control);
     void Finish(RequestFlag& request, JobControl& control);
+    void KeepError(const platform::IoError& error);
     static void Withdraw(RequestFlag& request, JobControl& control);
     static bool Ask(RequestFlag& request);
 
@@ -98,6 +107,8 @@ class TSecondThread {
     JobControl convertJob_;
     JobControl deleteJob_;
     std::atomic<bool> resumed_{false};
+    mutable std::mutex errorMutex_;
+    platform::IoError lastError_;
     std::thread thread_;
 };
 

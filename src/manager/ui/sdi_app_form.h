@@ -171,6 +171,11 @@ class TSDIAppForm : public QMainWindow {
     bool WorkerSucceeded() const;
     // The last scan stopped at a file the system refused to read.
     bool WorkerScanReadError() const;
+    // The last job's first failed file operation with the system's reason ("cannot write
+    // /x/y.mp4: No space left on device"); empty when none failed.
+    QString WorkerFailure() const;
+    // |text|, then WorkerFailure() on a line of its own when there is one.
+    QString WithWorkerFailure(const QString& text) const;
 
     // ---- Record list (mgr-list helper: sdi_app_form_records.cpp) ----
     // Rebuilds the list from the record table (the worker idle).

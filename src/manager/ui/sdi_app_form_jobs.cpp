@@ -127,12 +127,21 @@ void TSDIAppForm::TimerCommonTimer() {
         SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
                       QString::number(WorkerRecordCount()));
         // The count alone would pass for a complete scan.
-        if (WorkerScanReadError()) MsgBox(TextOf(Text::kFileReadError), kMbError);
+        if (WorkerScanReadError())
+            MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
     } else if (FConverting) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         StopConvert();
-        SetStatusText(TextOf(WorkerSucceeded() ? Text::kConversionCompletedSuccesfully
-                                               : Text::kConversionError));
+        const bool succeeded = WorkerSucceeded();
+        SetStatusText(
+            TextOf(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
+        // The status line has no room for a path; a failed file operation is told in a box, also
+        // one the conversion went on after (a GPX track, a converted mark).
+        if (!WorkerFailure().isEmpty()) {
+            MsgBox(
+                WithWorkerFailure(TextOf(succeeded ? Text::kWriteError : Text::kConversionError)),
+                kMbError);
+        }
     }
 }
 

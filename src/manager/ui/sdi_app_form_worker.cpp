@@ -48,4 +48,14 @@ bool TSDIAppForm::WorkerScanReadError() const {
     return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kReadError;
 }
 
+QString TSDIAppForm::WorkerFailure() const {
+    if (worker_ == nullptr) return QString();
+    return QString::fromStdString(worker_->LastError().Message());
+}
+
+QString TSDIAppForm::WithWorkerFailure(const QString& text) const {
+    const QString failure = WorkerFailure();
+    return failure.isEmpty() ? text : text + QLatin1Char('\n') + failure;
+}
+
 }  // namespace zopt

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/io_fault.h"
 #include "recordings/convert_records.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
@@ -171,6 +172,26 @@ TEST_F(SecondThreadTest, ConversionOfTheTickedRecordsWithTheGpsChoice) {
               (std::vector<std::string>{"D090305_T020702_P0.gpx", "D090305_T020702_P0.mp4"}));
     EXPECT_TRUE(IsRecordConverted(1));
     EXPECT_FALSE(IsRecordConverted(0));
+}
+
+// The window tells the user which file failed and why; the next job's outcome replaces it.
+TEST_F(SecondThreadTest, AFailedConversionKeepsItsReasonUntilTheNextJob) {
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    EXPECT_FALSE(worker_->LastError().Failed());
+    ASSERT_TRUE(SetRecordSelected(0, true));
+    platform::ResetIoFault();
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
+    ASSERT_TRUE(worker_->StartConvert(false));
+    ASSERT_TRUE(WaitIdle());
+    platform::ResetIoFault();
+    EXPECT_EQ(worker_->FResult.load(), 0u);
+    const platform::IoError error = worker_->LastError();
+    EXPECT_EQ(error.code, ENOSPC);
+    EXPECT_FALSE(error.path.empty());
+
+    ScanAndWait();
+    EXPECT_FALSE(worker_->LastError().Failed()) << "a clean scan clears it";
 }
 
 TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {

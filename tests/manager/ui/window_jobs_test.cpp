@@ -1,6 +1,8 @@
 // Scan and conversion from the main window with the real worker thread on a small card of real
 // recordings: the buttons each start and end sets, the status texts, cancels, and the list
 // refill that waits for the worker to leave a cancelled job.
+#include <filesystem>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -164,6 +166,39 @@ TEST_F(WindowJobsTest, ConvertConvertsTheTickedRowsOnly) {
     ASSERT_EQ(List()->topLevelItemCount(), 4);
     for (int row = 0; row < 4; ++row) {
         EXPECT_FALSE(RowTicked(List()->topLevelItem(row))) << "row " << row;
+    }
+}
+
+// The status line has no room for a path: a file the conversion could not write is told in a box
+// with the system's reason, also a GPX track the conversion went on without.
+TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
+    struct Case {
+        const char* blocked;  // an output name taken by a folder
+        const char* status;
+        const char* boxHead;
+    };
+    const Case cases[] = {
+        {"D090305_T140702_P0.mp4", "Conversion error", "Conversion error"},
+        {"D090305_T140702_P0.gpx", "Conversion completed succesfully", "Write error"},
+    };
+    WriteCard(2);
+    Start();
+    Scan();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        const std::string blocked = out_ + "/" + c.blocked;
+        std::filesystem::remove(blocked);  // the track of the case before
+        std::filesystem::create_directory(blocked);
+        dialogs_.boxes.clear();
+        List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+        Click("ButtonConvert");
+        ASSERT_TRUE(WaitForJobEnd());
+        std::filesystem::remove(blocked);
+        EXPECT_EQ(Status(), QString::fromUtf8(c.status));
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
+                  std::string(c.boxHead) + "\ncannot create " + blocked + ": not a regular file");
+        EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
 }
 
