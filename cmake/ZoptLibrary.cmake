@@ -17,6 +17,15 @@ endfunction()
 
 include(GoogleTest)
 
+# Test programs are built in batches of sources, one compiler run each: most of their build is
+# the parsing of the same test framework and Qt headers, which a batch does once. Helpers of
+# different test files therefore need distinct names.
+function(zopt_batch_build target)
+  if(ZOPT_BATCH_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # Registers every case of a GoogleTest program as a test of its own, so that CTest runs the cases
 # of one program side by side. The timeout is per case; cases that make and probe real media with
 # ffmpeg take minutes on a loaded machine. ENVIRONMENT applies to the cases and to the listing.
@@ -42,6 +51,7 @@ function(zopt_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  zopt_batch_build(${name})
   target_compile_definitions(${name} PRIVATE ZOPT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              ZOPT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   zopt_register_gtests(${name})

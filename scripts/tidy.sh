@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (.clang-tidy) over every source of build/compile_commands.json (or the build folder
-# given as $1), four at a time. Prints every finding and exits non-zero when there is one.
+# Runs clang-tidy (.clang-tidy) over every source of build/compile_commands.json (or the build
+# folder given as $1), four at a time (ZOPT_TIDY_JOBS). Prints every finding and exits non-zero
+# when there is one. Test programs are compiled in batches (a generated file that includes several
+# test sources); a batch is checked as one, and its findings name the test sources themselves.
 # Configure first: bash scripts/build.sh build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +12,7 @@ jobs=${ZOPT_TIDY_JOBS:-4}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 python3 -c 'import json,sys; print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1]))})))' \
-  "$dir/compile_commands.json" | grep -v "/$dir/" |
+  "$dir/compile_commands.json" | grep -E "^$PWD/(src|tests|bench)/|/Unity/unity_[0-9]+_cxx\.cxx$" |
   xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet 2>/dev/null >"$out" || true
 # One line per finding, each once (a header's finding shows for every source that includes it).
 # Code that moc generates into the build folder is not ours to style.

@@ -26,14 +26,14 @@ void PutU32(std::string& s, uint64_t at, uint32_t v) {
 }
 
 // Offset of the first box of |type| at or after |from|, by its type characters.
-uint64_t FindBox(const std::string& s, const char* type, uint64_t from) {
+uint64_t FindBoxFrom(const std::string& s, const char* type, uint64_t from) {
     size_t at = s.find(type, from);
     EXPECT_NE(at, std::string::npos) << type;
     return at - 4;
 }
 
 // A box with an 8-byte header around |payload|; |full| adds a version-and-flags word.
-std::string Box(const char* type, const std::string& payload, bool full = false) {
+std::string RawBox(const char* type, const std::string& payload, bool full = false) {
     std::string b(8, '\0');
     PutU32(b, 0, static_cast<uint32_t>(8 + (full ? 4 : 0) + payload.size()));
     b.replace(4, 4, type, 4);
@@ -95,8 +95,8 @@ TEST_F(Mp4TestFileTest, SampleBuilderWritesTheConvertersLayout) {
     EXPECT_EQ(GetU32(bytes, moov + 116), 495u);  // video trak
     EXPECT_EQ(GetU32(bytes, moov + 611), 445u);  // audio trak
     EXPECT_EQ(GetU32(bytes, moov + 1056), 20u);  // udta
-    EXPECT_EQ(GetU32(bytes, FindBox(bytes, "stco", moov) + 16), 36u);
-    EXPECT_EQ(GetU32(bytes, FindBox(bytes, "stco", moov + 611) + 16), 136u);
+    EXPECT_EQ(GetU32(bytes, FindBoxFrom(bytes, "stco", moov) + 16), 36u);
+    EXPECT_EQ(GetU32(bytes, FindBoxFrom(bytes, "stco", moov + 611) + 16), 136u);
 }
 
 TEST_F(Mp4TestFileTest, UnchangedFilesAreIntact) {
@@ -179,48 +179,49 @@ TEST_F(Mp4TestFileTest, ChangedOrCutFilesAreFound) {
              grow(s, {moov, udta, layout.kalbOffset}, 1);
          },
          R::kDamaged},
-        {"unknown box at the top", [](std::string& s) { s += Box("free", "abcd"); }, R::kDamaged},
+        {"unknown box at the top", [](std::string& s) { s += RawBox("free", "abcd"); },
+         R::kDamaged},
         {"chunk offset moved",
          [&](std::string& s) {
-             uint64_t stco = FindBox(s, "stco", moov);
+             uint64_t stco = FindBoxFrom(s, "stco", moov);
              PutU32(s, stco + 16, GetU32(s, stco + 16) + 1);
          },
          R::kDamaged},
         {"chunk counts of stsc and stco differ",
          [&](std::string& s) {
-             uint64_t stsc = FindBox(s, "stsc", moov);
-             uint64_t stco = FindBox(s, "stco", moov);
+             uint64_t stsc = FindBoxFrom(s, "stsc", moov);
+             uint64_t stco = FindBoxFrom(s, "stco", moov);
              // Drop the last stsc entry and give its 12 bytes to a free-standing stts.
              uint32_t entries = GetU32(s, stsc + 12);
              PutU32(s, stsc + 12, entries - 1);
              grow(s, {stsc}, -12);
-             s.replace(stco - 12, 12, Box("stts", "", true));
+             s.replace(stco - 12, 12, RawBox("stts", "", true));
          },
          R::kDamaged},
         {"zero samples in a chunk",
-         [&](std::string& s) { PutU32(s, FindBox(s, "stsc", moov) + 20, 0); }, R::kDamaged},
+         [&](std::string& s) { PutU32(s, FindBoxFrom(s, "stsc", moov) + 20, 0); }, R::kDamaged},
         {"sample count far beyond the file",
-         [&](std::string& s) { PutU32(s, FindBox(s, "stsz", moov) + 16, 0x7FFFFFFF); },
+         [&](std::string& s) { PutU32(s, FindBoxFrom(s, "stsz", moov) + 16, 0x7FFFFFFF); },
          R::kDamaged},
         {"chunk count far beyond the file",
-         [&](std::string& s) { PutU32(s, FindBox(s, "stco", moov) + 12, 0xFFFFFFFF); },
+         [&](std::string& s) { PutU32(s, FindBoxFrom(s, "stco", moov) + 12, 0xFFFFFFFF); },
          R::kDamaged},
         {"samples per chunk far beyond the sample count",
-         [&](std::string& s) { PutU32(s, FindBox(s, "stsc", moov) + 20, 0xFFFFFFFF); },
+         [&](std::string& s) { PutU32(s, FindBoxFrom(s, "stsc", moov) + 20, 0xFFFFFFFF); },
          R::kDamaged},
         {"box larger than its parent", [&](std::string& s) { grow(s, {udta}, 1); }, R::kDamaged},
         // The video track's last box runs four bytes into the audio track that follows it.
         {"box running into its parent's sibling",
-         [&](std::string& s) { grow(s, {FindBox(s, "mdia", moov)}, 4); }, R::kDamaged},
+         [&](std::string& s) { grow(s, {FindBoxFrom(s, "mdia", moov)}, 4); }, R::kDamaged},
         {"extra chunk offset that no chunk uses",
          [&](std::string& s) {
-             const uint64_t stco = FindBox(s, "stco", moov);
+             const uint64_t stco = FindBoxFrom(s, "stco", moov);
              const uint64_t end = stco + GetU32(s, stco);
              PutU32(s, stco + 12, GetU32(s, stco + 12) + 1);
              s.insert(end, U32(layout.videoOffsets.front()));
              grow(s,
-                  {moov, FindBox(s, "trak", moov), FindBox(s, "mdia", moov),
-                   FindBox(s, "minf", moov), FindBox(s, "stbl", moov), stco},
+                  {moov, FindBoxFrom(s, "trak", moov), FindBoxFrom(s, "mdia", moov),
+                   FindBoxFrom(s, "minf", moov), FindBoxFrom(s, "stbl", moov), stco},
                   4);
          },
          R::kDamaged},
@@ -235,13 +236,13 @@ TEST_F(Mp4TestFileTest, ChangedOrCutFilesAreFound) {
 }
 
 TEST_F(Mp4TestFileTest, MalformedStructuresAreDamageNeverACrash) {
-    const std::string kalb0 = Box("kalb", U32(0));
+    const std::string kalb0 = RawBox("kalb", U32(0));
     auto nested = [&](int depth) {
         std::string s = kalb0;
-        for (int i = 0; i < depth; ++i) s = Box("udta", s);
+        for (int i = 0; i < depth; ++i) s = RawBox("udta", s);
         return s;
     };
-    std::string stszBeforeTrack = Box("moov", Box("stsz", U32(0) + U32(0), true)) + kalb0;
+    std::string stszBeforeTrack = RawBox("moov", RawBox("stsz", U32(0) + U32(0), true)) + kalb0;
     struct Case {
         const char* name;
         std::string bytes;
@@ -252,10 +253,10 @@ TEST_F(Mp4TestFileTest, MalformedStructuresAreDamageNeverACrash) {
         {"15 nested containers", nested(15), R::kIntact},
         {"16 nested containers", nested(16), R::kDamaged},
         {"200 nested containers", nested(200), R::kDamaged},
-        {"full box of 8 bytes", Box("mvhd", "") + kalb0, R::kDamaged},
-        {"full box of 11 bytes", Box("mvhd", "abc") + kalb0, R::kDamaged},
-        {"kalb of 3 bytes", Box("kalb", "abc"), R::kDamaged},
-        {"no kalb", Box("ftyp", "klm4"), R::kDamaged},
+        {"full box of 8 bytes", RawBox("mvhd", "") + kalb0, R::kDamaged},
+        {"full box of 11 bytes", RawBox("mvhd", "abc") + kalb0, R::kDamaged},
+        {"kalb of 3 bytes", RawBox("kalb", "abc"), R::kDamaged},
+        {"no kalb", RawBox("ftyp", "klm4"), R::kDamaged},
         {"sample table before any track", stszBeforeTrack, R::kDamaged},
         {"four bytes", std::string("\0\0\0\x08", 4), R::kDamaged},
         {"zero-sized box", std::string(8, '\0'), R::kDamaged},
@@ -270,7 +271,7 @@ TEST_F(Mp4TestFileTest, AChunkWithoutSamplesIsDamage) {
     spec.videoSamplesPerChunk = spec.audioSamplesPerChunk = 100;
     Mp4SampleLayout layout;
     std::string bytes = test::ReadFile(WriteSample(spec, &layout));
-    PutU32(bytes, FindBox(bytes, "stsc", layout.moovOffset) + 20, 0);
+    PutU32(bytes, FindBoxFrom(bytes, "stsc", layout.moovOffset) + 20, 0);
     EXPECT_EQ(Test(WriteBytes(bytes)), R::kDamaged);
 }
 
@@ -285,7 +286,7 @@ TEST_F(Mp4TestFileTest, SamplesOfOneMebibyteOrMoreAreRefused) {
         } else {
             // A size the file could never hold, written into an intact file's table.
             std::string bytes = test::ReadFile(WriteSample(spec, &layout));
-            PutU32(bytes, FindBox(bytes, "stsz", layout.moovOffset) + 20, size);
+            PutU32(bytes, FindBoxFrom(bytes, "stsz", layout.moovOffset) + 20, size);
             path = WriteBytes(bytes);
         }
         EXPECT_EQ(Test(path), R::kDamaged) << size;

@@ -14,7 +14,7 @@ namespace {
 
 using test::RunCommand;
 
-const uint8_t* U8(const std::string& s) {
+const uint8_t* DataOf(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
@@ -64,8 +64,8 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     Mp4Writer writer;
     ASSERT_TRUE(writer.Mp4Create(path, 2, 3600));
     ASSERT_TRUE(writer.Mp4Start());
-    ASSERT_TRUE(writer.SetVideoConfig(320, 240, 3600, U8(sps), uint32_t(sps.size()), U8(pps),
-                                      uint32_t(pps.size())));
+    ASSERT_TRUE(writer.SetVideoConfig(320, 240, 3600, DataOf(sps), uint32_t(sps.size()),
+                                      DataOf(pps), uint32_t(pps.size())));
     ASSERT_TRUE(writer.SetAudioConfig(48000, 16, 1, config, 2));
     // Frames in time order, flushed the way the demultiplexer does: before each key frame and when
     // 200 audio frames wait.
@@ -78,19 +78,19 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
                 ASSERT_TRUE(writer.FlushChunks());
             }
             const std::string& a = aacFrames[nextAudio++];
-            ASSERT_TRUE(writer.AddAudioFrame(U8(a), uint32_t(a.size()), 0));
+            ASSERT_TRUE(writer.AddAudioFrame(DataOf(a), uint32_t(a.size()), 0));
             allAudio += a;
         }
         if (frames[i].second) {
             ASSERT_TRUE(writer.FlushChunks());
         }
-        ASSERT_TRUE(writer.AddVideoFrame(U8(frames[i].first), uint32_t(frames[i].first.size()),
+        ASSERT_TRUE(writer.AddVideoFrame(DataOf(frames[i].first), uint32_t(frames[i].first.size()),
                                          uint32_t(i * 3600)));
         allVideo += frames[i].first;
     }
     while (nextAudio < aacFrames.size()) {
         const std::string& a = aacFrames[nextAudio++];
-        ASSERT_TRUE(writer.AddAudioFrame(U8(a), uint32_t(a.size()), 0));
+        ASSERT_TRUE(writer.AddAudioFrame(DataOf(a), uint32_t(a.size()), 0));
         allAudio += a;
     }
     ASSERT_TRUE(writer.FlushChunks());

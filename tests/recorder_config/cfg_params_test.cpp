@@ -10,8 +10,8 @@
 namespace zopt {
 namespace {
 
-constexpr int32_t kAllMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kAllMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kAnyMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kAnyMax = std::numeric_limits<int32_t>::max();
 
 class CfgParamsTest : public ::testing::Test {
   protected:
@@ -51,18 +51,18 @@ TEST_F(CfgParamsTest, TableRowsAsTheRecorderKnowsThem) {
         {106, "VBITRATE_NTSC", 0, 8, 7, true, false},
         {108, "GOP_SIZE_PAL", 1, 1000, 25, false, false},
         {122, "CAM_SATURATION", 0, 64, 32, true, false},
-        {130, "AUDIO_AGC_PARAM", kAllMin, kAllMax, 96, false, false},
-        {131, "AUDIO_MODE", kAllMin, kAllMax, 0x7E7E, false, false},
-        {132, "TIMER_0_ON", kAllMin, kAllMax, 0x7F000000, true, true},
-        {133, "TIMER_0_OFF", kAllMin, kAllMax, 0x100, true, true},
-        {134, "TIMER_0_DATE", kAllMin, kAllMax, 0x10109, true, true},
+        {130, "AUDIO_AGC_PARAM", kAnyMin, kAnyMax, 96, false, false},
+        {131, "AUDIO_MODE", kAnyMin, kAnyMax, 0x7E7E, false, false},
+        {132, "TIMER_0_ON", kAnyMin, kAnyMax, 0x7F000000, true, true},
+        {133, "TIMER_0_OFF", kAnyMin, kAnyMax, 0x100, true, true},
+        {134, "TIMER_0_DATE", kAnyMin, kAnyMax, 0x10109, true, true},
         {135, "TIMER_0_MODE", 0, 3, 0, true, true},
         {171, "TIMER_9_MODE", 0, 3, 0, true, true},
         {178, "RTC_CORR", -59, 59, 0, true, false},
-        {180, "MD_ROI_CFG1", kAllMin, kAllMax, static_cast<int32_t>(0x8114000Au), true, true},
-        {181, "MD_ROI_DEF11", kAllMin, kAllMax, 0x28281414, true, true},
-        {195, "MD_ROI_CFG4", kAllMin, kAllMax, 0x0014000A, true, true},
-        {199, "MD_ROI_DEF44", kAllMin, kAllMax, 0x28281414, true, true},
+        {180, "MD_ROI_CFG1", kAnyMin, kAnyMax, static_cast<int32_t>(0x8114000Au), true, true},
+        {181, "MD_ROI_DEF11", kAnyMin, kAnyMax, 0x28281414, true, true},
+        {195, "MD_ROI_CFG4", kAnyMin, kAnyMax, 0x0014000A, true, true},
+        {199, "MD_ROI_DEF44", kAnyMin, kAnyMax, 0x28281414, true, true},
         {201, "VAS_SENS", 16, 256, 256, true, false},
         {206, "TIME_ZONE", 0, 24, 15, true, false},
         {210, "COORD_PRECISION", 1, 5, 4, false, false},
@@ -70,10 +70,10 @@ TEST_F(CfgParamsTest, TableRowsAsTheRecorderKnowsThem) {
         {214, "FIELD_ORDER_PAL", 0, 1, 0, false, false},
         {225, "RC_AFR_SCALING_MIN_NUM", 1, 1, 1, false, false},
         {234, "TF_ATTENUATION_Y_3", 0, 7, 7, false, false},
-        {251, "CAM_COMP_GAIN", kAllMin, kAllMax, 0x40404040, false, false},
+        {251, "CAM_COMP_GAIN", kAnyMin, kAnyMax, 0x40404040, false, false},
         {263, "CAM_GAMMA_C_2", 0, 16777215, 0xEAD4BC, false, false},
         {266, "CAM_COLOR_MATRIX_3", 0, 16777215, 0x4DAA83, false, false},
-        {269, "CAM_AWB_GAIN_LIMIT", kAllMin, kAllMax, static_cast<int32_t>(0xFF00FF00u), false,
+        {269, "CAM_AWB_GAIN_LIMIT", kAnyMin, kAnyMax, static_cast<int32_t>(0xFF00FF00u), false,
          false},
         {276, "CAM_WEIGHT_Y2", 0, 480, 319, false, false},
         {278, "FLUSH_DELAY", 0, 10000, 100, false, false},
@@ -145,13 +145,13 @@ TEST_F(CfgParamsTest, SetClampsToTheRowsRange) {
         {178, 60, 59},
         {178, -59, -59},
         {132, -1, -1},
-        {132, kAllMin, kAllMin},
-        {251, kAllMax, kAllMax},
+        {132, kAnyMin, kAnyMin},
+        {251, kAnyMax, kAnyMax},
         {201, 0, 16},
         {201, 1000, 256},
         {224, 7, 1},
-        {252, kAllMax, 1048575},
-        {0, kAllMin, 0},
+        {252, kAnyMax, 1048575},
+        {0, kAnyMin, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CfgSetParam(c.index, c.wanted), c.stored) << c.index << " " << c.wanted;
@@ -175,7 +175,7 @@ TEST_F(CfgParamsTest, OverrideActivatesOnlyValuesInRange) {
     EXPECT_TRUE(CfgOverrideParam(251, 7));
     EXPECT_EQ(CfgGetParam(251), 7);
     EXPECT_TRUE(CfgParamActive(251, true));
-    EXPECT_TRUE(CfgOverrideParam(130, kAllMin));
+    EXPECT_TRUE(CfgOverrideParam(130, kAnyMin));
 }
 
 TEST_F(CfgParamsTest, NumbersOutsideTheTablesGetNeutralAnswersAndChangeNothing) {

@@ -34,21 +34,21 @@ using test::CardBuilder;
 using test::MediaStream;
 using test::RecordSpec;
 
-struct Media {
+struct RealMedia {
     test::H264Media video;
     test::AacMedia audio;
     std::vector<std::string> nmea;
 };
 
 // Made once for the program (ffmpeg's output is cached in the build folder across runs).
-const Media* LoadMedia(std::string* error) {
+const RealMedia* LoadMedia(std::string* error) {
     static std::string failure;
-    static const std::unique_ptr<Media> media = [] {
-        auto m = std::make_unique<Media>();
+    static const std::unique_ptr<RealMedia> media = [] {
+        auto m = std::make_unique<RealMedia>();
         const std::string cache = std::string(ZOPT_BINARY_DIR) + "/test-cache";
         if (!test::MakeH264({}, cache, &m->video, &failure) ||
             !test::MakeAac({}, cache, &m->audio, &failure)) {
-            return std::unique_ptr<Media>();
+            return std::unique_ptr<RealMedia>();
         }
         m->nmea = test::MakeNmeaDrive(4, {2});  // the fix is lost in the third second
         return m;
@@ -324,7 +324,7 @@ class ConvertMediaTest : public ::testing::Test {
         return texts;
     }
 
-    const Media* media_ = nullptr;
+    const RealMedia* media_ = nullptr;
     test::TempDir cardDir_, outDir_;
     std::string card_;
     std::unique_ptr<TIni> ini_;

@@ -24,7 +24,7 @@ namespace {
 using test::CardBuilder;
 using test::DeletionRecord;
 
-constexpr int32_t kScale = 10000;
+constexpr int32_t kDeletionScale = 10000;
 
 std::string RealPath(const std::string& path) {
     char* p = ::realpath(path.c_str(), nullptr);
@@ -57,7 +57,7 @@ class DeleteRecordsTest : public ::testing::Test {
         job_.SetProgress(777, 777);
         return DeleteRecords(card_.Path(), temp_.Path(), job_);
     }
-    uint32_t Progress() const { return job_.Scaled(kScale); }
+    uint32_t Progress() const { return job_.Scaled(kDeletionScale); }
 
     test::TempDir card_;
     test::TempDir temp_;
@@ -114,7 +114,7 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         test::ScanAndSelect(card_.Path(), c.records);
 
         ASSERT_EQ(Delete(), DeleteResult::kOk);
-        EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
+        EXPECT_EQ(Progress(), static_cast<uint32_t>(kDeletionScale));
         EXPECT_EQ(GetRecordCount(), 0u);
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
         EXPECT_EQ(DeletionCopiesFolder(), "");
@@ -275,7 +275,7 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         EXPECT_EQ(DeleteRecords(card_.Path(), c.temp, job_), c.want);
         EXPECT_EQ(SetFiles(card_.Path()), before);
         EXPECT_EQ(SetFiles(temp_.Path()), tempBefore);
-        EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
+        EXPECT_LE(Progress(), static_cast<uint32_t>(kDeletionScale));
         EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.Path()) : "");
         ::unlink(DataFileName(temp_.Path(), 1).c_str());
     }
@@ -335,8 +335,8 @@ TEST_F(DeleteRecordsTest, ProgressStaysWithinTheScale) {
     done = true;
     watch.join();
     EXPECT_EQ(result, DeleteResult::kOk);
-    EXPECT_EQ(Progress(), static_cast<uint32_t>(kScale));
-    EXPECT_LE(highest.load(), static_cast<uint32_t>(kScale));
+    EXPECT_EQ(Progress(), static_cast<uint32_t>(kDeletionScale));
+    EXPECT_LE(highest.load(), static_cast<uint32_t>(kDeletionScale));
 }
 
 // Every file operation of a deletion made to fail in turn: the deletion reports the failure, and
@@ -366,7 +366,7 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         DeleteResult result = Delete();
         platform::ResetIoFault();
         EXPECT_NE(result, DeleteResult::kOk);
-        EXPECT_LE(Progress(), static_cast<uint32_t>(kScale));
+        EXPECT_LE(Progress(), static_cast<uint32_t>(kDeletionScale));
 
         std::set<std::string> found = test::BlocksIn(card_.Path());
         std::set<std::string> copies = test::BlocksIn(temp_.Path());

@@ -7,7 +7,7 @@
 namespace zopt {
 namespace {
 
-RecordInfo SampleRecord() {
+RecordInfo TextsSampleRecord() {
     RecordInfo r;
     r.Date = {5, 3, 9, 0};
     r.Time = {2, 7, 14, 0};
@@ -21,7 +21,7 @@ RecordInfo SampleRecord() {
 }
 
 TEST(RecordTextsTest, FixedColumns) {
-    RecordInfo r = SampleRecord();
+    RecordInfo r = TextsSampleRecord();
     EXPECT_EQ(RecordDateText(r), "05/03/09");
     EXPECT_EQ(RecordTimeText(r), "14:07:02");
     EXPECT_EQ(RecordLengthText(r), "00:59:59");
@@ -46,7 +46,7 @@ TEST(RecordTextsTest, FrameRateAndBitRatesByContent) {
         {3600, 2, 0, "0kbps / 64kbps"},    {0, 0, 0, "512kbps / 64kbps"},
     };
     for (const Case& c : cases) {
-        RecordInfo r = SampleRecord();
+        RecordInfo r = TextsSampleRecord();
         r.FramePeriod = c.period;
         r.Content = c.content;
         EXPECT_EQ(RecordFps(r), c.fps) << c.period << " content " << int(c.content);
@@ -76,7 +76,7 @@ TEST(RecordTextsTest, ModeTextsInEnglish) {
 
 TEST(RecordTextsTest, ByIndexReadsTheTable) {
     ResetRecordTable();
-    GetRecordTable()[0] = SampleRecord();
+    GetRecordTable()[0] = TextsSampleRecord();
     TheRecordTable().Count = 1;
     EXPECT_EQ(RecordDateText(0u), "05/03/09");
     EXPECT_EQ(RecordTimeText(0u), "14:07:02");

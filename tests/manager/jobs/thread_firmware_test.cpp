@@ -25,10 +25,10 @@ using test::WriteFile;
 using Names = std::vector<std::string>;
 
 constexpr auto kTestPoll = 5ms;
-constexpr auto kPatience = 5s;
+constexpr auto kListPatience = 5s;
 
 bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
+    const auto end = std::chrono::steady_clock::now() + kListPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(1ms);
