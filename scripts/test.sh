@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the test programs under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and a
-# short bounded run of every fuzzer, side by side, and clang-tidy over every source. The sanitizer
-# and fuzz trees are built, and the sources checked, while the normal suite runs. The last line
-# counts the test cases, fuzzers and checks that ran.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short
+# bounded run of every fuzzer, side by side, and clang-tidy over every source. After the normal
+# build the rest overlaps: the other trees are built one after another (one build at a time keeps
+# the memory in bounds) while the normal suite and clang-tidy run, and each tree's tests start as
+# soon as that tree is built. The last line counts the test cases, fuzzers and checks that ran.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
 export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 jobs=$(nproc)
 logs=build/test-logs
+fuzz_seconds=${ZOPT_FUZZ_SECONDS:-30}
 passed=0
 failed=0
 start_all=$SECONDS
@@ -26,7 +31,7 @@ give_up() {
   exit 1
 }
 
-# Runs a build's tests; adds the cases that passed and failed to the totals.
+# Runs a build's tests into $logs/NAME.log and writes "ran failed seconds" into $logs/NAME.count.
 run_suite() {
   local dir=$1 name=$2
   shift 2
@@ -37,13 +42,18 @@ run_suite() {
   local ran bad
   ran=$(grep -c 'status="run"' "$junit" 2>/dev/null) || ran=0
   bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$logs/$name.log")
-  if [ -z "$bad" ]; then
-    bad=1  # ctest itself failed
-  fi
+  [ -n "$bad" ] || bad=1  # ctest itself failed
+  echo "$ran $bad $((SECONDS - begin))" >"$logs/$name.count"
+}
+
+# Tells a suite's counts and failures, and adds them to the totals.
+tell_suite() {
+  local name=$1 ran bad took
+  read -r ran bad took <"$logs/$name.count" || { ran=0; bad=1; took=0; }
   if [ "$bad" != 0 ]; then
     grep -E -A40 '^(The following tests FAILED|[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*)' "$logs/$name.log" | tail -n 200
   fi
-  echo "-- $name: $ran passed, $bad failed in $((SECONDS - begin)) s"
+  echo "-- $name: $ran passed, $bad failed in $took s"
   passed=$((passed + ran))
   failed=$((failed + bad))
 }
@@ -57,52 +67,77 @@ begin=$SECONDS
 bash scripts/build.sh build || give_up "the build failed"
 echo "-- built in $((SECONDS - begin)) s"
 
-# Each sanitizer tree builds only the programs it tests. Line tables (-g1) are all that a
-# sanitizer's report needs, and much cheaper to build than full debug information.
-(
-  set -e
-  bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
-  bash scripts/build.sh build-tsan zopt_tsan_tests -DZOPT_SANITIZE_THREAD=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-  bash scripts/build.sh build-fuzz all -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-) >"$logs/sanitizer-builds.log" 2>&1 &
-builds=$!
-
-# The conventions (CONTRIBUTING.md) are checked beside the rest; it needs the normal build's
-# compile commands and the sources moc generates.
+# The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
+# sources moc generated.
 ZOPT_TIDY_JOBS=$jobs bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
 tidy=$!
 
+# Each tree builds only what it tests, the smallest first, so that the fuzzers run while the
+# larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and much cheaper
+# to build than full debug information.
+fuzz_built=$logs/fuzz.built
+asan_built=$logs/asan.built
+(
+  set -e
+  bash scripts/build.sh build-fuzz all -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$logs/fuzz-build.log" 2>&1
+  touch "$fuzz_built"
+  bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >"$logs/asan-build.log" 2>&1
+  touch "$asan_built"
+  bash scripts/build.sh build-tsan zopt_tsan_tests -DZOPT_SANITIZE_THREAD=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >"$logs/tsan-build.log" 2>&1
+) &
+builds=$!
+
+# Starts |command| once |marker| exists; gives up quietly when the builds end without it.
+when_built() {
+  local marker=$1
+  shift
+  while [ ! -e "$marker" ]; do
+    kill -0 "$builds" 2>/dev/null || [ -e "$marker" ] || return 1
+    sleep 1
+  done
+  "$@"
+}
+when_built "$fuzz_built" bash -c \
+  "bash scripts/run-fuzzers.sh build-fuzz $fuzz_seconds >'$logs/fuzzers.log' 2>&1; echo \$? >'$logs/fuzzers.rc'" &
+fuzzers=$!
+when_built "$asan_built" run_suite build-asan tests-asan &
+asan_tests=$!
+
 echo "== tests"
 run_suite build tests
+tell_suite tests
 
 echo "== sanitizer and fuzz builds"
 begin=$SECONDS
 if ! wait "$builds"; then
-  tail -n 60 "$logs/sanitizer-builds.log"
-  give_up "a sanitizer or fuzz build failed"
+  for name in fuzz asan tsan; do
+    [ -e "$logs/$name-build.log" ] && last=$name
+  done
+  tail -n 60 "$logs/$last-build.log"
+  give_up "the $last build failed"
 fi
 echo "-- built (beside the tests) by $((SECONDS - begin)) s after them"
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
-run_suite build-asan tests-asan
+# One sanitized suite at a time: their window tests wait for events with time limits.
+wait "$asan_tests"
 run_suite build-tsan tests-tsan -L 'manager_jobs_tests|manager_ui_tests'
+tell_suite tests-asan
+tell_suite tests-tsan
 
 echo "== fuzzers"
-begin=$SECONDS
-fuzz_out=$(bash scripts/run-fuzzers.sh build-fuzz "${ZOPT_FUZZ_SECONDS:-30}")
-fuzz_rc=$?
+wait "$fuzzers"
+fuzz_out=$(cat "$logs/fuzzers.log" 2>/dev/null)
+fuzz_rc=$(cat "$logs/fuzzers.rc" 2>/dev/null || echo 1)
 echo "$fuzz_out"
 fuzz_ok=$(grep -c '^-- .* passed' <<<"$fuzz_out")
 fuzz_bad=$(grep -c '^-- .* FAILED' <<<"$fuzz_out")
 [ "$fuzz_rc" = 0 ] || [ "$fuzz_bad" != 0 ] || fuzz_bad=1
-echo "-- fuzzers: $fuzz_ok passed, $fuzz_bad failed in $((SECONDS - begin)) s"
+echo "-- fuzzers: $fuzz_ok passed, $fuzz_bad failed, $fuzz_seconds s each"
 passed=$((passed + fuzz_ok))
 failed=$((failed + fuzz_bad))
 
