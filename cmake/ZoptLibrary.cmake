@@ -17,9 +17,9 @@ endfunction()
 
 include(GoogleTest)
 
-# Test programs are built in batches of sources, one compiler run each: most of their build is
-# the parsing of the same test framework and Qt headers, which a batch does once. Helpers of
-# different test files therefore need distinct names.
+# Test programs and the window library are built in batches of sources, one compiler run each:
+# most of their build is the parsing of the same test framework and Qt headers, which a batch does
+# once. Helpers in the anonymous namespaces of different files therefore need distinct names.
 function(zopt_batch_build target)
   if(ZOPT_BATCH_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)

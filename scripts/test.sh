@@ -79,7 +79,7 @@ fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
   set -e
-  bash scripts/build.sh build-fuzz all -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
+  bash scripts/build.sh build-fuzz zopt_fuzzers -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$logs/fuzz-build.log" 2>&1
   touch "$fuzz_built"
   bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \

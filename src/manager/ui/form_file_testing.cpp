@@ -9,6 +9,7 @@
 
 #include "manager/jobs/thread_file_testing.h"
 #include "manager/ui/control_names.h"
+#include "manager/ui/local_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int kPollIntervalMs = 40;
 constexpr int kProgressBarWidth = 320;
-
-QString Local(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 }  // namespace
 

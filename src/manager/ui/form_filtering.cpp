@@ -12,6 +12,7 @@
 
 #include "manager/ui/control_names.h"
 #include "manager/ui/dialog_seam.h"
+#include "manager/ui/local_text.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
@@ -70,10 +71,6 @@ const char* const kInitialMaskText[][2] = {
     {"00:00:00", "23:59:59"},
     {"00:00:00", "99:59:59"},
 };
-
-QString Local(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 // The message the platform gives for a text that is no whole number.
 QString NotAnInteger(const QString& text) {

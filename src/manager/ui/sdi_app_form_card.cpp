@@ -14,6 +14,7 @@
 
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/deletion_report.h"
+#include "manager/ui/enable_controls.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
@@ -40,10 +41,6 @@ QString TextWith(TextId id, const std::string& detail) {
     QString text = Tr(id);
     if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
     return text;
-}
-
-void Enable(std::initializer_list<QWidget*> controls, bool on) {
-    for (QWidget* control : controls) control->setEnabled(on);
 }
 
 int CardDrive() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "manager/ui/enable_controls.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
@@ -22,10 +23,6 @@ constexpr int kProgressScale = 10000;
 
 QString TextOf(TextId id) {
     return QString::fromStdString(LangText(id));
-}
-
-void Enable(std::initializer_list<QWidget*> controls, bool on) {
-    for (QWidget* control : controls) control->setEnabled(on);
 }
 
 void ShowProgress(QProgressBar* bar) {

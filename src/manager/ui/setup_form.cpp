@@ -14,6 +14,7 @@
 
 #include "manager/ui/control_names.h"
 #include "manager/ui/dialog_seam.h"
+#include "manager/ui/local_text.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr int kMiBShift = 20;
 constexpr int64_t kMaxFileLimitMiB = 1900;
 const char* const kFileLimitMask = "0000; ";
-
-QString Local(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 // The field's text as a signed decimal number: blanks skipped, one sign, the digits up to the
 // first other character; no digits gives 0.
