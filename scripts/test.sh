@@ -74,20 +74,23 @@ tidy=$!
 
 # Each tree builds only what it tests, the smallest first, so that the fuzzers run while the
 # larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and much cheaper
-# to build than full debug information.
+# to build than full debug information; the sanitized test programs are built without
+# optimisation (ASan) or with little (TSan), which their short cases do not miss.
 fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
   set -e
   bash scripts/build.sh build-fuzz zopt_fuzzers -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$logs/fuzz-build.log" 2>&1
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    >"$logs/fuzz-build.log" 2>&1
   touch "$fuzz_built"
   bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >"$logs/asan-build.log" 2>&1
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" >"$logs/asan-build.log" 2>&1
   touch "$asan_built"
   bash scripts/build.sh build-tsan zopt_tsan_tests -DZOPT_SANITIZE_THREAD=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >"$logs/tsan-build.log" 2>&1
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >"$logs/tsan-build.log" 2>&1
 ) &
 builds=$!
 
