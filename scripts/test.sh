@@ -46,6 +46,21 @@ run_suite() {
   echo "$ran $bad $((SECONDS - begin))" >"$logs/$name.count"
 }
 
+# CTest starts the cases that took longest last time first, so that no long case starts late
+# and holds up the end. A fresh sanitizer tree has no times yet: it takes the normal suite's,
+# whose cases are the same and rank alike.
+take_case_times() {
+  local tree=$1 times=Testing/Temporary/CTestCostData.txt
+  [ -e "$logs/tests.count" ] && [ -e "build/$times" ] || return 0
+  mkdir -p "$tree/Testing/Temporary"
+  cp "build/$times" "$tree/$times"
+}
+
+run_suite_timed() {
+  take_case_times "$1"
+  run_suite "$@"
+}
+
 # Tells a suite's counts and failures, and adds them to the totals.
 tell_suite() {
   local name=$1 ran bad took
@@ -64,7 +79,9 @@ mkdir -p "$logs"
 
 echo "== build"
 begin=$SECONDS
-bash scripts/build.sh build || give_up "the build failed"
+# Line tables (-g1) in place of full debug information, which is much more to build.
+bash scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || give_up "the build failed"
 echo "-- built in $((SECONDS - begin)) s"
 
 # The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
@@ -107,7 +124,7 @@ when_built() {
 when_built "$fuzz_built" bash -c \
   "bash scripts/run-fuzzers.sh build-fuzz $fuzz_seconds >'$logs/fuzzers.log' 2>&1; echo \$? >'$logs/fuzzers.rc'" &
 fuzzers=$!
-when_built "$asan_built" run_suite build-asan tests-asan &
+when_built "$asan_built" run_suite_timed build-asan tests-asan &
 asan_tests=$!
 
 echo "== tests"
@@ -128,7 +145,7 @@ echo "-- built (beside the tests) by $((SECONDS - begin)) s after them"
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer"
 # One sanitized suite at a time: their window tests wait for events with time limits.
 wait "$asan_tests"
-run_suite build-tsan tests-tsan -L 'manager_jobs_tests|manager_ui_tests'
+run_suite_timed build-tsan tests-tsan -L 'manager_jobs_tests|manager_ui_tests'
 tell_suite tests-asan
 tell_suite tests-tsan
 
