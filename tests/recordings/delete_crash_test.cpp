@@ -39,7 +39,13 @@ int DeleteInChild(const std::string& card, const std::string& temp, uint64_t n) 
     return status;
 }
 
-TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
+// The kill points are shared out among a few shards, each taking every kShards-th point, so that
+// the cases run side by side; each shard ends at its first point past the deletion's end.
+constexpr uint64_t kShards = 4;
+
+class DeleteCrashTest : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
     test::CardBuilder card = test::DeletionCard(records, 3);
     test::TempDir cardDir;
@@ -48,7 +54,7 @@ TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
     const std::vector<std::string> kept = test::KeptBlocks(card, cardDir.Path(), records);
 
     bool finished = false;
-    for (uint64_t n = 1; !finished && n < 1000; ++n) {
+    for (uint64_t n = 1 + GetParam(); !finished && n < 1000; n += kShards) {
         SCOPED_TRACE("killed at operation " + std::to_string(n));
         test::RemoveDataFiles(cardDir.Path());
         test::RemoveDataFiles(tempDir.Path());
@@ -90,6 +96,8 @@ TEST(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
     }
     EXPECT_TRUE(finished);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DeleteCrashTest, ::testing::Range<uint64_t>(0, kShards));
 
 }  // namespace
 }  // namespace zopt
