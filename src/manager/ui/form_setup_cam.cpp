@@ -33,21 +33,16 @@ QString Tr(TextId id) {
 }  // namespace
 
 TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
-    NameControl(this, "FormSetupCam", true);
+    NameControl(this, "FormSetupCam", Caption::kShown);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* commit = new CommitOnLeave(this);
     connect(commit, &CommitOnLeave::Left, this, &TFormSetupCam::TrackBarChange);
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    auto label = [](const char* name) {
-        auto* l = new QLabel;
-        NameControl(l, name, true);
-        return l;
-    };
     auto bar = [&](const char* name) {
         auto* b = new QSlider(Qt::Horizontal);
-        NameControl(b, name, false);
+        NameControl(b, name);
         b->setFocusPolicy(Qt::StrongFocus);
         b->setMinimumWidth(kTrackBarWidth);
         commit->Watch(b, false);
@@ -55,22 +50,22 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     };
     auto check = [&](const char* name) {
         auto* c = new QCheckBox;
-        NameControl(c, name, true);
+        NameControl(c, name, Caption::kShown);
         connect(c, &QCheckBox::clicked, this, &TFormSetupCam::CheckBoxChange);
         return c;
     };
-    LabelVideoGain = label("LabelVideoGain");
+    LabelVideoGain = NameControl(new QLabel, "LabelVideoGain", Caption::kShown);
     TrackBarVSGain = bar("TrackBarVSGain");
-    LabelDenoise = label("LabelDenoise");
+    LabelDenoise = NameControl(new QLabel, "LabelDenoise", Caption::kShown);
     TrackBarDenoise = bar("TrackBarDenoise");
     CheckBoxVSAGC = check("CheckBoxVSAGC");
     CheckBoxVSFlicker = check("CheckBoxVSFlicker");
-    LabelImageOrientation = label("LabelImageOrientation");
+    LabelImageOrientation = NameControl(new QLabel, "LabelImageOrientation", Caption::kShown);
     ComboBoxImageOrientation = new QComboBox;
-    NameControl(ComboBoxImageOrientation, "ComboBoxImageOrientation", false);
+    NameControl(ComboBoxImageOrientation, "ComboBoxImageOrientation");
     connect(ComboBoxImageOrientation, &QComboBox::activated, this, &TFormSetupCam::ComboBoxChange);
     OkButton = new QPushButton;
-    NameControl(OkButton, "OkButton", true);
+    NameControl(OkButton, "OkButton", Caption::kShown);
     connect(OkButton, &QPushButton::clicked, this, &TFormSetupCam::OkButtonClick);
 
     grid->addWidget(LabelVideoGain, 0, 0);

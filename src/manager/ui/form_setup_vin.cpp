@@ -26,27 +26,22 @@ QString Tr(TextId id) {
 }  // namespace
 
 TFormSetupVin::TFormSetupVin(QWidget* parent) : QDialog(parent) {
-    NameControl(this, "FormSetupVin", true);
+    NameControl(this, "FormSetupVin", Caption::kShown);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    auto label = [](const char* name) {
-        auto* l = new QLabel;
-        NameControl(l, name, true);
-        return l;
-    };
     auto combo = [&](const char* name) {
         auto* c = new QComboBox;
-        NameControl(c, name, false);
+        NameControl(c, name);
         connect(c, &QComboBox::activated, this, &TFormSetupVin::ComboBoxChange);
         return c;
     };
-    LabelColorSystem = label("LabelColorSystem");
+    LabelColorSystem = NameControl(new QLabel, "LabelColorSystem", Caption::kShown);
     ComboBoxColorSystem = combo("ComboBoxColorSystem");
-    LabelVideoEncodingMode = label("LabelVideoEncodingMode");
+    LabelVideoEncodingMode = NameControl(new QLabel, "LabelVideoEncodingMode", Caption::kShown);
     ComboBoxVideoEncodingMode = combo("ComboBoxVideoEncodingMode");
     OkButton = new QPushButton;
-    NameControl(OkButton, "OkButton", true);
+    NameControl(OkButton, "OkButton", Caption::kShown);
     connect(OkButton, &QPushButton::clicked, this, &TFormSetupVin::OkButtonClick);
     grid->addWidget(LabelColorSystem, 0, 0);
     grid->addWidget(ComboBoxColorSystem, 0, 1, Qt::AlignLeft);

@@ -158,7 +158,7 @@ void RecorderSetupPages::CreatePages() {
             fill->addWidget(content);
             continue;
         }
-        NameControl(content, kPages[tag].name, true);
+        NameControl(content, kPages[tag].name, Caption::kShown);
         SetTag(content, tag);
         pageControl_->addTab(content, QString::fromStdString(LangText(kPages[tag].title)));
     }
@@ -166,13 +166,13 @@ void RecorderSetupPages::CreatePages() {
 
 QLabel* RecorderSetupPages::NewLabel(const char* name) {
     auto* label = new QLabel;
-    NameControl(label, name, true);
+    NameControl(label, name, Caption::kShown);
     return label;
 }
 
 QComboBox* RecorderSetupPages::NewCombo(const char* name, bool videoSource) {
     auto* box = new QComboBox;
-    NameControl(box, name, false);
+    NameControl(box, name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(box, &QComboBox::activated, this,
             videoSource ? &RecorderSetupPages::ComboBoxVideoSourceChange
@@ -182,7 +182,7 @@ QComboBox* RecorderSetupPages::NewCombo(const char* name, bool videoSource) {
 
 QLineEdit* RecorderSetupPages::NewNumEdit(const char* name) {
     auto* edit = new QLineEdit;
-    NameControl(edit, name, false);
+    NameControl(edit, name);
     PrepareNumEdit(edit);
     edit->setFixedWidth(kNumEditWidth);
     commitOnLeave_->Watch(edit, true);
@@ -191,7 +191,7 @@ QLineEdit* RecorderSetupPages::NewNumEdit(const char* name) {
 
 QLineEdit* RecorderSetupPages::NewTimeEdit(const char* name) {
     auto* edit = new QLineEdit;
-    NameControl(edit, name, false);
+    NameControl(edit, name);
     PrepareTimeEdit(edit);
     edit->setFixedWidth(kTimeEditWidth);
     commitOnLeave_->Watch(edit, true);
@@ -200,7 +200,7 @@ QLineEdit* RecorderSetupPages::NewTimeEdit(const char* name) {
 
 QLineEdit* RecorderSetupPages::NewDateEdit(const char* name) {
     auto* edit = new QLineEdit;
-    NameControl(edit, name, false);
+    NameControl(edit, name);
     PrepareDateEdit(edit);
     edit->setFixedWidth(kTimeEditWidth);
     commitOnLeave_->Watch(edit, true);
@@ -209,7 +209,7 @@ QLineEdit* RecorderSetupPages::NewDateEdit(const char* name) {
 
 QLineEdit* RecorderSetupPages::NewTextEdit(const char* name) {
     auto* edit = new QLineEdit;
-    NameControl(edit, name, false);
+    NameControl(edit, name);
     PrepareTextEdit(edit);
     commitOnLeave_->Watch(edit, true);
     connect(edit, &QLineEdit::textChanged, this, &RecorderSetupPages::EditStrDataOnChange);
@@ -218,7 +218,7 @@ QLineEdit* RecorderSetupPages::NewTextEdit(const char* name) {
 
 QSlider* RecorderSetupPages::NewTrackBar(const char* name, bool vertical) {
     auto* bar = new QSlider(Qt::Horizontal);
-    NameControl(bar, name, false);
+    NameControl(bar, name);
     if (vertical) {
         PrepareVerticalTrackBar(bar);
         bar->setFixedHeight(kVerticalBarHeight);
@@ -230,20 +230,20 @@ QSlider* RecorderSetupPages::NewTrackBar(const char* name, bool vertical) {
 
 QCheckBox* RecorderSetupPages::NewCheckBox(const char* name) {
     auto* box = new QCheckBox;
-    NameControl(box, name, true);
+    NameControl(box, name, Caption::kShown);
     connect(box, &QCheckBox::clicked, this, &RecorderSetupPages::CheckBoxChange);
     return box;
 }
 
 QGroupBox* RecorderSetupPages::NewGroupBox(const char* name) {
     auto* group = new QGroupBox;
-    NameControl(group, name, true);
+    NameControl(group, name, Caption::kShown);
     return group;
 }
 
 QTabBar* RecorderSetupPages::NewTabBar(const char* name, int tabs, int firstNumber) {
     auto* bar = new QTabBar;
-    NameControl(bar, name, false);
+    NameControl(bar, name);
     bar->setExpanding(false);
     bar->setDrawBase(true);
     bar->setUsesScrollButtons(false);
@@ -468,7 +468,7 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     grid->addLayout(texts, 3, 0, 1, 2);
 
     ButtonAdvanced = new QPushButton;
-    NameControl(ButtonAdvanced, "ButtonAdvanced", true);
+    NameControl(ButtonAdvanced, "ButtonAdvanced", Caption::kShown);
     connect(ButtonAdvanced, &QPushButton::clicked, this, &RecorderSetupPages::ButtonAdvancedClick);
     grid->addWidget(ButtonAdvanced, 4, 1, Qt::AlignRight);
     grid->setRowStretch(5, 1);

@@ -79,16 +79,8 @@ void SetTag(QObject* control, int tag) {
     control->setProperty(kTagProperty, tag);
 }
 
-void NameControl(QWidget* control, const char* name, bool hasCaption) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleDescription(QString::fromLatin1(name));
-    if (!hasCaption) control->setAccessibleName(QString::fromLatin1(name));
-}
-
 void SetHint(QWidget* control, TextId hint) {
-    const QString text = Tr(hint);
-    control->setToolTip(text);
-    control->setStatusTip(text);
+    SetHint(control, Tr(hint));
 }
 
 void BindLabel(QLabel* label, TextId caption, bool flag) {

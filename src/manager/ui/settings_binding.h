@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include "manager/ui/control_names.h"
 #include "recorder_config/option_lists.h"
 #include "texts/text_ids.h"
 
@@ -25,10 +26,6 @@ namespace zopt {
 inline constexpr char kTagProperty[] = "Tag";
 int TagOf(const QObject* control);
 void SetTag(QObject* control, int tag);
-
-// objectName and accessible description := |name|; a control without a caption of its own is
-// also called |name| by screen readers, one with a caption is called by its caption.
-void NameControl(QWidget* control, const char* name, bool hasCaption);
 
 // Tool tip and status tip := LangText(hint).
 void SetHint(QWidget* control, TextId hint);

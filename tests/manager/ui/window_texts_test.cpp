@@ -96,6 +96,11 @@ class WindowTextsTest : public ManagerWindowTest {
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(setupPages->tabText(i), TextOf(kSetupPages[i])) << when << " page " << i;
         }
+        // The settings pages' hints stay up as long as the window's own.
+        for (const QWidget* control : setupPages->findChildren<QWidget*>()) {
+            if (control->toolTip().isEmpty()) continue;
+            EXPECT_EQ(control->toolTipDuration(), 30000) << control->objectName().toStdString();
+        }
         const QTreeWidgetItem* header = Find<QTreeWidget>("ListViewRecord")->headerItem();
         for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(header->text(i), TextOf(kColumns[i])) << when << " column " << i;
