@@ -115,9 +115,10 @@ void TThreadFirmware::ListFolders() {
         // A failure the window has not taken yet is not lost under a newer listing.
         if (fresh.CopyError.empty()) fresh.CopyError = std::move(lists_.CopyError);
         lists_ = std::move(fresh);
+        // Ready before the lists are offered: a window that has taken them may ask at once.
+        FReady.store(true, std::memory_order_release);
         FListsChanged = true;
     }
-    FReady.store(true, std::memory_order_release);
 }
 
 void TThreadFirmware::RunRequest() {
