@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -268,17 +270,30 @@ TEST_F(CardScanTest, CancelBeforeTheScan) {
     EXPECT_EQ(GetDataFileCount(), 0u);
 }
 
+// The cancel arrives from the file layer when the scan opens the third data file to read its
+// blocks (the first opening only sizes it), so the point is the same however threads are scheduled.
+JobControl* g_cancelTarget = nullptr;
+std::string g_cancelAtPath;
+int g_opensOfThePath = 0;
+
+void CancelAtPath(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kOpen && path == g_cancelAtPath && ++g_opensOfThePath == 2) {
+        g_cancelTarget->RequestCancel();
+    }
+}
+
 TEST_F(CardScanTest, CancelDuringTheScanKeepsWhatWasFoundUnmerged) {
     // 5, 7, 5 would merge; cancelled after the first records the table keeps them as found.
     CardBuilder card(100);
     card.AddRecord(Record(5, 0, 1)).AddRecord(Record(7, 0, 2000, false)).AddRecord(Record(5, 1, 1));
     Write(card, /*sparse=*/true);
-    std::thread canceller([&] {
-        while (Progress() < 100) std::this_thread::yield();
-        job_.RequestCancel();
-    });
-    EXPECT_EQ(ScanRecords(dir_.Path(), job_), ScanResult::kCancelled);
-    canceller.join();
+    g_cancelTarget = &job_;
+    g_cancelAtPath = test::CardFileName(dir_.Path(), 2);
+    g_opensOfThePath = 0;
+    platform::SetIoObserver(&CancelAtPath);
+    const ScanResult result = ScanRecords(dir_.Path(), job_);
+    platform::SetIoObserver(nullptr);
+    EXPECT_EQ(result, ScanResult::kCancelled);
     EXPECT_LT(Progress(), static_cast<uint32_t>(kScale));
     EXPECT_EQ(GetRecordCount(), 2u);
     EXPECT_FALSE(GetRecordTable()[0].Wrapped);

@@ -6,14 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "export/gpx_writer.h"
 #include "export/mp4_test.h"
 #include "export/mp4_writer.h"
+#include "platform/io_fault.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
 #include "recordings/output_names.h"
@@ -525,6 +524,13 @@ TEST_F(ConvertMediaTest, SizeLimitSplitsPartsThatEachPlayFromAKeyFrame) {
     ExpectOnlyMarks({Record(3)});
 }
 
+JobControl* g_cancelOnFirstWrite = nullptr;
+
+void CancelOnFirstMp4Write(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kWrite && path.ends_with(".mp4"))
+        g_cancelOnFirstWrite->RequestCancel();
+}
+
 TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
     // A long first record (the media twice), so that the cancel comes while it is read.
     MediaStream first = Stream(false);
@@ -549,12 +555,13 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
 
     JobControl job;
     for (uint32_t id : {1u, 2u, 3u}) Record(id)->State = kRecordSelected;
-    std::thread watcher([&] {
-        while (job.Done() == 0) std::this_thread::yield();
-        job.RequestCancel();  // as the window's Cancel button does
-    });
+    // The cancel comes (as from the window's Cancel button) when the first part is first written
+    // to, from the file layer, so that it lands at the same point however the threads are
+    // scheduled.
+    g_cancelOnFirstWrite = &job;
+    platform::SetIoObserver(&CancelOnFirstMp4Write);
     const bool result = ConvertRecords(card_, job);
-    watcher.join();
+    platform::SetIoObserver(nullptr);
     EXPECT_TRUE(result) << "a cancel is no failure";
 
     Frames fedFirst;

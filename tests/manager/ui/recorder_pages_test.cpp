@@ -95,7 +95,8 @@ TEST_F(RecorderSetupPagesTest, FillingAPageChangesNothingAndAsksNothing) {
 std::set<int> MayChange(int item) {
     std::set<int> items{item};
     if (item >= Item::kCropWidthVsL && item <= Item::kStringCoord1NtscC) {
-        const int k = (item - Item::kCropWidthVsL) % (kVideoSourceCount * kFrameSizeCount);
+        const int k =
+            (item - Item::kCropWidthVsL) % (int{kVideoSourceCount} * int{kFrameSizeCount});
         for (CropFamily f :
              {CropFamily::kWidth, CropFamily::kHeight, CropFamily::kOffsetX, CropFamily::kOffsetY,
               CropFamily::kFrameWidth, CropFamily::kFrameHeight, CropFamily::kTextRow0,
