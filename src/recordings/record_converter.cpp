@@ -68,7 +68,10 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     bool readerDone = false;
     while (ok) {
         if (!Drain()) ok = false;
-        if (!ok || job_.CancelRequested() || readerDone || !partOpen_) break;
+        // A cancel that comes before the first block still lets that block in, so that the part
+        // already created does not stay an MP4 without a stream.
+        const bool cancelled = job_.CancelRequested() && partBoxes_ > 0;
+        if (!ok || cancelled || readerDone || !partOpen_) break;
         if (queue_.BoxQueueCount() != 0) break;  // the next block would overwrite queued boxes
         switch (reader_.Next(block_.get())) {
             case BlockStep::kEnd:

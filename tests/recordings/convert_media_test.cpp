@@ -524,11 +524,10 @@ TEST_F(ConvertMediaTest, SizeLimitSplitsPartsThatEachPlayFromAKeyFrame) {
     ExpectOnlyMarks({Record(3)});
 }
 
-JobControl* g_cancelOnFirstWrite = nullptr;
+JobControl* g_cancelOnCreate = nullptr;
 
-void CancelOnFirstMp4Write(platform::IoOp op, const std::string& path) {
-    if (op == platform::IoOp::kWrite && path.ends_with(".mp4"))
-        g_cancelOnFirstWrite->RequestCancel();
+void CancelOnCreate(platform::IoOp op, const std::string& /*path*/) {
+    if (op == platform::IoOp::kCreate) g_cancelOnCreate->RequestCancel();
 }
 
 TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
@@ -555,11 +554,11 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
 
     JobControl job;
     for (uint32_t id : {1u, 2u, 3u}) Record(id)->State = kRecordSelected;
-    // The cancel comes (as from the window's Cancel button) when the first part is first written
-    // to, from the file layer, so that it lands at the same point however the threads are
-    // scheduled.
-    g_cancelOnFirstWrite = &job;
-    platform::SetIoObserver(&CancelOnFirstMp4Write);
+    // The cancel comes (as from the window's Cancel button) as soon as the first part is created,
+    // before a block is read, from the file layer so that it lands at the same point however the
+    // threads are scheduled. The part still gets frames: an MP4 without a stream plays nowhere.
+    g_cancelOnCreate = &job;
+    platform::SetIoObserver(&CancelOnCreate);
     const bool result = ConvertRecords(card_, job);
     platform::SetIoObserver(nullptr);
     EXPECT_TRUE(result) << "a cancel is no failure";
