@@ -135,10 +135,11 @@ int main(int argc, char** argv) {
         firmware.TakeListsChanged(&lists);
         const Clock::time_point request = Clock::now();
         if (!firmware.RequestRefresh()) return -1;
-        while (firmware.Ready()) {
-        }
+        // Taken: no longer ready, or (when the listing was quicker than this loop) listed anew.
+        bool listed = false;
+        while (firmware.Ready() && !listed) listed = firmware.TakeListsChanged(&lists);
         const Clock::time_point taken = Clock::now();
-        if (!WaitFor([&] { return firmware.TakeListsChanged(&lists); })) return -1;
+        if (!listed && !WaitFor([&] { return firmware.TakeListsChanged(&lists); })) return -1;
         return Milliseconds(taken - request);
     });
 
