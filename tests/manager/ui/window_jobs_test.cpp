@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -344,6 +345,42 @@ TEST_F(WindowJobsTest, TheFilterDialogRefillsTheListHoweverItCloses) {
         EXPECT_TRUE(modalInside);
         EXPECT_FALSE(RowTicked(List()->topLevelItem(1))) << "closed by " << accept;
     }
+}
+
+// A hint covers the status only while the pointer is on its control; a status set meanwhile (the
+// end of the job the click started) is what the bar shows, and stays once the pointer moves on.
+TEST_F(WindowJobsTest, HintsCoverTheStatusOnlyWhileThePointerIsOnTheirControl) {
+    WriteCard(2);
+    Start();
+    auto* bar = Find<QStatusBar>("StatusBar");
+    auto shown = [&] {
+        return (bar->currentMessage().isEmpty() ? Status() : bar->currentMessage()).toStdString();
+    };
+    auto pointAt = [&](QWidget* control) {
+        QTest::mouseMove(control);
+        QTest::qWait(20);
+    };
+    SDIAppForm->activateWindow();
+    pointAt(List());
+    pointAt(Button("ButtonScan"));
+    EXPECT_EQ(shown(), "Scan");
+    QTest::mouseClick(Button("ButtonScan"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(shown(), "Records found: 2") << "the pointer still on Scan";
+    pointAt(List());
+    EXPECT_EQ(shown(), "Records found: 2");
+    pointAt(Button("ButtonConvert"));
+    EXPECT_EQ(shown(), "Conversion");
+    pointAt(List());
+    EXPECT_EQ(shown(), "Records found: 2");
+
+    // A conversion that ends under a hint whose leave never came (a box opened under the pointer).
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    pointAt(Button("ButtonConvert"));
+    QTest::mouseClick(Button("ButtonConvert"), Qt::LeftButton);
+    bar->showMessage(QStringLiteral("Select video source"));
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(shown(), "Conversion completed succesfully");
 }
 
 TEST_F(WindowJobsTest, ALanguageChosenInTheProgramSettingsReachesTheWindow) {
