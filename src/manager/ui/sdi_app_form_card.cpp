@@ -184,16 +184,19 @@ void TSDIAppForm::ButtonFormatClick() {
 void TSDIAppForm::ButtonCleanClick() {
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
-    const std::string folder = InPath();
-    const bool cleaned = DeleteDataFiles(folder);
+    platform::IoError failure;
+    const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
         // What a scan of the card would now report.
         SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
         MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
-    } else {
-        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+        return;
     }
+    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    // A locked card keeps every record, a card that failed half-way some: a scan shows which,
+    // with the count and the buttons that go with them.
+    StartScan();
 }
 
 void TSDIAppForm::ButtonDeletingClick() {

@@ -402,6 +402,27 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
 }
 
+// A card whose lock is set refuses the first deletion: the box says why, and a new scan shows the
+// records that are still there instead of an empty list beside a stale count.
+TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
+    WriteCard(2);
+    Arrive(2);
+    dialogs_.answers = {kIdYes};
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    Click("ButtonClean");
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+    EXPECT_EQ(Boxes()[1],
+              "Write error\ncannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+    // The status said 2 before the clean: wait for the list, then check that they agree.
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
+    EXPECT_EQ(Status(), "Records found: 2");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClean"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Exists(CardFileName(card_, 0)));
+}
+
 TEST_F(CardWindowTest, FormatCommands) {
     WriteCard(1);
     Arrive(1);
