@@ -105,6 +105,7 @@ class WindowJobsTest : public ManagerWindowTest {
     // The Time column of the rows, top to bottom.
     std::vector<std::string> Times() {
         std::vector<std::string> times;
+        times.reserve(static_cast<size_t>(List()->topLevelItemCount()));
         for (int i = 0; i < List()->topLevelItemCount(); ++i)
             times.push_back(List()->topLevelItem(i)->text(2).toStdString());
         return times;
