@@ -19,6 +19,7 @@
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "platform/io_error.h"
 #include "recorder_config/cfg_file.h"
@@ -125,6 +126,8 @@ void TSDIAppForm::CardRemoval() {
 
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
+    // Nothing listed is nothing to convert, delete or tick.
+    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
     if (!WorkerIdle() || FScanning || FConverting) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
@@ -199,6 +202,8 @@ void TSDIAppForm::ButtonCleanClick() {
     const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
+        // What a scan of the card would now report.
+        SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
         MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
         return;
     }
@@ -209,10 +214,12 @@ void TSDIAppForm::ButtonCleanClick() {
 }
 
 void TSDIAppForm::ButtonDeletingClick() {
+    // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
+    if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
-    // Nothing ticked: nothing to delete, and no rescan.
+    // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
         const ModalScope scope(&modalDepth_);

@@ -254,6 +254,10 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     Click("ButtonConvert");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
+    // Like Convert: no question, no deletion window, no rescan.
+    EXPECT_TRUE(dialogs_.boxes.empty()) << Boxes().front();
+    EXPECT_FALSE(FormDeleting->isVisible());
+    EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
     EXPECT_EQ(Status(), "Records found: 2");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
@@ -411,6 +415,11 @@ TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     EXPECT_FALSE(Exists(CardFileName(card_, 0)));
     EXPECT_EQ(list_->topLevelItemCount(), 0);
     EXPECT_EQ(GetRecordCount(), 0u);
+    // The window shows the empty card as a scan of it would.
+    EXPECT_EQ(Status(), "Records found: 0");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonScan")->isEnabled());
 }
 
 // A job that ends while the card is away enables the card commands again; they must then do
