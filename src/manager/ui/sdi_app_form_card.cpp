@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <string>
 
 #include "manager/ui/card_volume_seam.h"
@@ -18,7 +19,10 @@
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
+#include "platform/io_error.h"
+#include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
 #include "recordings/delete_records.h"
@@ -92,10 +96,21 @@ void TSDIAppForm::CardArrival() {
     if (!jobRuns)
         Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
     SetStatusText(Tr(Text::kDriveIsReady));
-    CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
+    platform::IoError cfgError;
+    CfgLineFaults cfgFaults;
+    CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
+    // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
+    // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
+    std::string cfgProblem;
+    if (cfgError.Failed() && cfgError.code != ENOENT) {
+        cfgProblem = cfgError.Message();
+    } else if (cfgFaults.count > 0) {
+        cfgProblem = cfgFaults.Message();
+    }
+    if (!cfgProblem.empty()) MsgBox(TextWith(Text::kFileReadError, cfgProblem), kMbError);
 }
 
 void TSDIAppForm::CardRemoval() {
@@ -111,6 +126,8 @@ void TSDIAppForm::CardRemoval() {
 
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
+    // Nothing listed is nothing to convert, delete or tick.
+    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
     if (!WorkerIdle() || FScanning || FConverting) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
@@ -181,21 +198,28 @@ void TSDIAppForm::ButtonFormatClick() {
 void TSDIAppForm::ButtonCleanClick() {
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
-    const std::string folder = InPath();
-    const bool cleaned = DeleteDataFiles(folder);
+    platform::IoError failure;
+    const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
+        // What a scan of the card would now report.
+        SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
         MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
-    } else {
-        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+        return;
     }
+    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    // A locked card keeps every record, a card that failed half-way some: a scan shows which,
+    // with the count and the buttons that go with them.
+    StartScan();
 }
 
 void TSDIAppForm::ButtonDeletingClick() {
+    // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
+    if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
-    // Nothing ticked: nothing to delete, and no rescan.
+    // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
         const ModalScope scope(&modalDepth_);
