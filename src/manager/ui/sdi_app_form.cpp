@@ -150,6 +150,7 @@ void TSDIAppForm::UpdateView() {
 }
 
 void TSDIAppForm::PageRedraw() {
+    StoreMovedTrackBars();
     UpdateView();
 }
 
