@@ -69,7 +69,6 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         if (table.Records[r].State != kRecordIdle) total += table.Records[r].BlockCount;
     }
     RecordConverter converter(folder, table.FileCount.load(), options, job, error);
-    if (!converter.Ready()) return false;
 
     bool success = true;
     uint64_t done = 0;

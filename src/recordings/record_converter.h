@@ -30,9 +30,6 @@ class RecordConverter {
     RecordConverter(const RecordConverter&) = delete;
     RecordConverter& operator=(const RecordConverter&) = delete;
 
-    // False when the block buffer could not be allocated.
-    bool Ready() const { return block_ != nullptr; }
-
     // Converts one record into its parts. |onBlock| is called for every block read. False when a
     // step failed (a cancel alone is no failure).
     bool Convert(RecordInfo& record, const std::function<void()>& onBlock);

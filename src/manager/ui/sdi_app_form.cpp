@@ -137,6 +137,10 @@ QString TSDIAppForm::StatusText() const {
 }
 
 void TSDIAppForm::SetStatusText(const QString& text) {
+    // A hint shows as a temporary message over the label. A new status is news the user waits
+    // for: it takes the hint's place, which comes back when the pointer enters a control again.
+    // A hint whose leave was never delivered (a box opened under the pointer) goes with it.
+    StatusBar->clearMessage();
     StatusLabel->setText(text);
 }
 

@@ -177,7 +177,7 @@ class TSDIAppForm : public QMainWindow {
     // |text|, then WorkerFailure() on a line of its own when there is one.
     QString WithWorkerFailure(const QString& text) const;
 
-    // ---- Record list (mgr-list helper: sdi_app_form_records.cpp) ----
+    // ---- Record list (sdi_app_form_records.cpp) ----
     // Rebuilds the list from the record table (the worker idle).
     void FillRecordList();
     // Unselects every record, then selects those whose rows are ticked; returns how many rows
@@ -191,7 +191,7 @@ class TSDIAppForm : public QMainWindow {
     void ButtonClearAllClick();
     void ListViewRecordColumnClick(int column);
 
-    // ---- Card detection and card commands (mgr-list helper: sdi_app_form_card.cpp) ----
+    // ---- Card detection and card commands (sdi_app_form_card.cpp) ----
     void TimerCheckDriveTimer();
     void ButtonPrepareClick();
     void ButtonFormatClick();
@@ -216,7 +216,7 @@ class TSDIAppForm : public QMainWindow {
     bool forgetRecordsPending_ = false;
 
   private:
-    // ---- Firmware tab (mgr-tools helper: sdi_app_form_firmware.cpp) ----
+    // ---- Firmware tab (sdi_app_form_firmware.cpp) ----
     void ConnectFirmwareHandlers();
     void DisableFirmwareButtons();
     // Steps of the card detection: the arrival switches the firmware thread's listing on and
@@ -231,14 +231,14 @@ class TSDIAppForm : public QMainWindow {
     void ButtonFwCopyFromCardClick();
 
   private:
-    // ---- Utilities tab (mgr-tools helper: sdi_app_form_utilities.cpp) ----
+    // ---- Utilities tab (sdi_app_form_utilities.cpp) ----
     void ConnectUtilitiesHandlers();
   private slots:
     void ButtonFileNameClick();
     void ButtonFileTestingClick();
 
   private:
-    // ---- Recorder settings pages (rec-pages helper: sdi_app_form_pages.cpp) ----
+    // ---- Recorder settings pages (sdi_app_form_pages.cpp) ----
     // Builds the controls of the seven pages; runs before the layout flags apply.
     void CreateRecorderPages();
     // The page fill of UpdateView, after the re-localisation step.

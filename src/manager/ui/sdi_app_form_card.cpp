@@ -18,6 +18,7 @@
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
@@ -113,6 +114,8 @@ void TSDIAppForm::CardRemoval() {
 
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
+    // Nothing listed is nothing to convert, delete or tick.
+    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
     if (!WorkerIdle() || FScanning || FConverting) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
@@ -184,21 +187,28 @@ void TSDIAppForm::ButtonFormatClick() {
 void TSDIAppForm::ButtonCleanClick() {
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
-    const std::string folder = InPath();
-    const bool cleaned = DeleteDataFiles(folder);
+    platform::IoError failure;
+    const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
+        // What a scan of the card would now report.
+        SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
         MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
-    } else {
-        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+        return;
     }
+    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    // A locked card keeps every record, a card that failed half-way some: a scan shows which,
+    // with the count and the buttons that go with them.
+    StartScan();
 }
 
 void TSDIAppForm::ButtonDeletingClick() {
+    // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
+    if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
-    // Nothing ticked: nothing to delete, and no rescan.
+    // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
         const ModalScope scope(&modalDepth_);

@@ -4,7 +4,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,50 @@ TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     EXPECT_NE(error.find("cannot open " + program_.Join("zopt-h264_v120.fw")), std::string::npos)
         << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
+}
+
+// A firmware file that holds nothing is no firmware: a copy of it would leave the recorder none.
+TEST_F(FirmwareCopyTest, AnEmptyFirmwareIsRefusedInEitherDirection) {
+    WriteFile(program_.Join("zopt-h264_v120.fw"), "");
+    WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+    std::string error;
+    EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
+    EXPECT_EQ(error, "cannot read " + program_.Join("zopt-h264_v120.fw") + ": the file is empty");
+    EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+    EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+
+    WriteFile(card_ + "/zopt-h264_v111.fw", "");
+    WriteFile(program_.Join("zopt-h264_v111.fw"), Image('P', 100));
+    error.clear();
+    EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v111.fw", &error));
+    EXPECT_NE(error.find("the file is empty"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v111.fw")), Image('P', 100));
+    EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v111.fw.tmp")));
+}
+
+// Damages the copy between its write and its read-back, 2 MiB in: the compare opens the copy.
+std::string firmwareToDamage;
+void DamageFirmwareCopy(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != firmwareToDamage) return;
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr) << path;
+    std::fseek(f, 2L << 20, SEEK_SET);
+    std::fputc('X', f);
+    std::fclose(f);
+}
+
+TEST_F(FirmwareCopyTest, ACopyThatDiffersPastItsFirstMebibyteIsRefused) {
+    WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 3000000));
+    WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+    firmwareToDamage = card_ + "/zopt-h264_v120.fw" + kFirmwareTempSuffix;
+    platform::SetIoObserver(DamageFirmwareCopy);
+    std::string error;
+    const bool replaced = ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
+    platform::SetIoObserver(nullptr);
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(error.find("differs"), std::string::npos) << error;
+    EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+    EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
 }
 
 // A real small file system: the write runs out of room in the middle of the firmware.

@@ -202,6 +202,10 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     Click("ButtonConvert");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
+    // Like Convert: no question, no deletion window, no rescan.
+    EXPECT_TRUE(dialogs_.boxes.empty()) << Boxes().front();
+    EXPECT_FALSE(FormDeleting->isVisible());
+    EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
     EXPECT_EQ(Status(), "Records found: 2");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
@@ -359,6 +363,11 @@ TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     EXPECT_FALSE(Exists(CardFileName(card_, 0)));
     EXPECT_EQ(list_->topLevelItemCount(), 0);
     EXPECT_EQ(GetRecordCount(), 0u);
+    // The window shows the empty card as a scan of it would.
+    EXPECT_EQ(Status(), "Records found: 0");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonScan")->isEnabled());
 }
 
 // A job that ends while the card is away enables the card commands again; they must then do
@@ -391,6 +400,27 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
     EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
+}
+
+// A card whose lock is set refuses the first deletion: the box says why, and a new scan shows the
+// records that are still there instead of an empty list beside a stale count.
+TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
+    WriteCard(2);
+    Arrive(2);
+    dialogs_.answers = {kIdYes};
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    Click("ButtonClean");
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+    EXPECT_EQ(Boxes()[1],
+              "Write error\ncannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+    // The status said 2 before the clean: wait for the list, then check that they agree.
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
+    EXPECT_EQ(Status(), "Records found: 2");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClean"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Exists(CardFileName(card_, 0)));
 }
 
 TEST_F(CardWindowTest, FormatCommands) {
