@@ -154,6 +154,7 @@ void TSDIAppForm::UpdateView() {
 }
 
 void TSDIAppForm::PageRedraw() {
+    StoreMovedTrackBars();
     UpdateView();
 }
 

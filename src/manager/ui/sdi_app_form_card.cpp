@@ -89,6 +89,7 @@ void TSDIAppForm::TimerCheckDriveTimer() {
 }
 
 void TSDIAppForm::CardArrival() {
+    StoreMovedTrackBars();
     FCardReady = true;
     Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
     // A running job disabled these and enables them itself when it ends.
@@ -114,6 +115,7 @@ void TSDIAppForm::CardArrival() {
 }
 
 void TSDIAppForm::CardRemoval() {
+    StoreMovedTrackBars();
     FCardReady = false;
     Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
             ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
@@ -147,6 +149,7 @@ void TSDIAppForm::ButtonPrepareClick() {
         MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
         return;
     }
+    if (StoreMovedTrackBars()) UpdateView();
     // The configuration goes onto the card only after the image made it.
     const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
     if (written) {
