@@ -128,7 +128,7 @@ void TSDIAppForm::ConnectHandlers() {
 }
 
 int TSDIAppForm::MsgBox(const QString& text, int flags) {
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&boxDepth_);
     return Dialogs().MsgBox(this, text, flags);
 }
 

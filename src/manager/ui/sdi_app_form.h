@@ -146,8 +146,13 @@ class TSDIAppForm : public QMainWindow {
     void LocalizeLabel(QLabel* label, std::int16_t id);
 
     // ---- Jobs (sdi_app_form_jobs.cpp) ----
-    // A modal box or dialog of the window is open: timers leave their work for a later tick.
-    bool InModal() const { return modalDepth_ > 0; }
+    // A box or a dialog of the window is open.
+    bool InModal() const { return boxDepth_ > 0 || dialogDepth_ > 0; }
+    // One of the window's own message boxes (or the deletion window, whose handler goes on
+    // after it) is open: the timers leave all their work for a tick after it, so that none runs
+    // inside the box's nested event loop. Under any other dialog they go on, except for work
+    // that would open a second modal box or change what the dialog edits.
+    bool InBox() const { return boxDepth_ > 0; }
     // Refills the list now, or once the worker has returned from a cancelled job.
     void RefillRecordListWhenIdle();
     // Work that waited for the worker to be idle: the list refill.
@@ -199,6 +204,14 @@ class TSDIAppForm : public QMainWindow {
     void ButtonDeletingClick();
 
   private:
+    // The test of the card, as each tick of TimerCheckDrive runs it; what it found changed.
+    CardChange CheckCard();
+    // Tests the card again right before a card command acts: false, after the removal's steps
+    // (status "Drive is not ready"), when the card has gone or another one took its place.
+    bool CardStillThere();
+    // The camera or video-input dialog is open: the card's settings file must not replace what
+    // it edits.
+    bool RecorderDialogOpen() const;
     void CardArrival();
     void CardRemoval();
     // Empties the list, the record table and the worker's record count; while a job still owns
@@ -225,6 +238,8 @@ class TSDIAppForm : public QMainWindow {
     void FirmwareCardArrived();
     void FirmwareCardRemoved();
     void TakeFirmwareLists();
+    // A failed copy the firmware thread reported, not yet told.
+    std::string firmwareCopyError_;
   private slots:
     void ButtonFwRefreshClick();
     void ButtonFwCopyToCardClick();
@@ -327,9 +342,9 @@ class TSDIAppForm : public QMainWindow {
     int FDragX = 0;
     int FDragY = 0;
 
-    // Message boxes open from this window; timer handlers wait while one is up, so that a tick
-    // never runs inside a question's nested event loop.
-    int modalDepth_ = 0;
+    // Message boxes and dialogs open from this window (InBox, InModal).
+    int boxDepth_ = 0;
+    int dialogDepth_ = 0;
     bool refillPending_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.

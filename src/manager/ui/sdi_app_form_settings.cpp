@@ -35,7 +35,7 @@ void TSDIAppForm::ResetRecorderSettings() {
 
 void TSDIAppForm::ButtonSetupClick() {
     if (SetupForm != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         SetupForm->exec();
     }
     UpdateView();
@@ -43,7 +43,7 @@ void TSDIAppForm::ButtonSetupClick() {
 
 void TSDIAppForm::ButtonFilteringClick() {
     if (FormFiltering != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         FormFiltering->exec();
     }
     RefillRecordListWhenIdle();
@@ -61,7 +61,7 @@ void TSDIAppForm::ButtonResetSettingsClick() {
 void TSDIAppForm::ButtonCfgReadClick() {
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().OpenFile(this, OpenDialog1, &fileName)) return;
     }
     const bool read = CfgLoadFromFile(LocalPath(fileName));
@@ -74,7 +74,7 @@ void TSDIAppForm::ButtonCfgReadClick() {
 void TSDIAppForm::ButtonCfgSaveClick() {
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().SaveFile(this, SaveDialog1, &fileName)) return;
     }
     if (!CfgSaveToFile(LocalPath(fileName))) {
@@ -84,7 +84,7 @@ void TSDIAppForm::ButtonCfgSaveClick() {
 
 void TSDIAppForm::SpeedButtonInfoClick() {
     if (FormAbout == nullptr) return;
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&dialogDepth_);
     FormAbout->ShowAbout(windowTitle());
 }
 
