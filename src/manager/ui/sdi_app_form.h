@@ -93,6 +93,11 @@ class TSDIAppForm : public QMainWindow {
 
     // A modal box owned by this window, titled with its caption (plain text; kIdYes etc.).
     int MsgBox(const QString& text, int flags);
+    // A box that answers nothing, shown now, or when the box or dialog open now has closed (a
+    // timer's report must not open a second modal box over it).
+    void MsgBoxWhenFree(const QString& text, int flags);
+    // Shows the boxes that waited, once no box or dialog is open.
+    void ShowWaitingBoxes();
 
     // The text the status bar shows when no hint covers it.
     QString StatusText() const;
@@ -238,8 +243,6 @@ class TSDIAppForm : public QMainWindow {
     void FirmwareCardArrived();
     void FirmwareCardRemoved();
     void TakeFirmwareLists();
-    // A failed copy the firmware thread reported, not yet told.
-    std::string firmwareCopyError_;
   private slots:
     void ButtonFwRefreshClick();
     void ButtonFwCopyToCardClick();
@@ -345,6 +348,11 @@ class TSDIAppForm : public QMainWindow {
     // Message boxes and dialogs open from this window (InBox, InModal).
     int boxDepth_ = 0;
     int dialogDepth_ = 0;
+    struct WaitingBox {
+        QString text;
+        int flags;
+    };
+    std::vector<WaitingBox> waitingBoxes_;
     bool refillPending_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <string>
 
 #include "manager/ui/card_volume_seam.h"
@@ -22,6 +23,8 @@
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
+#include "platform/io_error.h"
+#include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
 #include "recordings/delete_records.h"
@@ -66,6 +69,7 @@ void TSDIAppForm::TimerCheckDriveTimer() {
     // Inside one of the window's boxes the test waits for the next tick after it. A dialog that
     // edits the recorder's settings would have them replaced under it by the card's file.
     if (InBox() || RecorderDialogOpen()) return;
+    ShowWaitingBoxes();
     CheckCard();
     if (FCardReady) TakeFirmwareLists();
 }
@@ -114,10 +118,21 @@ void TSDIAppForm::CardArrival() {
     if (!jobRuns)
         Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
     SetStatusText(Tr(Text::kDriveIsReady));
-    CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
+    platform::IoError cfgError;
+    CfgLineFaults cfgFaults;
+    CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
+    // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
+    // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
+    std::string cfgProblem;
+    if (cfgError.Failed() && cfgError.code != ENOENT) {
+        cfgProblem = cfgError.Message();
+    } else if (cfgFaults.count > 0) {
+        cfgProblem = cfgFaults.Message();
+    }
+    if (!cfgProblem.empty()) MsgBoxWhenFree(TextWith(Text::kFileReadError, cfgProblem), kMbError);
 }
 
 void TSDIAppForm::CardRemoval() {

@@ -83,15 +83,12 @@ void TSDIAppForm::TakeFirmwareLists() {
         ButtonFwRefresh->setEnabled(true);
         if (ListBoxFirmwareOnDisk->count() > 0) ButtonFwCopyToCard->setEnabled(true);
         if (ListBoxFirmwareOnCard->count() > 0) ButtonFwCopyFromCard->setEnabled(true);
-        if (!lists.CopyError.empty()) firmwareCopyError_ = lists.CopyError;
+        if (!lists.CopyError.empty()) {
+            MsgBoxWhenFree(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
+                               QString::fromStdString(lists.CopyError),
+                           kMbError);
+        }
     }
-    // The lists are taken under a dialog; the box of a failed copy waits until it has closed.
-    if (firmwareCopyError_.empty() || InModal()) return;
-    const std::string error = std::move(firmwareCopyError_);
-    firmwareCopyError_.clear();
-    MsgBox(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
-               QString::fromStdString(error),
-           kMbError);
 }
 
 }  // namespace zopt

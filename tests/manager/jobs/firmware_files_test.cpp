@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,21 +183,38 @@ TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
 }
 
-// A firmware file that holds nothing is no firmware: a copy of it would leave the recorder none.
-TEST_F(FirmwareCopyTest, AnEmptyFirmwareIsRefusedInEitherDirection) {
-    WriteFile(program_.Join("zopt-h264_v120.fw"), "");
-    WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
-    std::string error;
-    EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
-    EXPECT_EQ(error, "cannot read " + program_.Join("zopt-h264_v120.fw") + ": the file is empty");
-    EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
-    EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+// A firmware file that holds nothing, or cannot be read, is no firmware: a copy of it would leave
+// the recorder none. It is refused with its reason, in either direction.
+TEST_F(FirmwareCopyTest, AnEmptyOrUnreadableFirmwareIsRefusedInEitherDirection) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& path) { WriteFile(path, ""); }, "the file is empty"},
+        {"a named pipe",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = program_.Join("zopt-h264_v120.fw");
+        std::filesystem::remove(source);
+        c.make(source);
+        WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+        std::string error;
+        EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
+        EXPECT_NE(error.find(source + ": " + c.reason), std::string::npos) << error;
+        EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+        EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+    }
 
     WriteFile(card_ + "/zopt-h264_v111.fw", "");
     WriteFile(program_.Join("zopt-h264_v111.fw"), Image('P', 100));
-    error.clear();
+    std::string error;
     EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v111.fw", &error));
-    EXPECT_NE(error.find("the file is empty"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot read " + card_ + "/zopt-h264_v111.fw: the file is empty");
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v111.fw")), Image('P', 100));
     EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v111.fw.tmp")));
 }

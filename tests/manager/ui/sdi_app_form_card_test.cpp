@@ -11,7 +11,11 @@
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -22,6 +26,7 @@
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/io_fault.h"
+#include "recorder_config/cfg_file.h"
 #include "recordings/card_image.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
@@ -173,6 +178,53 @@ TEST_F(CardWindowTest, ArrivalOnTheSecondTickThenAutoscanListsTheCard) {
           "ButtonCfgRead", "ButtonCfgSave"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_EQ(list_->topLevelItem(0)->text(1).toStdString(), "05/03/09");
+}
+
+// The card's settings file is read at each arrival; what keeps it from being taken whole is told
+// once, with the file and why. A file far too large is refused without reading it.
+TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
+    ini_->AutoScan = false;
+    const std::string cfg = card_ + "/" + kCfgFileName;
+    const auto write = [&](const std::string& text, uint64_t size) {
+        return [&, text, size] {
+            WriteFile(cfg, text);
+            ASSERT_EQ(::truncate(cfg.c_str(), static_cast<off_t>(size)), 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"none: a fresh card", [] {}, {}},
+        {"all lines taken", write("TIME_ZONE = 3\r\n", 15), {}},
+        {"a refused line",
+         write("TIME_ZONE = 3\r\nFOO = 1\r\n", 24),
+         {"File read error\n" + cfg + ": line 2: unknown key: FOO = 1"}},
+        {"4 GiB",
+         write("TIME_ZONE = 3\r\n", uint64_t{4} << 30),
+         {"File read error\ncannot read " + cfg + ": File too large"}},
+        {"a folder in its place",
+         [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
+         {"File read error\ncannot open " + cfg + ": not a regular file"}},
+    };
+    Tick();  // the first tick only counts
+    uint64_t device = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(cfg);
+        c.make();
+        dialogs_.boxes.clear();
+        volumes_.device = ++device;  // another card: an arrival
+        const auto started = std::chrono::steady_clock::now();
+        Tick();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(Status(), "Drive is ready");
+        EXPECT_EQ(Boxes(), c.boxes);
+        Tick();
+        EXPECT_EQ(Boxes().size(), c.boxes.size()) << "told once";
+    }
 }
 
 TEST_F(CardWindowTest, NoDriveNeverArrives) {
