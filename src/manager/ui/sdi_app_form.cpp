@@ -167,6 +167,7 @@ void TSDIAppForm::UpdateView() {
 }
 
 void TSDIAppForm::PageRedraw() {
+    StoreMovedTrackBars();
     UpdateView();
 }
 

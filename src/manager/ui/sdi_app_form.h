@@ -261,6 +261,9 @@ class TSDIAppForm : public QMainWindow {
     void CreateRecorderPages();
     // The page fill of UpdateView, after the re-localisation step.
     void FillRecorderPage();
+    // Stores the track bars the user moved and has not left; true when an item changed. Runs
+    // before the configuration is saved, read or reset, the card comes or goes, or a page shows.
+    bool StoreMovedTrackBars();
     // The controls and handlers of the seven pages and the region editor on ImageCfg.
     RecorderSetupPages* recorderSetupPages_ = nullptr;
 

@@ -111,6 +111,7 @@ bool TSDIAppForm::CardStillThere() {
 }
 
 void TSDIAppForm::CardArrival() {
+    StoreMovedTrackBars();
     FCardReady = true;
     Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
     // A running job disabled these and enables them itself when it ends.
@@ -136,6 +137,7 @@ void TSDIAppForm::CardArrival() {
 }
 
 void TSDIAppForm::CardRemoval() {
+    StoreMovedTrackBars();
     FCardReady = false;
     Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
             ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
@@ -170,6 +172,7 @@ void TSDIAppForm::ButtonPrepareClick() {
         MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
         return;
     }
+    if (StoreMovedTrackBars()) UpdateView();
     // The configuration goes onto the card only after the image made it.
     const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
     if (written) {

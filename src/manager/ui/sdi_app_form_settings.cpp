@@ -50,6 +50,7 @@ void TSDIAppForm::ButtonFilteringClick() {
 }
 
 void TSDIAppForm::ButtonResetSettingsClick() {
+    StoreMovedTrackBars();
     if (MsgBox(QString::fromStdString(LangText(Text::kRestoreDefaultSettingsContinue)),
                kMbQuestion) != kIdYes) {
         return;
@@ -59,6 +60,7 @@ void TSDIAppForm::ButtonResetSettingsClick() {
 }
 
 void TSDIAppForm::ButtonCfgReadClick() {
+    StoreMovedTrackBars();
     QString fileName;
     {
         const ModalScope scope(&dialogDepth_);
@@ -72,6 +74,9 @@ void TSDIAppForm::ButtonCfgReadClick() {
 }
 
 void TSDIAppForm::ButtonCfgSaveClick() {
+    // A button pressed by its mnemonic leaves the focus where it was: a bar just moved would
+    // be saved at its old position.
+    if (StoreMovedTrackBars()) UpdateView();
     QString fileName;
     {
         const ModalScope scope(&dialogDepth_);
