@@ -128,8 +128,21 @@ void TSDIAppForm::ConnectHandlers() {
 }
 
 int TSDIAppForm::MsgBox(const QString& text, int flags) {
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&boxDepth_);
     return Dialogs().MsgBox(this, text, flags);
+}
+
+void TSDIAppForm::MsgBoxWhenFree(const QString& text, int flags) {
+    waitingBoxes_.push_back({text, flags});
+    ShowWaitingBoxes();
+}
+
+void TSDIAppForm::ShowWaitingBoxes() {
+    while (!InModal() && !waitingBoxes_.empty()) {
+        const WaitingBox box = waitingBoxes_.front();
+        waitingBoxes_.erase(waitingBoxes_.begin());
+        MsgBox(box.text, box.flags);
+    }
 }
 
 QString TSDIAppForm::StatusText() const {

@@ -17,6 +17,8 @@
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/enable_controls.h"
 #include "manager/ui/form_deleting.h"
+#include "manager/ui/form_setup_cam.h"
+#include "manager/ui/form_setup_vin.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/record_list.h"
@@ -35,6 +37,8 @@ namespace zopt {
 namespace {
 
 constexpr int kItemVideoSource = 0;
+// FormatDrive's answer when the card went while its question was open: nothing more is shown.
+constexpr int kFormatCardGone = -1;
 
 QString Tr(TextId id) {
     return QString::fromStdString(LangText(id));
@@ -62,13 +66,26 @@ void TSDIAppForm::TimerCheckDriveTimer() {
         ++FTickCount;
         return;
     }
-    // A box or dialog of the window is open: the test waits for the next tick after it.
-    if (InModal()) return;
+    // Inside one of the window's boxes the test waits for the next tick after it. A dialog that
+    // edits the recorder's settings would have them replaced under it by the card's file.
+    if (InBox() || RecorderDialogOpen()) return;
+    ShowWaitingBoxes();
+    CheckCard();
+    if (FCardReady) TakeFirmwareLists();
+}
+
+bool TSDIAppForm::RecorderDialogOpen() const {
+    return (FormSetupCam != nullptr && FormSetupCam->isVisible()) ||
+           (FormSetupVin != nullptr && FormSetupVin->isVisible());
+}
+
+CardChange TSDIAppForm::CheckCard() {
     const int drive = CardDrive();
     const std::string folder = InPath();
     const platform::CardPresence presence =
         drive >= 0 ? CardVolumesInUse().IsDriveReady(drive, folder) : platform::CardPresence{};
-    switch (FCardWatch.Update(folder, presence)) {
+    const CardChange change = FCardWatch.Update(folder, presence);
+    switch (change) {
         case CardChange::kNone:
             break;
         case CardChange::kArrival:
@@ -85,7 +102,12 @@ void TSDIAppForm::TimerCheckDriveTimer() {
             UpdateView();
             break;
     }
-    if (FCardReady) TakeFirmwareLists();
+    return change;
+}
+
+bool TSDIAppForm::CardStillThere() {
+    // Another card in its place is not the card the question was about.
+    return CheckCard() == CardChange::kNone && FCardReady;
 }
 
 void TSDIAppForm::CardArrival() {
@@ -111,7 +133,7 @@ void TSDIAppForm::CardArrival() {
     } else if (cfgFaults.count > 0) {
         cfgProblem = cfgFaults.Message();
     }
-    if (!cfgProblem.empty()) MsgBox(TextWith(Text::kFileReadError, cfgProblem), kMbError);
+    if (!cfgProblem.empty()) MsgBoxWhenFree(TextWith(Text::kFileReadError, cfgProblem), kMbError);
 }
 
 void TSDIAppForm::CardRemoval() {
@@ -144,6 +166,7 @@ void TSDIAppForm::ButtonPrepareClick() {
     // A job that ended while the card was away enables the card commands again: they must not
     // act on a folder that is not there.
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardStillThere()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
         MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
@@ -164,6 +187,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
     // Formatting deletes every recording: the same question as Clean.
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
         return static_cast<int>(platform::FormatResult::kCancelled);
+    if (!CardStillThere()) return kFormatCardGone;
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
     *reason = outcome.reason;
     return static_cast<int>(outcome.result);
@@ -178,6 +202,7 @@ void TSDIAppForm::ButtonFormatClick() {
     }
     std::string reason;
     const int result = FormatDrive(&reason);
+    if (result == kFormatCardGone) return;  // the removal has said so
     switch (static_cast<platform::FormatResult>(result)) {
         case platform::FormatResult::kFormatted:
             ForgetCardRecords();
@@ -201,6 +226,7 @@ void TSDIAppForm::ButtonFormatClick() {
 void TSDIAppForm::ButtonCleanClick() {
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    if (!CardStillThere()) return;
     platform::IoError failure;
     const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
@@ -222,10 +248,11 @@ void TSDIAppForm::ButtonDeletingClick() {
     if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardStillThere()) return;
     // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&boxDepth_);
         if (!deletionWorker_) deletionWorker_ = MakeWorkerDeletion();
         FormDeleting->SetWorker(deletionWorker_.get());
         FormDeleting->exec();

@@ -35,7 +35,7 @@ void TSDIAppForm::ResetRecorderSettings() {
 
 void TSDIAppForm::ButtonSetupClick() {
     if (SetupForm != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         SetupForm->exec();
     }
     UpdateView();
@@ -43,7 +43,7 @@ void TSDIAppForm::ButtonSetupClick() {
 
 void TSDIAppForm::ButtonFilteringClick() {
     if (FormFiltering != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         FormFiltering->exec();
     }
     RefillRecordListWhenIdle();
@@ -63,7 +63,7 @@ void TSDIAppForm::ButtonCfgReadClick() {
     StoreMovedTrackBars();
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().OpenFile(this, OpenDialog1, &fileName)) return;
     }
     const bool read = CfgLoadFromFile(LocalPath(fileName));
@@ -79,7 +79,7 @@ void TSDIAppForm::ButtonCfgSaveClick() {
     if (StoreMovedTrackBars()) UpdateView();
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().SaveFile(this, SaveDialog1, &fileName)) return;
     }
     if (!CfgSaveToFile(LocalPath(fileName))) {
@@ -89,7 +89,7 @@ void TSDIAppForm::ButtonCfgSaveClick() {
 
 void TSDIAppForm::SpeedButtonInfoClick() {
     if (FormAbout == nullptr) return;
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&dialogDepth_);
     FormAbout->ShowAbout(windowTitle());
 }
 

@@ -450,6 +450,36 @@ TEST_F(WindowJobsTest, HeadingClicksWhileTheWorkerScansAndConverts) {
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
+// Under a dialog a job ends as it would without one, unless its end has a box to show: that end
+// waits until the dialog has closed, so that no second modal box opens over it.
+TEST_F(WindowJobsTest, UnderADialogOnlyAnEndWithABoxWaits) {
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    for (const bool readError : {false, true}) {
+        SCOPED_TRACE(readError ? "read error" : "clean end");
+        dialogs_.boxes.clear();
+        worker_->FScanResult.store(readError ? ScanResult::kReadError : ScanResult::kComplete);
+        Click("ButtonScan");
+        worker_->CancelScan();  // the suspended worker "ends" the scan
+        Button("ButtonFiltering")->setEnabled(true);
+        bool endedInside = false;
+        size_t boxesInside = 0;
+        QTimer::singleShot(0, [&] {
+            QTest::qWait(200);
+            endedInside = !JobRunning();
+            boxesInside = dialogs_.boxes.size();
+            QApplication::activeModalWidget()->close();
+        });
+        Click("ButtonFiltering");
+        EXPECT_EQ(endedInside, !readError);
+        EXPECT_EQ(boxesInside, 0u);
+        ASSERT_TRUE(WaitForJobEnd());
+        EXPECT_EQ(Status(), QStringLiteral("Records found: 2"));
+        EXPECT_EQ(dialogs_.boxes.size(), readError ? 1u : 0u);
+    }
+}
+
 // A hint covers the status only while the pointer is on its control; a status set meanwhile (the
 // end of the job the click started) is what the bar shows, and stays once the pointer moves on.
 TEST_F(WindowJobsTest, HintsCoverTheStatusOnlyWhileThePointerIsOnTheirControl) {
