@@ -561,8 +561,11 @@ TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError
     WriteAndScan(CardBuilder(8).AddRecord(a));
     std::filesystem::resize_file(card_.Join("zopt-h264_v1.dat000"), 3 * kBlockSize);
     SelectAll();
-    EXPECT_FALSE(Convert());
+    platform::IoError error;
+    EXPECT_FALSE(Convert(&error));
     EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(error.Message(), "cannot read " + DataFileName(card_.Path() + "/", 0) +
+                                   ": the card changed since the scan");
 }
 
 TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
