@@ -25,10 +25,14 @@ enum class IoOp : uint8_t {
 inline constexpr int kErrorNotRegularFile = -1;  // a folder, a named pipe or a device
 inline constexpr int kErrorFileEnded = -2;       // the file ended before the bytes asked for
 
+// What a path that is not a regular file turned out to be, for kErrorNotRegularFile.
+enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice };
+
 struct IoError {
     IoOp op = IoOp::kNone;
     int code = 0;  // errno, or one of the numbers above
     std::string path;
+    FileKind kind = FileKind::kUnknown;  // set where an open found a path of another kind
 
     bool Failed() const { return op != IoOp::kNone; }
     // "cannot write /x/y.mp4: No space left on device"; empty when nothing failed.
