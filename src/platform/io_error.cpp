@@ -1,5 +1,6 @@
 #include "platform/io_error.h"
 
+#include <string>
 #include <system_error>
 
 namespace zopt::platform {
@@ -50,6 +51,8 @@ std::string NotRegularReason(FileKind kind) {
 std::string Reason(int code, FileKind kind) {
     if (code == kErrorNotRegularFile) return NotRegularReason(kind);
     if (code == kErrorFileEnded) return "the file ends early";
+    if (code == kErrorBlockDamaged) return "the block is damaged";
+    if (code == kErrorCardChanged) return "the card changed since the scan";
     // The category's message is the system's text and, unlike strerror, safe on any thread.
     return std::system_category().message(code);
 }
@@ -58,7 +61,9 @@ std::string Reason(int code, FileKind kind) {
 
 std::string IoError::Message() const {
     if (!Failed()) return std::string();
-    return Verb(op) + path + ": " + Reason(code, kind);
+    std::string where = path;
+    if (offset >= 0) where += " at offset " + std::to_string(offset);
+    return Verb(op) + where + ": " + Reason(code, kind);
 }
 
 void KeepFirstError(IoError* out, const IoError& error) {

@@ -65,6 +65,9 @@ class RecordConverter {
     bool partHasFrame_ = false;
     bool firstBlock_ = true;
     uint32_t previousSeq_ = 0;
+    // The last box of the block taken before is a piece of a split box, which the next block
+    // may go on with.
+    bool previousEndsSplit_ = false;
 };
 
 }  // namespace zopt

@@ -218,6 +218,44 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
     }
 }
 
+// With converted records hidden, a converted record leaves the list and a record whose conversion
+// failed stays in it, to be converted again.
+TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
+    WriteCard(2);
+    Start();
+    Ini->ShowConverted = false;
+    Scan();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    auto rowOf = [&](int32_t record) -> QTreeWidgetItem* {
+        for (int row = 0; row < List()->topLevelItemCount(); ++row) {
+            if (RowRecordIndex(List()->topLevelItem(row)) == record)
+                return List()->topLevelItem(row);
+        }
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(1), nullptr);
+    rowOf(1)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    ASSERT_TRUE(WaitForJobEnd());
+    ASSERT_EQ(Status(), QStringLiteral("Conversion completed succesfully"));
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(rowOf(1), nullptr) << "the converted record is hidden";
+
+    // Record 0's file name is taken by a folder: its conversion fails.
+    const std::string blocked = out_ + "/D090305_T140702_P0.mp4";
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    ASSERT_NE(rowOf(0), nullptr);
+    rowOf(0)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    ASSERT_TRUE(WaitForJobEnd());
+    std::filesystem::remove(blocked);
+    EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_NE(rowOf(0), nullptr) << "the failed record is still listed";
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
 TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
     WriteCard(2);
     Start();
