@@ -43,18 +43,10 @@ std::string FolderPath(const std::string& folder) {
     return folder.empty() ? std::string(".") : folder;
 }
 
-std::string FullPath(const std::string& folder) {
-    char* resolved = ::realpath(FolderPath(folder).c_str(), nullptr);
-    if (!resolved) return folder;
-    std::string path(resolved);
-    std::free(resolved);
-    return path;
-}
-
 // The user is told of the copies' folder only when copies are there: a folder that took none
 // (read-only, or its device gone) holds nothing to look for.
 void NoteCopies(const std::string& temp) {
-    if (AnyDataFile(temp) || DeletionCopiesListed(temp)) SetCopiesFolder(FullPath(temp));
+    if (AnyDataFile(temp) || DeletionCopiesListed(temp)) SetCopiesFolder(CopiesFolderPath(temp));
 }
 
 // Deletes data files |first|, |first| + 1, ... up to the first that does not exist.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -125,6 +126,14 @@ bool RemoveDeletionCopies(const std::string& temp, IoError* error) {
         }
     }
     return removed;
+}
+
+std::string CopiesFolderPath(const std::string& temp) {
+    char* resolved = ::realpath(temp.empty() ? "." : temp.c_str(), nullptr);
+    if (resolved == nullptr) return temp;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
 }
 
 LeftCopies FindLeftCopies(const std::string& temp) {

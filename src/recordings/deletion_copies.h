@@ -29,6 +29,9 @@ bool DeletionCopiesListed(const std::string& temp);
 // Removes the list, then every data file of |temp| (also behind a gap).
 bool RemoveDeletionCopies(const std::string& temp, platform::IoError* error);
 
+// The full path of the copies' folder |temp|, as the user is to look for it.
+std::string CopiesFolderPath(const std::string& temp);
+
 enum class LeftCopies : uint8_t {
     kNone,
     kRestorable,  // copies with their list: the card may lack records that only they hold

@@ -81,6 +81,7 @@ void TSDIAppForm::TimerCheckDriveTimer() {
             UpdateView();
             break;
     }
+    if (!FCardReady) ReportDeletionCopiesWithoutCard();
     if (FCardReady) TakeFirmwareLists();
 }
 
@@ -95,6 +96,8 @@ void TSDIAppForm::CardArrival() {
     CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
+    // Before a scan lists a card that may lack the records that only the copies hold.
+    if (!jobRuns) OfferDeletionCopies();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
 }
 
@@ -205,7 +208,8 @@ void TSDIAppForm::ButtonDeletingClick() {
     }
     const DeleteResult result = WorkerDeleteResult();
     if (result != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder())),
+        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder(),
+                                                          WorkerFailure().toStdString())),
                kMbError);
     }
     StartScan();
