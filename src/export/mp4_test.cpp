@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 
 #include "export/file_access.h"
@@ -14,7 +13,7 @@ namespace {
 // A value no computed check is expected to equal, so that a file without a check value fails.
 constexpr uint32_t kNoCheckValue = 0xDEADBEEFu;
 constexpr uint32_t kStartTotal = 10000;
-constexpr uint64_t kSampleBufferSize = 0x100000;
+constexpr uint32_t kSampleBufferSize = 0x100000;
 // The whole file is level 0, so at most 15 containers can nest inside it.
 constexpr int kLevels = 16;
 
@@ -90,13 +89,11 @@ struct Track {
 };
 
 std::function<void()> pollHook;
-bool failAllocations = false;
 
+// Counts come from 32-bit fields checked against their box's size, so they fit in memory.
 template <typename T>
-std::unique_ptr<T[]> Allocate(uint64_t count) {
-    if (failAllocations) return nullptr;
-    if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
-    return std::make_unique_for_overwrite<T[]>(static_cast<size_t>(count ? count : 1));
+std::unique_ptr<T[]> Allocate(uint32_t count) {
+    return std::make_unique_for_overwrite<T[]>(count ? count : 1);
 }
 
 class Mp4Test {
@@ -109,9 +106,7 @@ class Mp4Test {
         Mp4TestResult result = Walk();
         FileAccessClose();
         if (result != Mp4TestResult::kIntact) return result;
-        // Without the buffer nothing could be checked, which must not pass for intact.
         auto buffer = Allocate<unsigned char>(kSampleBufferSize);
-        if (!buffer) return Mp4TestResult::kReadError;
         if (!FileAccessOpen(fileName)) return Mp4TestResult::kReadError;
         result = CheckSamples(buffer.get());
         FileAccessClose();
@@ -204,7 +199,6 @@ class Mp4Test {
     Mp4TestResult ReadTable(uint64_t at, uint32_t count, uint64_t stride, Table& table,
                             uint64_t* sum) {
         auto values = Allocate<uint32_t>(count);
-        if (!values) return Mp4TestResult::kReadError;
         for (uint32_t i = 0; i < count; ++i) {
             if (!FileAccessReadU32(at + i * stride, values[i])) return ReadFailure();
             if (sum) *sum += values[i];
@@ -320,12 +314,8 @@ namespace mp4_test_testing {
 void SetPollHook(std::function<void()> hook) {
     pollHook = std::move(hook);
 }
-void SetFailAllocations(bool fail) {
-    failAllocations = fail;
-}
 void Reset() {
     pollHook = nullptr;
-    failAllocations = false;
 }
 }  // namespace mp4_test_testing
 

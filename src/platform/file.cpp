@@ -241,9 +241,11 @@ bool File::Close() {
 }
 
 void File::Advise(Access access) {
-    if (fd_ >= 0)
-        ::posix_fadvise(fd_, 0, 0,
-                        access == Access::kRandom ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+    if (fd_ < 0) return;
+    int advice = POSIX_FADV_SEQUENTIAL;
+    if (access == Access::kRandom) advice = POSIX_FADV_RANDOM;
+    if (access == Access::kFromDevice) advice = POSIX_FADV_DONTNEED;
+    ::posix_fadvise(fd_, 0, 0, advice);
 }
 
 void File::StartWriteback(uint64_t offset, uint64_t length) {

@@ -47,8 +47,8 @@ enum class DeleteResult : uint8_t {
 // given) then tells why.
 bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullptr);
 
-// Removes the records of the table whose State is not idle from the card in |card_folder|,
-// through temporary copies in |temp_folder|. It cannot be cancelled; its progress counts the
+// Removes the records of the table whose State is not idle from the card in |cardFolder|,
+// through temporary copies in |tempFolder|. It cannot be cancelled; its progress counts the
 // blocks copied out and written back. Afterwards the
 // record table is empty (except when nothing was to do, or every record was selected) until
 // the next scan. When a file operation failed, |*error| (when given) tells the first one, with

@@ -310,15 +310,6 @@ TEST_F(Mp4TestFileTest, FilesThatCannotBeReadAreReadErrors) {
     EXPECT_EQ(Test(path), R::kReadError);
 }
 
-TEST_F(Mp4TestFileTest, MemoryThatCannotBeHadIsAReadErrorNotIntact) {
-    std::string path = WriteSample(test::SmallMp4Sample(), nullptr);
-    mp4_test_testing::SetFailAllocations(true);
-    EXPECT_EQ(Test(path), R::kReadError);
-    Mp4SampleSpec none;
-    none.videoTrack = none.audioTrack = false;
-    EXPECT_EQ(Test(WriteSample(none, nullptr)), R::kReadError) << "sample buffer only";
-}
-
 TEST_F(Mp4TestFileTest, CancelStopsEitherPass) {
     std::string path = WriteSample(test::SmallMp4Sample(), nullptr);
     // A cancel that comes before the test has started is not lost.

@@ -43,7 +43,7 @@ enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
 class TSecondThread {
   public:
     // A thread created suspended starts with Resume(); the manager creates it running. The
-    // deletion puts its temporary copies into |temp_folder|.
+    // deletion puts its temporary copies into |tempFolder|.
     explicit TSecondThread(bool createSuspended, std::string tempFolder = kCurrentFolder);
     // Stops the thread (as StopThread) and waits for it.
     ~TSecondThread();

@@ -52,7 +52,7 @@ class TThreadFileTesting {
     const std::chrono::milliseconds pollInterval_;
 
     std::mutex nameMutex_;
-    std::string FFileName;  // guarded by name_mutex_
+    std::string FFileName;  // guarded by nameMutex_
 
     std::atomic<bool> FTestRequest{false};
     // Cancel and progress of the test; cleared by StartTest only, so no cancel is lost.

@@ -95,9 +95,9 @@ class TThreadFirmware {
     // The hand-over to the window: the thread replaces the lists and the window copies them, each
     // under the lock, so that a copy never meets a half-made list.
     std::mutex listsMutex_;
-    FirmwareLists lists_;        // guarded by lists_mutex_
-    bool FListsChanged = false;  // guarded by lists_mutex_
-    std::string copyError_;      // guarded by lists_mutex_: waits for the next listing
+    FirmwareLists lists_;        // guarded by listsMutex_
+    bool FListsChanged = false;  // guarded by listsMutex_
+    std::string copyError_;      // guarded by listsMutex_: waits for the next listing
 
     std::mutex waitMutex_;
     std::condition_variable wake_;

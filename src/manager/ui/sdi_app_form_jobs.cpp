@@ -115,14 +115,21 @@ void TSDIAppForm::ButtonConvertClick() {
 }
 
 void TSDIAppForm::TimerCommonTimer() {
-    if (InModal()) return;
+    if (InBox()) return;
     ServeIdleWork();
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
     if (FScanning) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
+        // Under a dialog, an end that has a box to show waits for the dialog to close.
+        if (InModal() && WorkerScanReadError()) return;
         StopScan();
-        SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
-                      QString::number(WorkerRecordCount()));
+        // A scan the removal cut short is not an empty card.
+        if (FCardReady) {
+            SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+                          QString::number(WorkerRecordCount()));
+        } else {
+            SetStatusText(TextOf(Text::kDriveIsNotReady));
+        }
         // The count alone would pass for a complete scan.
         if (WorkerScanReadError())
             MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
@@ -136,6 +143,7 @@ void TSDIAppForm::TimerCommonTimer() {
         }
     } else if (FConverting) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
+        if (InModal() && !WorkerFailure().isEmpty()) return;
         StopConvert();
         const bool succeeded = WorkerSucceeded();
         SetStatusText(
@@ -170,7 +178,7 @@ void TSDIAppForm::ServeIdleWork() {
 }
 
 void TSDIAppForm::TimerWaitIdleTimer() {
-    if (InModal()) return;
+    if (InBox()) return;
     ServeIdleWork();
     if (!refillPending_) TimerWaitIdle->stop();
 }

@@ -25,7 +25,7 @@ void TSDIAppForm::ButtonFileNameClick() {
     QString chosen;
     bool picked = false;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         picked = Dialogs().OpenFile(this, spec, &chosen);
     }
     if (picked) EditFileName->setText(chosen);
@@ -35,7 +35,7 @@ void TSDIAppForm::ButtonFileTestingClick() {
     // The text as it stands: an empty or wrong name is the test's read error.
     Mp4TestResult result = Mp4TestResult::kReadError;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         result = FormFileTesting->RunTest(EditFileName->text());
     }
     switch (result) {

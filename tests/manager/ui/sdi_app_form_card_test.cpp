@@ -1,6 +1,8 @@
 // The main window on fixture cards of real recordings, with the real worker thread: the card's
 // arrival and removal, the record list after a scan, conversion and deletion of ticked rows, the
 // card commands, and the sort by a clicked heading.
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,17 +24,21 @@
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
+#include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/io_fault.h"
 #include "platform/job_control.h"
+#include "recorder_config/cfg_file.h"
 #include "recordings/card_format.h"
+#include "recordings/card_image.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
 #include "recordings/deletion_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
+#include "sdi_app_form_access.h"
 #include "support/card_fixture.h"
 #include "support/sample_card.h"
 
@@ -179,6 +187,53 @@ TEST_F(CardWindowTest, ArrivalOnTheSecondTickThenAutoscanListsTheCard) {
     EXPECT_EQ(list_->topLevelItem(0)->text(1).toStdString(), "05/03/09");
 }
 
+// The card's settings file is read at each arrival; what keeps it from being taken whole is told
+// once, with the file and why. A file far too large is refused without reading it.
+TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
+    ini_->AutoScan = false;
+    const std::string cfg = card_ + "/" + kCfgFileName;
+    const auto write = [&](const std::string& text, uint64_t size) {
+        return [&, text, size] {
+            WriteFile(cfg, text);
+            ASSERT_EQ(::truncate(cfg.c_str(), static_cast<off_t>(size)), 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"none: a fresh card", [] {}, {}},
+        {"all lines taken", write("TIME_ZONE = 3\r\n", 15), {}},
+        {"a refused line",
+         write("TIME_ZONE = 3\r\nFOO = 1\r\n", 24),
+         {"File read error\n" + cfg + ": line 2: unknown key: FOO = 1"}},
+        {"4 GiB",
+         write("TIME_ZONE = 3\r\n", uint64_t{4} << 30),
+         {"File read error\ncannot read " + cfg + ": File too large"}},
+        {"a folder in its place",
+         [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
+         {"File read error\ncannot open " + cfg + ": not a regular file"}},
+    };
+    Tick();  // the first tick only counts
+    uint64_t device = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(cfg);
+        c.make();
+        dialogs_.boxes.clear();
+        volumes_.device = ++device;  // another card: an arrival
+        const auto started = std::chrono::steady_clock::now();
+        Tick();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(Status(), "Drive is ready");
+        EXPECT_EQ(Boxes(), c.boxes);
+        Tick();
+        EXPECT_EQ(Boxes().size(), c.boxes.size()) << "told once";
+    }
+}
+
 TEST_F(CardWindowTest, NoDriveNeverArrives) {
     WriteCard(1);
     ini_->SetInPath("relative/card");  // no drive: CardDrive -1
@@ -211,6 +266,10 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     Click("ButtonConvert");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
+    // Like Convert: no question, no deletion window, no rescan.
+    EXPECT_TRUE(dialogs_.boxes.empty()) << Boxes().front();
+    EXPECT_FALSE(FormDeleting->isVisible());
+    EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
     EXPECT_EQ(Status(), "Records found: 2");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
@@ -630,6 +689,11 @@ TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     EXPECT_FALSE(Exists(CardFileName(card_, 0)));
     EXPECT_EQ(list_->topLevelItemCount(), 0);
     EXPECT_EQ(GetRecordCount(), 0u);
+    // The window shows the empty card as a scan of it would.
+    EXPECT_EQ(Status(), "Records found: 0");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonScan")->isEnabled());
 }
 
 // A job that ends while the card is away enables the card commands again; they must then do
@@ -662,6 +726,27 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
     EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
+}
+
+// A card whose lock is set refuses the first deletion: the box says why, and a new scan shows the
+// records that are still there instead of an empty list beside a stale count.
+TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
+    WriteCard(2);
+    Arrive(2);
+    dialogs_.answers = {kIdYes};
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    Click("ButtonClean");
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+    EXPECT_EQ(Boxes()[1],
+              "Write error\ncannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+    // The status said 2 before the clean: wait for the list, then check that they agree.
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
+    EXPECT_EQ(Status(), "Records found: 2");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClean"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Exists(CardFileName(card_, 0)));
 }
 
 TEST_F(CardWindowTest, FormatCommands) {
@@ -801,6 +886,127 @@ TEST_F(CardWindowTest, SelectAllAndDeselectAll) {
     EXPECT_EQ(ticked(), 3);
     Click("ButtonClearAll");
     EXPECT_EQ(ticked(), 0);
+}
+
+}  // namespace
+}  // namespace zopt::test
+
+namespace zopt::test {
+namespace {
+
+// While a dialog that edits nothing the card detection changes is open, the window goes on
+// watching: the card goes and comes back, the autoscan runs and ends, all under the dialog.
+TEST_F(CardWindowTest, TheCardIsWatchedWhileADialogIsOpen) {
+    WriteCard(1);
+    Arrive(1);
+    const std::string away = card_ + ".away";
+    std::string seen;
+    auto underTheDialog = [&] {
+        seen.clear();
+        EXPECT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+        Tick();
+        seen += Status().toStdString() + "|";
+        EXPECT_EQ(std::rename(away.c_str(), card_.c_str()), 0);
+        Tick();
+        WaitForStatus("Records found: 1");
+        seen += Status().toStdString();
+    };
+    auto closeTheDialog = [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    };
+    const std::string want = "Drive is not ready|Records found: 1";
+    Find<QPushButton>("ButtonSetup")->setEnabled(true);
+    for (const char* button : {"ButtonFiltering", "ButtonSetup"}) {
+        QTimer::singleShot(0, [&] {
+            underTheDialog();
+            closeTheDialog();
+        });
+        Click(button);
+        EXPECT_EQ(seen, want) << button;
+    }
+    dialogs_.insideFileDialog = underTheDialog;
+    for (const char* button : {"ButtonCfgRead", "ButtonFileName"}) {
+        Click(button);
+        EXPECT_EQ(seen, want) << button;
+    }
+    dialogs_.insideFileDialog = nullptr;
+}
+
+// A dialog that edits the recorder's settings keeps the card's settings file from replacing them
+// under it: the arrival waits for the dialog.
+TEST_F(CardWindowTest, AnArrivalWaitsForTheCameraDialog) {
+    WriteCard(1);
+    ini_->AutoScan = false;
+    Tick();
+    std::string seen;
+    QTimer::singleShot(0, [&] {
+        Tick();
+        seen = Status().toStdString();
+        QApplication::activeModalWidget()->close();
+    });
+    FormSetupCam->ShowSettings();
+    EXPECT_NE(seen, "Drive is ready");
+    Tick();
+    EXPECT_EQ(Status(), "Drive is ready");
+}
+
+// Between the last test of the card and the answer to a command's question the card may go: the
+// command then does nothing and says so.
+TEST_F(CardWindowTest, CardCommandsTestTheCardAgainAfterTheirQuestions) {
+    struct Case {
+        const char* button;
+        bool asks;
+    };
+    const Case cases[] = {{"ButtonClean", true},
+                          {"ButtonFormat", true},
+                          {"ButtonDeleting", true},
+                          {"ButtonPrepare", false}};
+    const std::string away = card_ + ".away";
+    WriteCard(2);
+    Arrive(2);
+    ini_->CardIsRoot = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TickRecords({0});
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdYes, kIdYes};
+        auto goAway = [&] {
+            if (Exists(card_)) ASSERT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+        };
+        if (c.asks) {
+            dialogs_.insideBox = goAway;
+        } else {
+            goAway();
+        }
+        Click(c.button);
+        dialogs_.insideBox = nullptr;
+        EXPECT_EQ(Status(), "Drive is not ready");
+        EXPECT_FALSE(SdiAppFormTestAccess::Scanning(form_));
+        EXPECT_TRUE(volumes_.formatted.empty());
+        EXPECT_FALSE(Exists(away + "/" + kCardImageName));
+        EXPECT_TRUE(Exists(CardFileName(away, 0)));
+        // Only the questions were shown; nothing reported a clean, a deletion or a write.
+        for (const ShownBox& box : dialogs_.boxes)
+            EXPECT_EQ(box.flags, kMbQuestion) << box.text.toStdString();
+        ASSERT_EQ(std::rename(away.c_str(), card_.c_str()), 0);
+        Tick();  // back again, and scanned
+        ASSERT_TRUE(WaitForStatus("Records found: 2")) << Status().toStdString();
+    }
+}
+
+// A scan the removal cut short does not pass for an empty card.
+TEST_F(CardWindowTest, ARemovalDuringAScanLeavesDriveIsNotReady) {
+    WriteCard(1);
+    Tick();
+    Tick();  // arrival: the autoscan asks the worker, which takes it at its next poll
+    ASSERT_TRUE(SdiAppFormTestAccess::Scanning(form_));
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    EXPECT_EQ(Status(), "Drive is not ready");
+    ASSERT_TRUE(WaitUntil([&] { return !SdiAppFormTestAccess::Scanning(form_); }));
+    EXPECT_EQ(Status(), "Drive is not ready");
 }
 
 }  // namespace

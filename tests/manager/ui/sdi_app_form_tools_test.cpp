@@ -149,6 +149,20 @@ TEST_F(FirmwareTabTest, ACardThatFillsUpKeepsItsFirmwareAndTheWindowSaysSo) {
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
 }
 
+TEST_F(FirmwareTabTest, AnEmptyFirmwareFileIsNotCopiedAndTheWindowSaysWhy) {
+    test::WriteFile(dir_.Join("zopt-h264_v120.fw"), "");
+    Arrive();
+    Disk()->setCurrentRow(1);
+    QTest::mouseClick(ToCard(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForLists());
+    EXPECT_EQ(Rows(Card()), Versions{"1.10"});
+    EXPECT_EQ(test::ReadFile(card_ + "/zopt-h264_v110.fw"), "ten");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
+              "Write error\ncannot read " + dir_.Join("zopt-h264_v120.fw") + ": the file is empty");
+    EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
+}
+
 TEST_F(FirmwareTabTest, RefreshDisablesTheButtonsUntilTheNextLists) {
     Arrive();
     test::WriteFile(card_ + "/ZOPT-H264_V105.FW", "five");
