@@ -34,8 +34,22 @@ const char* Verb(IoOp op) {
     return "cannot use ";
 }
 
-std::string Reason(int code) {
-    if (code == kErrorNotRegularFile) return "not a regular file";
+std::string NotRegularReason(FileKind kind) {
+    switch (kind) {
+        case FileKind::kFolder:
+            return "it is a folder, not a file";
+        case FileKind::kNamedPipe:
+            return "it is a named pipe, not a file";
+        case FileKind::kDevice:
+            return "it is a device, not a file";
+        case FileKind::kUnknown:
+            break;
+    }
+    return "not a regular file";
+}
+
+std::string Reason(int code, FileKind kind) {
+    if (code == kErrorNotRegularFile) return NotRegularReason(kind);
     if (code == kErrorFileEnded) return "the file ends early";
     if (code == kErrorBlockDamaged) return "the block is damaged";
     if (code == kErrorCardChanged) return "the card changed since the scan";
@@ -49,7 +63,7 @@ std::string IoError::Message() const {
     if (!Failed()) return std::string();
     std::string where = path;
     if (offset >= 0) where += " at offset " + std::to_string(offset);
-    return Verb(op) + where + ": " + Reason(code);
+    return Verb(op) + where + ": " + Reason(code, kind);
 }
 
 void KeepFirstError(IoError* out, const IoError& error) {

@@ -1,5 +1,7 @@
 #include "manager/jobs/thread_file_testing.h"
 
+#include "export/file_access.h"
+
 namespace zopt {
 
 TThreadFileTesting* ThreadFileTesting = nullptr;
@@ -65,11 +67,23 @@ void TThreadFileTesting::Execute() {
         // Cancelled before it was taken: the file is not even opened.
         Mp4TestResult result = Mp4TestResult::kCancelled;
         if (!job_.CancelRequested()) result = Mp4TestFile(path, job_);
+        // The file layer keeps the failure of this thread's test until the next one.
+        std::string failure;
+        if (result == Mp4TestResult::kReadError) failure = FileAccessLastError().Message();
+        {
+            std::lock_guard<std::mutex> lock(nameMutex_);
+            failure_ = std::move(failure);
+        }
         // The result first: the window reads it once it sees the request cleared.
         FTestResult.store(static_cast<uint8_t>(result), std::memory_order_relaxed);
         FTestRequest.store(false, std::memory_order_release);
         job_.SetProgress(kIdleDone, kIdleTotal);
     }
+}
+
+std::string TThreadFileTesting::Failure() {
+    std::lock_guard<std::mutex> lock(nameMutex_);
+    return failure_;
 }
 
 }  // namespace zopt

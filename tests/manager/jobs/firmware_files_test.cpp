@@ -195,7 +195,7 @@ TEST_F(FirmwareCopyTest, AnEmptyOrUnreadableFirmwareIsRefusedInEitherDirection) 
         {"empty", [](const std::string& path) { WriteFile(path, ""); }, "the file is empty"},
         {"a named pipe",
          [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
-         "not a regular file"},
+         "it is a named pipe, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -214,7 +214,7 @@ TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
          {"File read error\ncannot read " + cfg + ": File too large"}},
         {"a folder in its place",
          [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
-         {"File read error\ncannot open " + cfg + ": not a regular file"}},
+         {"File read error\ncannot open " + cfg + ": it is a folder, not a file"}},
     };
     Tick();  // the first tick only counts
     uint64_t device = 0;
