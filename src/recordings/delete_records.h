@@ -31,7 +31,9 @@ enum class DeleteResult : uint8_t {
     kNoSpace,             // the temporary folder has less free space than the set needs
     kCardChanged,         // the card no longer holds the recordings of the table (rescan)
     kTooManyRecords,      // the card holds more recordings than the table, which lacks some
+    kListIncomplete,      // the last scan did not read the whole card (cancelled, read error, full)
     kCopyFailed,          // copying the set out failed; the card is untouched
+    kCardReadFailed,      // reading the card's data files to check them failed; it is untouched
     // The card was changed; the temporary copies are kept (see DeletionCopiesFolder):
     kCardDeleteFailed,  // the card's data files could not all be deleted
     kRebuildFailed,     // writing the kept recordings back failed

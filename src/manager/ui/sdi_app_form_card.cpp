@@ -71,6 +71,7 @@ void TSDIAppForm::TimerCheckDriveTimer() {
     if (InBox() || RecorderDialogOpen()) return;
     ShowWaitingBoxes();
     CheckCard();
+    if (!FCardReady) ReportDeletionCopiesWithoutCard();
     if (FCardReady) TakeFirmwareLists();
 }
 
@@ -124,6 +125,8 @@ void TSDIAppForm::CardArrival() {
     CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
+    // Before a scan lists a card that may lack the records that only the copies hold.
+    if (!jobRuns) OfferDeletionCopies();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
     // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
     // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
@@ -259,7 +262,8 @@ void TSDIAppForm::ButtonDeletingClick() {
     }
     const DeleteResult result = WorkerDeleteResult();
     if (result != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder())),
+        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder(),
+                                                          WorkerFailure().toStdString())),
                kMbError);
     }
     StartScan();

@@ -133,6 +133,14 @@ void TSDIAppForm::TimerCommonTimer() {
         // The count alone would pass for a complete scan.
         if (WorkerScanReadError())
             MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
+        // The text table has no words for a full list: an English sentence follows the count.
+        if (WorkerScanTableFull()) {
+            MsgBox(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+                       QString::number(WorkerRecordCount()) +
+                       QStringLiteral("\nThe list is full: the card holds more recordings than "
+                                      "it can show. Recordings beyond them are not listed."),
+                   kMbError);
+        }
     } else if (FConverting) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         if (InModal() && !WorkerFailure().isEmpty()) return;
