@@ -4,7 +4,9 @@
 // writes the kept recordings back from the copies. It is the one operation that rewrites the
 // user's recordings, so the copies are complete and on the device before the card's files go,
 // and they stay behind whenever the rebuild did not finish: then they hold the only copy of
-// whatever was not written back, and the caller tells the user where they are.
+// whatever was not written back, and the caller tells the user where they are. A list beside them
+// lets a later start put the card back from them (deletion_copies.h). It runs to its end also when
+// the program is asked to end meanwhile.
 #include <cstdint>
 #include <string>
 
