@@ -1,7 +1,6 @@
 #include "export/mp4_box_list.h"
 
 #include <limits>
-#include <memory>
 
 namespace zopt {
 namespace {
@@ -18,6 +17,10 @@ uint32_t HeaderLength(const Mp4Box& box) {
     return box.full ? 12 : 8;
 }
 
+bool Fits(uint32_t total, uint64_t more) {
+    return total + more <= std::numeric_limits<uint32_t>::max();
+}
+
 }  // namespace
 
 void SetFourCC(char* destination, const char* name) {
@@ -26,38 +29,22 @@ void SetFourCC(char* destination, const char* name) {
     for (; i < 4; ++i) destination[i] = 0;
 }
 
-bool Mp4BoxList::Fits(uint64_t more) const {
-    return total_ + more <= std::numeric_limits<uint32_t>::max();
-}
-
-void Mp4BoxList::GrowOpenBoxes(uint32_t n) {
-    total_ += n;
-    for (int d = 0; d <= depth_; ++d)
-        if (open_[d] != 0) entries_[open_[d] - 1].size += n;
-}
-
-bool Mp4BoxList::BoxListInit(uint32_t capacity) {
-    BoxListFree();
-    entries_ = std::make_unique<Mp4Box[]>(capacity == 0 ? 1 : capacity);
-    capacity_ = capacity;
-    return true;
-}
-
 bool Mp4BoxList::BoxListAdd(const char* name, bool full, uint32_t version, uint32_t flags,
                             const void* data, uint32_t length) {
-    if (!entries_ || count_ >= capacity_) return false;
     Mp4Box box{};
     SetFourCC(box.name, name);
     box.full = full ? 1 : 0;
     box.versionFlags = version << 24 | (flags & 0xFFFFFFu);
     box.data = static_cast<const uint8_t*>(data);
     box.length = length;
-    uint32_t h = HeaderLength(box);
-    if (!Fits(uint64_t{length} + h)) return false;
-    entries_[count_] = box;
-    open_[depth_] = count_ + 1;
-    GrowOpenBoxes(length + h);
-    ++count_;
+    const uint32_t h = HeaderLength(box);
+    if (!Fits(total_, uint64_t{length} + h)) {
+        refused_ = true;
+        return false;
+    }
+    box.size = length + h;
+    total_ += box.size;
+    entries_.push_back(box);
     return true;
 }
 
@@ -70,30 +57,38 @@ bool Mp4BoxList::AddFullBox(const char* name, uint32_t version, uint32_t flags, 
     return BoxListAdd(name, true, version, flags, data, length);
 }
 
+Mp4BoxList::Scope Mp4BoxList::Open(const char* name, bool full, uint32_t version, uint32_t flags,
+                                   const void* data, uint32_t length) {
+    const uint32_t start = total_;
+    if (!BoxListAdd(name, full, version, flags, data, length)) return Scope(*this, 0, start);
+    return Scope(*this, BoxListCount(), start);
+}
+
+Mp4BoxList::Scope Mp4BoxList::OpenBox(const char* name, const void* data, uint32_t length) {
+    return Open(name, false, 0, 0, data, length);
+}
+
+Mp4BoxList::Scope Mp4BoxList::OpenFullBox(const char* name, uint32_t version, uint32_t flags,
+                                          const void* data, uint32_t length) {
+    return Open(name, true, version, flags, data, length);
+}
+
+// Everything added since the container's start lies inside it, so the total tells its size.
+void Mp4BoxList::Close(uint32_t entry, uint32_t start) {
+    if (entry != 0 && entry <= entries_.size()) entries_[entry - 1].size = total_ - start;
+}
+
 bool Mp4BoxList::GrowLastBox(uint32_t n) {
-    if (count_ == 0 || !Fits(n)) return false;
-    entries_[count_ - 1].length += n;
-    GrowOpenBoxes(n);
-    return true;
-}
-
-bool Mp4BoxList::OpenBox() {
-    if (depth_ >= kBoxListMaxDepth) return false;
-    ++depth_;
-    open_[depth_] = 0;
-    return true;
-}
-
-bool Mp4BoxList::CloseBox() {
-    if (depth_ == 0) return false;
-    open_[depth_] = 0;
-    --depth_;
+    if (entries_.empty() || !Fits(total_, n)) return false;
+    entries_.back().length += n;
+    entries_.back().size += n;
+    total_ += n;
     return true;
 }
 
 bool Mp4BoxList::BoxListGet(uint32_t i, const uint8_t** header, uint32_t* headerLength,
                             const uint8_t** data, uint32_t* length) {
-    if (i >= count_) return false;
+    if (i >= entries_.size()) return false;
     const Mp4Box& box = entries_[i];
     uint32_t h = HeaderLength(box);
     if (h) {
@@ -109,12 +104,9 @@ bool Mp4BoxList::BoxListGet(uint32_t i, const uint8_t** header, uint32_t* header
 }
 
 void Mp4BoxList::BoxListFree() {
-    entries_.reset();
-    capacity_ = 0;
-    count_ = 0;
+    entries_.clear();
     total_ = 0;
-    depth_ = 0;
-    open_ = {};
+    refused_ = false;
 }
 
 }  // namespace zopt

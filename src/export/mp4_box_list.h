@@ -1,10 +1,10 @@
 #pragma once
-// The flat list of an MP4 file's boxes in file order, which knows how they nest. Sizes of every
-// enclosing box follow as boxes are added and as media data grows, so the headers are written
-// only once the file is complete, and the running total is always the size of the file so far.
-#include <array>
+// The flat list of an MP4 file's boxes in file order. A container is open while the scope that
+// added it lives: the boxes added meanwhile are its children, and when the scope ends the
+// container's size becomes what it and they add to the file. The headers are written only once
+// the file is complete, and the running total is always the size of the file so far.
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace zopt {
 
@@ -17,52 +17,66 @@ struct Mp4Box {
     uint32_t length;        // own payload bytes, children excluded
 };
 
-inline constexpr uint8_t kBoxListMaxDepth = 7;
-
-// One file's list. The writer sets it up for each file and frees it when the file is closed.
+// One file's list. The writer empties it for each file.
 class Mp4BoxList {
   public:
+    // Keeps a container open: the boxes added while it lives are the container's children, and
+    // its end sets the container's size. Scopes end in the reverse order of their start, as
+    // blocks do.
+    class [[nodiscard]] Scope {
+      public:
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() { list_.Close(entry_, start_); }
+
+      private:
+        friend class Mp4BoxList;
+        Scope(Mp4BoxList& list, uint32_t entry, uint32_t start)
+            : list_(list), entry_(entry), start_(start) {}
+        Mp4BoxList& list_;
+        uint32_t entry_;  // index + 1 of the container; 0 when it was refused
+        uint32_t start_;  // the total before the container's header
+    };
+
     Mp4BoxList() = default;
     Mp4BoxList(const Mp4BoxList&) = delete;
     Mp4BoxList& operator=(const Mp4BoxList&) = delete;
 
-    // Sets the list up empty with room for capacity entries; false when that cannot be allocated.
-    bool BoxListInit(uint32_t capacity);
-    // Appends an entry at the current depth. False, changing nothing, when the list is full, not
-    // set up, or the file would pass 4 GiB (sizes are 32-bit). An empty name makes a nameless
-    // entry that has no header and adds only its payload.
+    // Appends an entry inside the open containers. False, changing nothing, when the file would
+    // pass 4 GiB (sizes are 32-bit). An empty name makes a nameless entry that has no header and
+    // adds only its payload.
     bool BoxListAdd(const char* name, bool full, uint32_t version, uint32_t flags, const void* data,
                     uint32_t length);
     bool AddBox(const char* name, const void* data, uint32_t length);
     bool AddFullBox(const char* name, uint32_t version, uint32_t flags, const void* data,
                     uint32_t length);
+    // Appends a container that holds the entries added while the returned scope lives.
+    Scope OpenBox(const char* name, const void* data = nullptr, uint32_t length = 0);
+    Scope OpenFullBox(const char* name, uint32_t version, uint32_t flags, const void* data,
+                      uint32_t length);
     // Adds n payload bytes to the last entry (media data appended to mdat). False when the list
     // is empty or the file would pass 4 GiB.
     bool GrowLastBox(uint32_t n);
-    // The entry added last becomes the container of those that follow; false at depth 7.
-    bool OpenBox();
-    // False at depth 0.
-    bool CloseBox();
-    uint32_t BoxListCount() const { return count_; }
+    // Whether an entry has been refused since the list was last emptied: the file would have
+    // passed 4 GiB, and the list no longer describes it whole.
+    bool BoxListRefused() const { return refused_; }
+    uint32_t BoxListCount() const { return static_cast<uint32_t>(entries_.size()); }
     // Entry i: its header in a buffer shared by all calls (valid until the next call), header
     // length 12, 8 or 0, its payload and payload length. False when i is not below the count.
     bool BoxListGet(uint32_t i, const uint8_t** header, uint32_t* headerLength,
                     const uint8_t** data, uint32_t* length);
     uint32_t BoxListTotal() const { return total_; }
-    // Releases the entries, not the payloads.
+    // Empties the list for the next file; the payloads are not the list's.
     void BoxListFree();
 
   private:
-    bool Fits(uint64_t more) const;
-    void GrowOpenBoxes(uint32_t n);
+    Scope Open(const char* name, bool full, uint32_t version, uint32_t flags, const void* data,
+               uint32_t length);
+    void Close(uint32_t entry, uint32_t start);
 
-    std::unique_ptr<Mp4Box[]> entries_;
-    uint32_t capacity_ = 0;
-    uint32_t count_ = 0;
+    std::vector<Mp4Box> entries_;
     uint32_t total_ = 0;
-    uint8_t depth_ = 0;
-    // Index + 1 of the entry added last at each depth; 0 for none.
-    std::array<uint32_t, kBoxListMaxDepth + 1> open_{};
+    bool refused_ = false;
     uint8_t header_[12] = {};
 };
 

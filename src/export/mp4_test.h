@@ -12,7 +12,7 @@ namespace zopt {
 
 enum class Mp4TestResult : uint8_t {
     kIntact = 0,
-    kReadError = 1,  // cannot be opened, a read failed before the end, or out of memory
+    kReadError = 1,  // cannot be opened, or a read failed before the end
     kDamaged = 2,    // changed, cut short or not of the converter's form
     kCancelled = 3,
 };
@@ -26,8 +26,6 @@ Mp4TestResult Mp4TestFile(const std::string& fileName, JobControl& job);
 namespace mp4_test_testing {
 // Runs at every point where the test looks at its cancel flag (before each box and each sample).
 void SetPollHook(std::function<void()> hook);
-// Makes every table and buffer allocation of the test fail, as on a machine out of memory.
-void SetFailAllocations(bool fail);
 void Reset();
 }  // namespace mp4_test_testing
 

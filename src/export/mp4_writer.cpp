@@ -84,6 +84,13 @@ Mp4Payload EsDescriptor(const Mp4AudioConfig& a) {
 }
 
 // A stored parameter set: 4-byte big-endian prefix giving the length of what follows.
+const uint8_t* PayloadData(const std::vector<uint8_t>& payload) {
+    return payload.empty() ? nullptr : payload.data();
+}
+uint32_t PayloadLength(const std::vector<uint8_t>& payload) {
+    return static_cast<uint32_t>(payload.size());
+}
+
 bool ParameterSetFits(const uint8_t* set, uint32_t length, uint32_t minimum) {
     if (!set || length < minimum || length > kMp4ConfigMax) return false;
     uint32_t prefix =
@@ -94,17 +101,25 @@ bool ParameterSetFits(const uint8_t* set, uint32_t length, uint32_t minimum) {
 }  // namespace
 
 // Hands a payload to the box list; the writer keeps it until Mp4Free.
-bool Mp4Writer::Add(const char* name, bool full, uint32_t flags, Mp4Payload&& payload) {
+const std::vector<uint8_t>& Mp4Writer::Keep(Mp4Payload&& payload) {
     payloads_.push_back(std::move(payload.Bytes()));
-    const std::vector<uint8_t>& kept = payloads_.back();
-    return boxes_.BoxListAdd(name, full, 0, flags, kept.empty() ? nullptr : kept.data(),
-                             static_cast<uint32_t>(kept.size()));
+    return payloads_.back();
 }
-bool Mp4Writer::Plain(const char* name, Mp4Payload&& payload) {
-    return Add(name, false, 0, std::move(payload));
+void Mp4Writer::Plain(const char* name, Mp4Payload&& payload) {
+    const std::vector<uint8_t>& kept = Keep(std::move(payload));
+    boxes_.AddBox(name, PayloadData(kept), PayloadLength(kept));
 }
-bool Mp4Writer::Full(const char* name, uint32_t flags, Mp4Payload&& payload) {
-    return Add(name, true, flags, std::move(payload));
+void Mp4Writer::Full(const char* name, uint32_t flags, Mp4Payload&& payload) {
+    const std::vector<uint8_t>& kept = Keep(std::move(payload));
+    boxes_.AddFullBox(name, 0, flags, PayloadData(kept), PayloadLength(kept));
+}
+Mp4BoxList::Scope Mp4Writer::Container(const char* name, Mp4Payload&& payload) {
+    const std::vector<uint8_t>& kept = Keep(std::move(payload));
+    return boxes_.OpenBox(name, PayloadData(kept), PayloadLength(kept));
+}
+Mp4BoxList::Scope Mp4Writer::FullContainer(const char* name, uint32_t flags, Mp4Payload&& payload) {
+    const std::vector<uint8_t>& kept = Keep(std::move(payload));
+    return boxes_.OpenFullBox(name, 0, flags, PayloadData(kept), PayloadLength(kept));
 }
 
 // Writes bytes at |offset|. False on a failed write, which the file keeps with its reason;
@@ -223,7 +238,7 @@ bool Mp4Writer::FlushStream(Mp4Stream& s) {
     return ok;
 }
 
-bool Mp4Writer::AddSampleTables(const Mp4Stream& s, uint32_t sampleDuration) {
+void Mp4Writer::AddSampleTables(const Mp4Stream& s, uint32_t sampleDuration) {
     const auto count = static_cast<uint32_t>(s.samples.size());
     const auto chunks = static_cast<uint32_t>(s.chunks.size());
     Mp4Payload stsz, stsc, stco;
@@ -233,75 +248,121 @@ bool Mp4Writer::AddSampleTables(const Mp4Stream& s, uint32_t sampleDuration) {
     for (uint32_t i = 0; i < chunks; ++i) stsc.U32(i + 1).U32(s.chunks[i].frames).U32(1);
     stco.U32(chunks);
     for (const Mp4Chunk& c : s.chunks) stco.U32(c.offset);
-    return Full("stts", 0, std::move(Mp4Payload().U32(1).U32(count).U32(sampleDuration))) &&
-           Full("stsz", 0, std::move(stsz)) && Full("stsc", 0, std::move(stsc)) &&
-           Full("stco", 0, std::move(stco));
+    Full("stts", 0, std::move(Mp4Payload().U32(1).U32(count).U32(sampleDuration)));
+    Full("stsz", 0, std::move(stsz));
+    Full("stsc", 0, std::move(stsc));
+    Full("stco", 0, std::move(stco));
 }
 
-bool Mp4Writer::AddDataInformation() {
-    return Plain("dinf") && boxes_.OpenBox() && Full("dref", 0, std::move(Mp4Payload().U32(1))) &&
-           boxes_.OpenBox() && Full("url ", 1) && boxes_.CloseBox() && boxes_.CloseBox();
+void Mp4Writer::AddDataInformation() {
+    const auto dinf = Container("dinf");
+    const auto dref = FullContainer("dref", 0, std::move(Mp4Payload().U32(1)));
+    Full("url ", 1);
 }
 
-bool Mp4Writer::AddHandler(const char* type, const char* name) {
+void Mp4Writer::AddHandler(const char* type, const char* name) {
     Mp4Payload p;
     p.U32(0).FourCC(type).Zeros(12).Text(name).U8(0);
-    return Full("hdlr", 0, std::move(p));
+    Full("hdlr", 0, std::move(p));
 }
 
-bool Mp4Writer::AddMediaHeader(uint32_t timeScale, uint32_t duration) {
+void Mp4Writer::AddMediaHeader(uint32_t timeScale, uint32_t duration) {
     Mp4Payload p;
     p.U32(0).U32(0).U32(timeScale).U32(duration).Zeros(4);
     PutLanguage(p.Bytes().data() + 16, "eng");
-    return Full("mdhd", 0, std::move(p));
+    Full("mdhd", 0, std::move(p));
 }
 
-bool Mp4Writer::AddVideoTrack(uint32_t duration) {
+void Mp4Writer::AddSampleDescription(const Mp4Track& t) {
+    const auto stsd = FullContainer("stsd", 0, std::move(Mp4Payload().U32(1)));
+    if (t.video) {
+        const Mp4VideoConfig& v = videoConfig_;
+        Mp4Payload avc1;
+        avc1.Zeros(6).U16(1).U16(0).U16(0).Zeros(12).U16(v.width & 0xFFFF).U16(v.height & 0xFFFF);
+        avc1.U32(0x00480000).U32(0x00480000).U32(0).U16(1);
+        avc1.U8(10).Text("AVC Coding").Zeros(21).U16(0x0018).U16(0xFFFF);
+        const auto entry = Container("avc1", std::move(avc1));
+        Plain("avcC", AvcConfiguration(v));
+        return;
+    }
+    const Mp4AudioConfig& a = audioConfig_;
+    Mp4Payload mp4a;
+    mp4a.Zeros(6).U16(1).U32(0).U32(0).U16(a.channels & 0xFFFF).U16(a.sampleSize & 0xFFFF);
+    mp4a.U16(0).U16(0).U32(a.sampleRate << 16);
+    const auto entry = Container("mp4a", std::move(mp4a));
+    Full("esds", 0, EsDescriptor(a));
+}
+
+void Mp4Writer::AddSampleTable(const Mp4Track& t) {
+    const auto stbl = Container("stbl");
+    AddSampleDescription(t);
+    AddSampleTables(*t.stream, t.sampleDuration);
+}
+
+void Mp4Writer::AddMediaInformation(const Mp4Track& t) {
+    const auto minf = Container("minf");
+    if (t.video)
+        Full("vmhd", 1, std::move(Mp4Payload().Zeros(8)));
+    else
+        Full("smhd", 0, std::move(Mp4Payload().Zeros(4)));
+    AddDataInformation();
+    AddSampleTable(t);
+}
+
+void Mp4Writer::AddMedia(const Mp4Track& t) {
+    const auto mdia = Container("mdia");
+    AddMediaHeader(t.timeScale, t.mediaDuration);
+    AddHandler(t.handlerType, t.handlerName);
+    AddMediaInformation(t);
+}
+
+void Mp4Writer::AddTrack(const Mp4Track& t) {
+    const auto trak = Container("trak");
+    Full("tkhd", 1, TrackHeader(t.trackId, t.duration, t.volume, t.width, t.height));
+    AddMedia(t);
+}
+
+void Mp4Writer::AddVideoTrack(uint32_t duration) {
     const Mp4VideoConfig& v = videoConfig_;
-    Mp4Payload avc1;
-    avc1.Zeros(6).U16(1).U16(0).U16(0).Zeros(12).U16(v.width & 0xFFFF).U16(v.height & 0xFFFF);
-    avc1.U32(0x00480000).U32(0x00480000).U32(0).U16(1);
-    avc1.U8(10).Text("AVC Coding").Zeros(21).U16(0x0018).U16(0xFFFF);
-    return Plain("trak") && boxes_.OpenBox() &&
-           Full("tkhd", 1, TrackHeader(1, duration, 0, v.width, v.height)) && Plain("mdia") &&
-           boxes_.OpenBox() &&
-           AddMediaHeader(90000,
-                          Mul32(v.framePeriod, static_cast<uint32_t>(video_.samples.size()))) &&
-           AddHandler("vide", "AVC Video Handler") && Plain("minf") && boxes_.OpenBox() &&
-           Full("vmhd", 1, std::move(Mp4Payload().Zeros(8))) && AddDataInformation() &&
-           Plain("stbl") && boxes_.OpenBox() && Full("stsd", 0, std::move(Mp4Payload().U32(1))) &&
-           boxes_.OpenBox() && Plain("avc1", std::move(avc1)) && boxes_.OpenBox() &&
-           Plain("avcC", AvcConfiguration(videoConfig_)) && boxes_.CloseBox() &&
-           boxes_.CloseBox() && AddSampleTables(video_, v.framePeriod) && boxes_.CloseBox() &&
-           boxes_.CloseBox() && boxes_.CloseBox() && boxes_.CloseBox();
+    Mp4Track t;
+    t.video = true;
+    t.stream = &video_;
+    t.trackId = 1;
+    t.duration = duration;
+    t.width = v.width;
+    t.height = v.height;
+    t.timeScale = 90000;
+    t.mediaDuration = Mul32(v.framePeriod, static_cast<uint32_t>(video_.samples.size()));
+    t.sampleDuration = v.framePeriod;
+    t.handlerType = "vide";
+    t.handlerName = "AVC Video Handler";
+    AddTrack(t);
 }
 
-bool Mp4Writer::AddAudioTrack() {
+void Mp4Writer::AddAudioTrack() {
     const Mp4AudioConfig& a = audioConfig_;
     const auto count = static_cast<uint32_t>(audio_.samples.size());
     // A rate below 100 Hz leaves no divisor; such a track has no length in the track header.
     const uint32_t divisor = a.sampleRate / 100;
-    const uint32_t duration = divisor ? Mul32(count, 10240) / divisor : 0;
-    Mp4Payload mp4a;
-    mp4a.Zeros(6)
-        .U16(1)
-        .U32(0)
-        .U32(0)
-        .U16(a.channels & 0xFFFF)
-        .U16(a.sampleSize & 0xFFFF)
-        .U16(0)
-        .U16(0);
-    mp4a.U32(a.sampleRate << 16);
-    return Plain("trak") && boxes_.OpenBox() &&
-           Full("tkhd", 1, TrackHeader(2, duration, 0x0100, 0, 0)) && Plain("mdia") &&
-           boxes_.OpenBox() && AddMediaHeader(a.sampleRate, Mul32(count, 1024)) &&
-           AddHandler("soun", "AAC Audio Handler") && Plain("minf") && boxes_.OpenBox() &&
-           Full("smhd", 0, std::move(Mp4Payload().Zeros(4))) && AddDataInformation() &&
-           Plain("stbl") && boxes_.OpenBox() && Full("stsd", 0, std::move(Mp4Payload().U32(1))) &&
-           boxes_.OpenBox() && Plain("mp4a", std::move(mp4a)) && boxes_.OpenBox() &&
-           Full("esds", 0, EsDescriptor(audioConfig_)) && boxes_.CloseBox() && boxes_.CloseBox() &&
-           AddSampleTables(audio_, 1024) && boxes_.CloseBox() && boxes_.CloseBox() &&
-           boxes_.CloseBox() && boxes_.CloseBox();
+    Mp4Track t;
+    t.stream = &audio_;
+    t.trackId = 2;
+    t.duration = divisor ? Mul32(count, 10240) / divisor : 0;
+    t.volume = 0x0100;
+    t.timeScale = a.sampleRate;
+    t.mediaDuration = Mul32(count, 1024);
+    t.sampleDuration = 1024;
+    t.handlerType = "soun";
+    t.handlerName = "AAC Audio Handler";
+    AddTrack(t);
+}
+
+void Mp4Writer::AddUserData() {
+    audio_.crc = Crc32Final(audio_.crc);
+    video_.crc = Crc32Final(video_.crc);
+    const uint32_t check = audio_.crc ^ video_.crc;
+    const auto udta = Container("udta");
+    Plain("kalb", std::move(Mp4Payload().U32(check)));
 }
 
 bool Mp4Writer::BuildMoov() {
@@ -318,14 +379,14 @@ bool Mp4Writer::BuildMoov() {
         .U32(0)
         .U32(0);
     mvhd.Matrix().Zeros(24).U32(0xFFFFFFFFu);
-    if (!(Plain("moov") && boxes_.OpenBox() && Full("mvhd", 0, std::move(mvhd)))) return false;
-    if (video_.present && !AddVideoTrack(videoDuration)) return false;
-    if (audio_.present && !AddAudioTrack()) return false;
-    audio_.crc = Crc32Final(audio_.crc);
-    video_.crc = Crc32Final(video_.crc);
-    const uint32_t check = audio_.crc ^ video_.crc;
-    return Plain("udta") && boxes_.OpenBox() && Plain("kalb", std::move(Mp4Payload().U32(check))) &&
-           boxes_.CloseBox() && boxes_.CloseBox();
+    {
+        const auto moov = Container("moov");
+        Full("mvhd", 0, std::move(mvhd));
+        if (video_.present) AddVideoTrack(videoDuration);
+        if (audio_.present) AddAudioTrack();
+        AddUserData();
+    }
+    return !boxes_.BoxListRefused();
 }
 
 // Writes |bytes| at |*offset| and moves the offset past them.
@@ -373,19 +434,16 @@ bool Mp4Writer::Mp4Create(const std::string& fileName, uint64_t seconds, uint32_
         error_ = file_.Error();
         return false;
     }
-    if (!boxes_.BoxListInit(64)) {
-        Mp4Free();
-        return false;
-    }
     return true;
 }
 
 bool Mp4Writer::Mp4Start() {
+    if (!file_.IsOpen()) return false;
     Mp4Payload ftyp;
     ftyp.FourCC("klm4").U32(0).FourCC("avc1").FourCC("mp42").FourCC("isom");
-    bool ftypAdded = Plain("ftyp", std::move(ftyp));
-    bool mdatAdded = boxes_.AddBox("mdat", nullptr, 0);
-    return ftypAdded && mdatAdded;
+    Plain("ftyp", std::move(ftyp));
+    boxes_.AddBox("mdat", nullptr, 0);
+    return !boxes_.BoxListRefused();
 }
 
 bool Mp4Writer::SetAudioConfig(uint32_t sampleRate, uint32_t sampleSize, uint32_t channels,

@@ -77,6 +77,21 @@ struct Mp4VideoConfig {
     uint32_t ppsLength = 0;
 };
 
+// What the index of one track takes from its stream; the two tracks differ only in these.
+struct Mp4Track {
+    bool video = false;
+    const Mp4Stream* stream = nullptr;
+    uint32_t trackId = 0;
+    uint32_t duration = 0;  // in the movie's time scale
+    uint32_t volume = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t timeScale = 0;
+    uint32_t mediaDuration = 0;  // in the track's time scale
+    uint32_t sampleDuration = 0;
+    const char* handlerType = "";
+    const char* handlerName = "";
+};
+
 class Mp4Writer {
   public:
     Mp4Writer() = default;
@@ -87,9 +102,10 @@ class Mp4Writer {
 
     // Creates the file and sets up its tables. seconds is the record's length in whole seconds
     // (rounded down) and framePeriod its frame period in 1/90000 s; both only size the tables.
-    // False for a period of 0, when the file cannot be created or the tables cannot be allocated.
+    // False for a period of 0 and when the file cannot be created.
     bool Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeriod);
-    // Lays out ftyp and an empty mdat; the first frame then goes to offset 36.
+    // Lays out ftyp and an empty mdat; the first frame then goes to offset 36. False when no file
+    // was created.
     bool Mp4Start();
 
     // Stores the stream configuration and marks the stream present. A configuration whose lengths
@@ -103,10 +119,10 @@ class Mp4Writer {
                         uint32_t spsLength, const uint8_t* pps, uint32_t ppsLength);
 
     // Queues one frame for its stream's next chunk. False (nothing changes) for an empty frame,
-    // when 8192 frames wait, when the file's sample or chunk slots are used up, or when out of
-    // memory. The bytes are not kept: a video frame goes to the file at once, at its place in the
-    // chunk that the next flush indexes (a write that fails shows at that flush), and an audio
-    // frame is copied to wait for the video chunk that precedes it.
+    // when 8192 frames wait, or when the file's sample or chunk slots are used up. The bytes are
+    // not kept: a video frame goes to the file at once, at its place in the chunk that the next
+    // flush indexes (a write that fails shows at that flush), and an audio frame is copied to
+    // wait for the video chunk that precedes it.
     bool AddAudioFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
     bool AddVideoFrame(const uint8_t* bytes, uint32_t length, uint32_t timestamp);
     uint32_t PendingAudioCount() const;
@@ -124,8 +140,8 @@ class Mp4Writer {
     // Video chunk first, then audio; both run.
     bool FlushChunks();
 
-    // Adds the index and writes every header from offset 0; false on an allocation failure or a
-    // write that fails, which leaves the file without a complete index.
+    // Adds the index and writes every header from offset 0; false when the index would carry the
+    // file past 4 GiB or a write fails, which leaves the file without a complete index.
     bool Mp4WriteHeaders();
     // Frees everything of the file and closes it; false when the close reported an error
     // (deferred write errors show there). Nothing open: true.
@@ -139,20 +155,30 @@ class Mp4Writer {
     uint32_t BoxListTotal() const { return boxes_.BoxListTotal(); }
 
   private:
-    bool Add(const char* name, bool full, uint32_t flags, Mp4Payload&& payload);
-    bool Plain(const char* name, Mp4Payload&& payload = Mp4Payload());
-    bool Full(const char* name, uint32_t flags, Mp4Payload&& payload = Mp4Payload());
+    const std::vector<uint8_t>& Keep(Mp4Payload&& payload);
+    void Plain(const char* name, Mp4Payload&& payload = Mp4Payload());
+    void Full(const char* name, uint32_t flags, Mp4Payload&& payload = Mp4Payload());
+    Mp4BoxList::Scope Container(const char* name, Mp4Payload&& payload = Mp4Payload());
+    Mp4BoxList::Scope FullContainer(const char* name, uint32_t flags, Mp4Payload&& payload);
     bool WriteAt(uint32_t offset, const uint8_t* bytes, uint64_t length, uint64_t* written);
     void WriteGathered(Mp4Stream& s, size_t length);
     void WriteDirect(Mp4Stream& s, const uint8_t* bytes, uint32_t length);
     bool AddFrame(Mp4Stream& s, const uint8_t* bytes, uint32_t length, uint32_t timestamp);
     bool FlushStream(Mp4Stream& s);
-    bool AddSampleTables(const Mp4Stream& s, uint32_t sampleDuration);
-    bool AddDataInformation();
-    bool AddHandler(const char* type, const char* name);
-    bool AddMediaHeader(uint32_t timeScale, uint32_t duration);
-    bool AddVideoTrack(uint32_t duration);
-    bool AddAudioTrack();
+    // The index, one function for each container that the two tracks share in shape.
+    void AddSampleTables(const Mp4Stream& s, uint32_t sampleDuration);
+    void AddDataInformation();
+    void AddHandler(const char* type, const char* name);
+    void AddMediaHeader(uint32_t timeScale, uint32_t duration);
+    void AddSampleDescription(const Mp4Track& t);
+    void AddSampleTable(const Mp4Track& t);
+    void AddMediaInformation(const Mp4Track& t);
+    void AddMedia(const Mp4Track& t);
+    void AddTrack(const Mp4Track& t);
+    void AddVideoTrack(uint32_t duration);
+    void AddAudioTrack();
+    void AddUserData();
+    // False when the index would carry the file past 4 GiB.
     bool BuildMoov();
     bool WriteAll(const std::vector<uint8_t>& bytes, uint64_t* offset);
 

@@ -26,9 +26,18 @@ IoError MakeError(IoOp op, int code, const std::string& path) {
     return e;
 }
 
+FileKind KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return FileKind::kFolder;
+    if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+    return FileKind::kUnknown;
+}
+
 // Opens without waiting and keeps the descriptor only for a regular file (or, when
-// |blockDevices|, a block device); -1 with errno set (kErrorNotRegularFile included) otherwise.
-int OpenRegular(const std::string& path, int flags, int* code, bool blockDevices = false) {
+// |blockDevices|, a block device); -1 with errno set (kErrorNotRegularFile included, with what
+// the path is in |*kind|) otherwise.
+int OpenRegular(const std::string& path, int flags, int* code, FileKind* kind,
+                bool blockDevices = false) {
     int fd;
     do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     while (fd < 0 && errno == EINTR);
@@ -36,14 +45,17 @@ int OpenRegular(const std::string& path, int flags, int* code, bool blockDevices
         *code = errno;
         // A named pipe without a reader refuses a non-blocking open for writing.
         struct stat st {};
-        if (*code == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (*code == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             *code = kErrorNotRegularFile;
+            *kind = KindOf(st.st_mode);
+        }
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (blockDevices && S_ISBLK(st.st_mode)))) {
         ::close(fd);
         *code = kErrorNotRegularFile;
+        *kind = KindOf(st.st_mode);
         return -1;
     }
     // Later reads and writes of a regular file do not care, but a descriptor handed on should
@@ -91,8 +103,12 @@ bool File::OpenWith(IoOp op, const std::string& path, int flags, bool blockDevic
     error_ = IoError{};
     if (int code = IoOperationBegins(op, path)) return Fail(op, code);
     int code = 0;
-    fd_ = OpenRegular(path, flags, &code, blockDevices);
-    return fd_ >= 0 || Fail(op, code);
+    FileKind kind = FileKind::kUnknown;
+    fd_ = OpenRegular(path, flags, &code, &kind, blockDevices);
+    if (fd_ >= 0) return true;
+    Fail(op, code);
+    error_.kind = kind;
+    return false;
 }
 
 bool File::OpenRead(const std::string& path) {
@@ -241,9 +257,11 @@ bool File::Close() {
 }
 
 void File::Advise(Access access) {
-    if (fd_ >= 0)
-        ::posix_fadvise(fd_, 0, 0,
-                        access == Access::kRandom ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+    if (fd_ < 0) return;
+    int advice = POSIX_FADV_SEQUENTIAL;
+    if (access == Access::kRandom) advice = POSIX_FADV_RANDOM;
+    if (access == Access::kFromDevice) advice = POSIX_FADV_DONTNEED;
+    ::posix_fadvise(fd_, 0, 0, advice);
 }
 
 void File::StartWriteback(uint64_t offset, uint64_t length) {

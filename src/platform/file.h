@@ -63,8 +63,9 @@ class File {
     bool Close();
 
     // Hints, never failures: how the file will be read, and that the device may start writing
-    // a range now so that a later Flush finds little left to do.
-    enum class Access : uint8_t { kSequential, kRandom };
+    // a range now so that a later Flush finds little left to do. kFromDevice drops the pages the
+    // system keeps of a flushed file, so that a read-back compares what the device holds.
+    enum class Access : uint8_t { kSequential, kRandom, kFromDevice };
     void Advise(Access access);
     void StartWriteback(uint64_t offset, uint64_t length);
 

@@ -1,5 +1,6 @@
 #include "platform/io_error.h"
 
+#include <string>
 #include <system_error>
 
 namespace zopt::platform {
@@ -33,9 +34,25 @@ const char* Verb(IoOp op) {
     return "cannot use ";
 }
 
-std::string Reason(int code) {
-    if (code == kErrorNotRegularFile) return "not a regular file";
+std::string NotRegularReason(FileKind kind) {
+    switch (kind) {
+        case FileKind::kFolder:
+            return "it is a folder, not a file";
+        case FileKind::kNamedPipe:
+            return "it is a named pipe, not a file";
+        case FileKind::kDevice:
+            return "it is a device, not a file";
+        case FileKind::kUnknown:
+            break;
+    }
+    return "not a regular file";
+}
+
+std::string Reason(int code, FileKind kind) {
+    if (code == kErrorNotRegularFile) return NotRegularReason(kind);
     if (code == kErrorFileEnded) return "the file ends early";
+    if (code == kErrorBlockDamaged) return "the block is damaged";
+    if (code == kErrorCardChanged) return "the card changed since the scan";
     // The category's message is the system's text and, unlike strerror, safe on any thread.
     return std::system_category().message(code);
 }
@@ -44,7 +61,9 @@ std::string Reason(int code) {
 
 std::string IoError::Message() const {
     if (!Failed()) return std::string();
-    return Verb(op) + path + ": " + Reason(code);
+    std::string where = path;
+    if (offset >= 0) where += " at offset " + std::to_string(offset);
+    return Verb(op) + where + ": " + Reason(code, kind);
 }
 
 void KeepFirstError(IoError* out, const IoError& error) {

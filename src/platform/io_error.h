@@ -24,14 +24,24 @@ enum class IoOp : uint8_t {
 // Error numbers of our own, for failures the system does not report.
 inline constexpr int kErrorNotRegularFile = -1;  // a folder, a named pipe or a device
 inline constexpr int kErrorFileEnded = -2;       // the file ended before the bytes asked for
+// What a card's data file holds is not what it must hold, though the system read it fine.
+inline constexpr int kErrorBlockDamaged = -3;  // a box of the block cannot be right
+inline constexpr int kErrorCardChanged = -4;   // not the blocks the scan found there
+
+// What a path that is not a regular file turned out to be, for kErrorNotRegularFile.
+enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice };
 
 struct IoError {
     IoOp op = IoOp::kNone;
     int code = 0;  // errno, or one of the numbers above
     std::string path;
+    // Where in the file, when a place in it is the cause; -1 for the whole file.
+    int64_t offset = -1;
+    FileKind kind = FileKind::kUnknown;  // set where an open found a path of another kind
 
     bool Failed() const { return op != IoOp::kNone; }
-    // "cannot write /x/y.mp4: No space left on device"; empty when nothing failed.
+    // "cannot write /x/y.mp4: No space left on device", with " at offset N" after the path when
+    // a place is known; empty when nothing failed.
     std::string Message() const;
 };
 

@@ -1,10 +1,11 @@
 #include "recorder_config/cfg_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/text_file_io.h"
@@ -13,20 +14,17 @@
 namespace zopt {
 namespace {
 
-// The name built from a text must stay below this length, in folder and in path form alike.
-constexpr size_t kMaxNameLength = 256;
 // Longest line the reader keeps; the rest of a longer line is dropped up to its end.
 constexpr size_t kMaxLineLength = 255;
 // Characters of a line that the parser looks at.
 constexpr size_t kParsedLength = 79;
+// The reader takes the file in pieces of this size.
+constexpr size_t kReadPiece = 64 * 1024;
 
 constexpr const char* kTextKeys[kCfgTextCount] = {"OSD_STR1", "OSD_STR2"};
 
-// The file's name, or false when the text is too long for either form.
-bool BuildName(const std::string& text, bool isFolder, std::string* name) {
-    if (text.size() + std::strlen(kCfgFileName) >= kMaxNameLength) return false;
-    *name = isFolder ? text + kCfgFileName : text;
-    return true;
+std::string NameOf(const std::string& text, bool isFolder) {
+    return isFolder ? text + kCfgFileName : text;
 }
 
 bool IsLineEnd(int c) {
@@ -130,57 +128,127 @@ int CfgParseLine(std::string_view line) {
     return kCfgLineUnknownKey;
 }
 
-bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error) {
-    std::string name;
-    if (!BuildName(text, isFolder, &name)) return false;
+namespace {
+
+const char* FaultReason(int code) {
+    switch (code) {
+        case kCfgLineSyntax:
+            return "syntax error";
+        case kCfgLineUnknownKey:
+            return "unknown key";
+        case kCfgLineBadValue:
+            return "bad value";
+        case kCfgLineOutOfRange:
+            return "value out of range";
+        default:
+            return "refused";
+    }
+}
+
+// The line as the parser looks at it, with "?" for every byte that is not printable ASCII, so
+// that a message box can show it whatever the file holds.
+std::string Shown(std::string_view line) {
+    std::string shown(line.substr(0, std::min(line.size(), kParsedLength)));
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) c = '?';
+    }
+    return shown;
+}
+
+// Reads the whole file, refusing one larger than kCfgFileMaxSize before it has read more than
+// that: a file that grows while it is read is refused too.
+bool ReadBounded(platform::File& file, std::string* data, platform::IoError* error) {
+    const auto tooLarge = [&] {
+        platform::KeepFirstError(error, {platform::IoOp::kRead, EFBIG, file.Path()});
+        return false;
+    };
+    uint64_t size = 0;
+    if (file.Size(&size) && size > kCfgFileMaxSize) return tooLarge();
+    data->clear();
+    for (;;) {
+        const size_t at = data->size();
+        data->resize(at + kReadPiece);
+        size_t got = 0;
+        if (!file.ReadAt(at, data->data() + at, kReadPiece, &got)) {
+            platform::KeepFirstError(error, file.Error());
+            return false;
+        }
+        data->resize(at + got);
+        if (data->size() > kCfgFileMaxSize) return tooLarge();
+        if (got == 0) return true;
+    }
+}
+
+// Hands each line of |data| to the parser and notes the ones it refuses. Lines are numbered as
+// an editor numbers them: CR LF, CR and LF each end one.
+void ParseLines(std::string_view data, CfgLineFaults* faults) {
+    std::string line;
+    bool inLine = false;  // past the white space that begins a line
+    int lineNumber = 1;
+    int lineStart = 0;
+    const auto finishLine = [&] {
+        if (!inLine) return;
+        const int code = CfgParseLine(line);
+        if (code != kCfgLineApplied && ++faults->count == 1) {
+            faults->firstLine = lineStart;
+            faults->firstCode = code;
+            faults->firstText = Shown(line);
+        }
+        line.clear();
+        inLine = false;
+    };
+    for (size_t i = 0; i < data.size(); ++i) {
+        const int c = static_cast<unsigned char>(data[i]);
+        if (IsLineEnd(c)) {
+            finishLine();
+            if (!(c == '\n' && i > 0 && data[i - 1] == '\r')) ++lineNumber;
+            continue;
+        }
+        if (!inLine) {
+            if (IsWhiteSpace(c)) continue;
+            inLine = true;
+            lineStart = lineNumber;
+        }
+        if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+    }
+    finishLine();
+}
+
+}  // namespace
+
+std::string CfgLineFaults::Message() const {
+    if (count == 0) return std::string();
+    std::string text = path + ": line " + std::to_string(firstLine) + ": " +
+                       FaultReason(firstCode) + ": " + firstText;
+    if (count > 1) text += " (" + std::to_string(count) + " lines refused)";
+    return text;
+}
+
+bool CfgReadFile(const std::string& text, bool isFolder, platform::IoError* error,
+                 CfgLineFaults* faults) {
+    CfgLineFaults found;
+    found.path = NameOf(text, isFolder);
+    if (faults != nullptr) *faults = found;
     platform::File file;
-    if (!file.OpenRead(name)) {
+    if (!file.OpenRead(found.path)) {
         platform::KeepFirstError(error, file.Error());
         return false;
     }
-
-    // A file that cannot be read to its end leaves the store as it was, rather than half read.
-    CfgStore& store = CfgCurrentStore();
-    CfgStore saved = store;
-
-    std::string line;
-    bool inLine = false;  // past the white space that begins a line
-    std::vector<char> buffer(64 * 1024);
-    uint64_t offset = 0;
-    for (;;) {
-        size_t got = 0;
-        if (!file.ReadAt(offset, buffer.data(), buffer.size(), &got)) {
-            platform::KeepFirstError(error, file.Error());
-            std::memcpy(store.value, saved.value, sizeof store.value);
-            std::memcpy(store.osdText, saved.osdText, sizeof store.osdText);
-            return false;
-        }
-        if (got == 0) break;
-        offset += got;
-        for (size_t i = 0; i < got; ++i) {
-            const int c = static_cast<unsigned char>(buffer[i]);
-            if (IsLineEnd(c)) {
-                if (inLine) CfgParseLine(line);
-                line.clear();
-                inLine = false;
-                continue;
-            }
-            if (!inLine) {
-                if (IsWhiteSpace(c)) continue;
-                inLine = true;
-            }
-            if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
-        }
-    }
-    if (inLine) CfgParseLine(line);
+    // The whole file is read before a line is applied: a file that cannot be read to its end
+    // leaves the store as it was, rather than half read.
+    std::string data;
+    if (!ReadBounded(file, &data, error)) return false;
+    ParseLines(data, &found);
+    if (faults != nullptr) *faults = std::move(found);
     return true;
 }
 
-bool CfgReadFolder(const std::string& folder, platform::IoError* error) {
-    return CfgReadFile(folder, true, error);
+bool CfgReadFolder(const std::string& folder, platform::IoError* error, CfgLineFaults* faults) {
+    return CfgReadFile(folder, true, error, faults);
 }
-bool CfgReadPath(const std::string& path, platform::IoError* error) {
-    return CfgReadFile(path, false, error);
+bool CfgReadPath(const std::string& path, platform::IoError* error, CfgLineFaults* faults) {
+    return CfgReadFile(path, false, error, faults);
 }
 
 std::string CfgFileText() {
@@ -200,9 +268,7 @@ std::string CfgFileText() {
 }
 
 bool CfgWriteFile(const std::string& text, bool isFolder, platform::IoError* error) {
-    std::string name;
-    if (!BuildName(text, isFolder, &name)) return false;
-    return platform::ReplaceFileAtomically(name, CfgFileText(), error);
+    return platform::ReplaceFileAtomically(NameOf(text, isFolder), CfgFileText(), error);
 }
 
 bool CfgWriteFolder(const std::string& folder, platform::IoError* error) {

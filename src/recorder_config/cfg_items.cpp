@@ -340,8 +340,8 @@ void CfgResetDefaults() {
     CfgParamsToItems();
 }
 
-bool CfgLoadFromCard(const std::string& folder) {
-    const bool ok = CfgReadFolder(folder);
+bool CfgLoadFromCard(const std::string& folder, platform::IoError* error, CfgLineFaults* faults) {
+    const bool ok = CfgReadFolder(folder, error, faults);
     CfgParamsToItems();
     return ok;
 }

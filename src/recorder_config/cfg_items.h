@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_params.h"
 
 namespace zopt {
@@ -81,9 +82,11 @@ const char* CfgSetOsdText(int k, std::string_view text);
 bool CfgCropRules(std::int32_t k);
 bool CfgRectRules(std::int32_t n);
 
-// The facade of the windows. Loads rebuild the items whether or not the read succeeded.
+// The facade of the windows. Loads rebuild the items whether or not the read succeeded; a load
+// from the card tells why it failed and which lines it refused (see CfgReadFile).
 void CfgResetDefaults();
-bool CfgLoadFromCard(const std::string& folder);
+bool CfgLoadFromCard(const std::string& folder, platform::IoError* error = nullptr,
+                     CfgLineFaults* faults = nullptr);
 bool CfgLoadFromFile(const std::string& path);
 bool CfgSaveToCard(const std::string& folder);
 bool CfgSaveToFile(const std::string& path);

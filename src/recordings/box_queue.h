@@ -14,6 +14,10 @@ struct QueuedBox {
     // First box taken from a block whose sequence number does not follow the previous block's:
     // the part ends before it.
     bool gap = false;
+    // A split box being gathered cannot go on with this box and is dropped before it: a split box
+    // goes on only with the continuation that opens the block just after the one its last piece
+    // ended (same record, next sequence number).
+    bool dropsSplit = false;
 };
 
 class BoxQueue {

@@ -112,20 +112,20 @@ bool ParseQboxHeader(const uint8_t* box, size_t available, QboxHeader* header) {
 
 bool PayloadWalker::Next(const uint8_t** box, uint32_t* size) {
     if (done_) return false;
-    // The size and the tag must lie inside the payload before they are read.
-    if (offset_ > kPayloadEnd || kPayloadEnd - offset_ < 8) {
-        done_ = true;
-        return false;
-    }
     const uint8_t* position = block_ + offset_;
-    uint32_t boxSize = QboxSize(position);
+    // The size and the tag must lie inside the payload before they are read.
+    uint32_t boxSize = kPayloadEnd - offset_ >= 8 ? QboxSize(position) : 0;
     if (boxSize < kQboxMinHeaderSize || boxSize > kPayloadEnd - offset_) {
+        // Only filler may follow the last box. Anything else is a box the walk cannot read, also
+        // where a damaged size begins with 0xFF bytes that the filler skip took for filler.
         done_ = true;
-        damaged_ = boxSize != 0;
+        SkipFiller(&position, block_ + kPayloadEnd);
+        damaged_ = position != block_ + kPayloadEnd;
         return false;
     }
     *box = position;
     *size = boxSize;
+    boxesEnd_ = offset_ + boxSize;
     const uint8_t* next = position + boxSize;
     SkipFiller(&next, block_ + kPayloadEnd);
     offset_ = static_cast<uint32_t>(next - block_);

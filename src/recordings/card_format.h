@@ -127,8 +127,8 @@ uint8_t SkipFiller(const uint8_t** position, const uint8_t* end);
 
 // Walks the boxes of one block's payload (offsets 0x40..0x1FFFB). The walk ends at a position
 // without the "qbox" tag, at a box of size 0, and at a box that does not fit in the rest of the
-// payload or cannot hold its own header: a damaged block yields the boxes before the damage and
-// tells that it was damaged.
+// payload or cannot hold its own header. A walk that ends anywhere but at filler running to the
+// end of the payload ends at damage: the block yields the boxes before it and tells so.
 class PayloadWalker {
   public:
     // |block| holds kBlockSize bytes.
@@ -137,13 +137,15 @@ class PayloadWalker {
     bool Next(const uint8_t** box, uint32_t* size);
     // Offset of the next position to look at, from the block start.
     uint32_t Offset() const { return offset_; }
-    // The walk ended at a box tagged "qbox" whose size is not 0 but cannot be right: smaller than
-    // a box header, or running past the payload.
+    // The walk ended before the end of the payload at bytes that are neither a box nor filler.
     bool Damaged() const { return damaged_; }
+    // Offset from the block start where the boxes walked end: where the damage begins.
+    uint32_t BoxesEnd() const { return boxesEnd_; }
 
   private:
     const uint8_t* block_;
     uint32_t offset_ = kPayloadStart;
+    uint32_t boxesEnd_ = kPayloadStart;
     bool done_ = false;
     bool damaged_ = false;
 };

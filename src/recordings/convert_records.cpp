@@ -69,7 +69,6 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         if (table.Records[r].State != kRecordIdle) total += table.Records[r].BlockCount;
     }
     RecordConverter converter(folder, table.FileCount.load(), options, job, error);
-    if (!converter.Ready()) return false;
 
     bool success = true;
     uint64_t done = 0;
@@ -79,10 +78,15 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordSelected) continue;
         record.State = kRecordConverting;
-        if (!converter.Convert(record, onBlock)) success = false;
+        if (!converter.Convert(record, onBlock)) {
+            success = false;
+            // A failed record's files hold less than the record, or nothing: it must not look
+            // converted, nor drop out of a list that hides converted records.
+            record.State = kRecordIdle;
+        }
     }
 
-    // Every record whose conversion was started is marked, also after a failure or a cancel.
+    // Every record whose conversion was started and did not fail is marked, also after a cancel.
     for (uint32_t r = 0; r < count; ++r) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordConverting) continue;

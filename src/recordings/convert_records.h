@@ -20,11 +20,12 @@ extern std::atomic<bool> ConvertGpsExtract;
 // Converts every record of the table whose State is selected, reading the data files of |folder|,
 // into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
 // progress counts the blocks read of the selected records' blocks. True when no step failed (a
-// cancel alone is no failure). Every record whose conversion was started, also one that failed or
-// was cancelled, is marked converted afterwards; selected records the conversion did not come to
-// stay selected. |*error| (when given) tells the first file operation that failed: the one that
-// failed the conversion, or, with a true result, a GPX track or a converted mark that did not
-// reach the disk while the conversion went on.
+// cancel alone is no failure). Every record whose conversion was started and did not fail, also
+// one that was cancelled, is marked converted afterwards; a record that failed is not, and is no
+// longer selected; selected records the conversion did not come to stay selected. |*error| (when
+// given) tells the first file operation that failed: the one that failed the conversion, or, with a
+// true result, a GPX track or a converted mark that did not reach the disk while the conversion
+// went on.
 bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
                     platform::IoError* error = nullptr);
 

@@ -70,15 +70,33 @@ void RecordBlockReader::AfterStep() {
     }
 }
 
+BlockStep RecordBlockReader::Changed(const BlockPos& at, bool withOffset) {
+    error_ = platform::IoError{platform::IoOp::kRead, platform::kErrorCardChanged,
+                               DataFileName(folder_, at.File),
+                               withOffset ? static_cast<int64_t>(at.Offset) : -1};
+    return BlockStep::kError;
+}
+
+platform::IoError RecordBlockReader::DamageAt(uint32_t offsetInBlock) const {
+    return platform::IoError{platform::IoOp::kRead, platform::kErrorBlockDamaged,
+                             DataFileName(folder_, last_.File),
+                             static_cast<int64_t>(last_.Offset + offsetInBlock)};
+}
+
 BlockStep RecordBlockReader::Next(uint8_t* block) {
     while (counted_ < record_.BlockCount) {
-        if (visited_ >= visitLimit_) return BlockStep::kError;
-        // Back at the start with the jumps done: the whole order was read without finding all of
-        // the record's blocks, so the files changed since the scan.
-        if (visited_ > 0 && !jumping_ && next_ == record_.StartPos) return BlockStep::kError;
+        // The whole order was read without finding all of the record's blocks.
+        if (visited_ >= visitLimit_) return Changed(record_.StartPos, false);
+        // Back at the start with the jumps done: likewise.
+        if (visited_ > 0 && !jumping_ && next_ == record_.StartPos)
+            return Changed(record_.StartPos, false);
+        const bool atStart = visited_ == 0;
         ++visited_;
-        if (next_.File >= fileCount_ || !OpenFile(next_.File)) return BlockStep::kError;
+        if (next_.File >= fileCount_) return Changed(next_, false);
+        if (!OpenFile(next_.File)) return BlockStep::kError;
         if (next_.Offset > fileSize_ || fileSize_ - next_.Offset < kBlockSize) {
+            // The record's start is gone: the file was cut short since the scan.
+            if (atStart) return Changed(next_);
             // No whole block left in this file.
             next_.Offset = 0;
             ++next_.File;
@@ -96,12 +114,20 @@ BlockStep RecordBlockReader::Next(uint8_t* block) {
             platform::KeepFirstError(&error_, file_.Error());
             return BlockStep::kError;
         }
+        const BlockPos at = next_;
         next_.Offset += kBlockSize;
         AfterStep();
+        const bool valid = IsBlockHeaderValid(block);
+        const BlockHeader header = ParseBlockHeader(block);
+        const bool ours = valid && header.RecordId == record_.Id;
+        // The scan took the start from this block: it must still be the record's first.
+        if (atStart && (!ours || header.Sequence != record_.LowestSeq)) return Changed(at);
         // Blocks that are damaged or belong to another recording are passed over uncounted, as
         // the scan passed them over.
-        if (!IsBlockHeaderValid(block)) continue;
-        if (ParseBlockHeader(block).RecordId != record_.Id) continue;
+        if (!ours) continue;
+        if (header.Sequence < record_.LowestSeq || header.Sequence > record_.HighestSeq)
+            return Changed(at);
+        last_ = at;
         ++counted_;
         return BlockStep::kBlock;
     }

@@ -3,7 +3,10 @@
 // number block by block and file by file, on at file 000 (Loop 2) or at the record's first block
 // (other modes) after the last file, with the jumps between the first block met, the start and
 // the marker position that a wrapped loop recording needs. A block counts only when its header is
-// valid and carries the record's ID, the rule by which the scan counted it.
+// valid and carries the record's ID, the rule by which the scan counted it. The card must still
+// hold what the scan found: the record starts at its start position with its lowest sequence
+// number, and every block counted carries a sequence number of the record's range; anything else
+// ends the reading, so that no other recording's blocks pass for the record's.
 #include <cstdint>
 #include <string>
 
@@ -15,8 +18,8 @@ namespace zopt {
 enum class BlockStep : uint8_t {
     kBlock,  // the next block of the record is in the buffer
     kEnd,    // all BlockCount blocks of the record were read
-    kError,  // a file did not open, a read failed or came short, or the record's blocks were not
-             // found within the blocks the card holds (the files changed since the scan)
+    kError,  // a file did not open, a read failed or came short, or the card no longer holds the
+             // record's blocks where and as the scan found them
 };
 
 class RecordBlockReader {
@@ -33,20 +36,24 @@ class RecordBlockReader {
     BlockStep Next(uint8_t* block);
     // Blocks of the record read so far.
     uint32_t Counted() const { return counted_; }
-    // After kError: the file that did not open or the read that failed, since Start. A record
-    // whose blocks were not found has no such failure.
+    // After kError: the file that did not open, the read that failed, or the block that was not
+    // the record's (kErrorCardChanged), since Start.
     const platform::IoError& Error() const { return error_; }
+    // A damaged block: the failure at |offsetInBlock| of the block returned last.
+    platform::IoError DamageAt(uint32_t offsetInBlock) const;
 
   private:
     bool OpenFile(uint16_t index);
     void CloseFile();
     void AfterStep();
+    BlockStep Changed(const BlockPos& at, bool withOffset = true);
 
     std::string folder_;
     uint16_t fileCount_;
     uint64_t visitLimit_;
     RecordInfo record_{};
     BlockPos next_{};
+    BlockPos last_{};  // the block returned last
     bool jumping_ = false;
     uint32_t counted_ = 0;
     uint64_t visited_ = 0;

@@ -21,6 +21,7 @@ constexpr uint32_t kPartSizeCeiling = 0xF0000000u;
 
 struct BoxKind {
     bool continuation = false;
+    bool fragment = false;  // a first fragment or a continuation
     bool config = false;
     bool videoKeyFrame = false;
     bool frame = false;  // an audio or video frame, or the start of one
@@ -32,6 +33,7 @@ BoxKind KindOf(const uint8_t* box, uint32_t size) {
     const QboxHeader h = DecodeQboxHeader(box, size);
     k.continuation = (h.BoxFlags & kBoxFlagContinuation) != 0;
     const bool fragment = (h.BoxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) != 0;
+    k.fragment = fragment;
     const bool carries = (h.BoxFlags & kBoxFlagSample) != 0;
     const bool sample = carries && !k.continuation && (h.SampleFlags & kSampleFlagConfig) == 0;
     k.config = carries && !fragment && (h.SampleFlags & kSampleFlagConfig) != 0;
@@ -62,6 +64,7 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     partHasFrame_ = false;
     firstBlock_ = true;
     previousSeq_ = 0;
+    previousEndsSplit_ = false;
     if (!queue_.BoxQueueInit(kQueueCapacity)) return false;
     reader_.Start(record);
     bool ok = OpenPart();
@@ -138,7 +141,7 @@ bool RecordConverter::ClosePart() {
 // audio alone only before an audio frame, so that the GPS sentences after a frame stay with it
 // and no part is left with sentences alone.
 bool RecordConverter::MaySplitBefore(const QueuedBox& e, uint32_t size) const {
-    BoxKind kind = KindOf(e.data, e.size);
+    const BoxKind kind = KindOf(e.data, e.size);
     if (kind.continuation && demux_.QboxIsReassembling()) return false;
     if (size >= kPartSizeCeiling) return true;
     if (!HasVideo(record_->Content)) return kind.frame;
@@ -165,18 +168,22 @@ bool RecordConverter::Drain() {
                 continue;
             }
         }
+        const BoxKind kind = KindOf(e->data, e->size);
+        // Joined to anything but the piece it goes on with, or dispatched without its end, a
+        // split box would be a frame that is not on the card.
+        if (e->dropsSplit) demux_.QboxDropPending();
         // A refused box fails the conversion, but the rest of the queue still goes into the part.
         if (!demux_.QboxFeed(e->data, e->size)) ok = false;
         ++partBoxes_;
-        if (KindOf(e->data, e->size).frame) partHasFrame_ = true;
+        if (kind.frame) partHasFrame_ = true;
         queue_.BoxQueuePop();
     }
     return ok;
 }
 
-// Queues the boxes of the block in the buffer. False when the queue refuses one or the block's
-// boxes end at a damaged one: what follows a box whose size cannot be right is lost, and a split
-// box that was being gathered cannot be completed.
+// Queues the boxes of the block in the buffer. False when the queue refuses one or the block is
+// damaged: what follows a box that cannot be right is lost, and a split box that was being
+// gathered cannot be completed.
 bool RecordConverter::TakeBoxes() {
     const BlockHeader header = ParseBlockHeader(block_.get());
     bool gap = false;
@@ -190,12 +197,18 @@ bool RecordConverter::TakeBoxes() {
         gap = true;
     }
     previousSeq_ = header.Sequence;
+    // Only the first box after the configurations of a continuing block may go on with the split
+    // box that ended the block before; a split box that is not gone on with there is cut short.
+    const bool mayJoin = skipConfigs > 0 && previousEndsSplit_;
+    bool firstOfBlock = true;
+    previousEndsSplit_ = false;
     PayloadWalker walker(block_.get());
     const uint8_t* box;
     uint32_t size;
     while (walker.Next(&box, &size)) {
+        const BoxKind kind = KindOf(box, size);
+        previousEndsSplit_ = kind.fragment;
         if (skipConfigs > 0) {
-            BoxKind kind = KindOf(box, size);
             if (kind.config) {
                 --skipConfigs;
                 continue;
@@ -204,11 +217,18 @@ bool RecordConverter::TakeBoxes() {
             // repeated configurations.
             if (!kind.continuation) skipConfigs = 0;
         }
-        QueuedBox entry{const_cast<uint8_t*>(box), size, gap};
+        const bool joins = firstOfBlock && mayJoin && kind.continuation;
+        const bool dropsSplit = (firstOfBlock || kind.continuation) && !joins;
+        QueuedBox entry{const_cast<uint8_t*>(box), size, gap, dropsSplit};
+        firstOfBlock = false;
         if (!queue_.BoxQueuePush(&entry)) return false;
         gap = false;
     }
-    return !walker.Damaged();
+    if (walker.Damaged()) {
+        platform::KeepFirstError(error_, reader_.DamageAt(walker.BoxesEnd()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zopt

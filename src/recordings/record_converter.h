@@ -30,9 +30,6 @@ class RecordConverter {
     RecordConverter(const RecordConverter&) = delete;
     RecordConverter& operator=(const RecordConverter&) = delete;
 
-    // False when the block buffer could not be allocated.
-    bool Ready() const { return block_ != nullptr; }
-
     // Converts one record into its parts. |onBlock| is called for every block read. False when a
     // step failed (a cancel alone is no failure).
     bool Convert(RecordInfo& record, const std::function<void()>& onBlock);
@@ -68,6 +65,9 @@ class RecordConverter {
     bool partHasFrame_ = false;
     bool firstBlock_ = true;
     uint32_t previousSeq_ = 0;
+    // The last box of the block taken before is a piece of a split box, which the next block
+    // may go on with.
+    bool previousEndsSplit_ = false;
 };
 
 }  // namespace zopt

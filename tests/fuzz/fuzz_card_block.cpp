@@ -50,5 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t i = qh.HeaderSize; i < qh.Size; i += 512) sum += box[i];
         }
     }
+    // A walk that ends cleanly ends at filler running to the end of the payload; one that does not
+    // ends at damage, which begins where its boxes end.
+    bool fillerToTheEnd = true;
+    for (uint32_t i = walker.Offset(); i < zopt::kPayloadEnd && fillerToTheEnd; ++i)
+        fillerToTheEnd = block[i] == 0xFF;
+    if (fillerToTheEnd == walker.Damaged() || walker.BoxesEnd() > walker.Offset()) __builtin_trap();
     return static_cast<int>(sum & 0);
 }

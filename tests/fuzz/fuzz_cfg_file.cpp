@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the recorder configuration file reader, as a whole file and as one
 // line, and checks that the store stays sound: values within their ranges, texts terminated and
-// writable.
+// writable; and that the report of refused lines can be shown.
 #include <unistd.h>
 
 #include <cstddef>
@@ -59,8 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file) std::abort();
     if (std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
-    if (!zopt::CfgReadPath(InputPath())) std::abort();
+    // Only a file larger than any settings file is refused; it then changes nothing.
+    const zopt::CfgStore before = zopt::CfgCurrentStore();
+    zopt::CfgLineFaults faults;
+    if (!zopt::CfgReadPath(InputPath(), nullptr, &faults)) {
+        if (size <= zopt::kCfgFileMaxSize) std::abort();
+        const zopt::CfgStore& after = zopt::CfgCurrentStore();
+        if (std::memcmp(before.value, after.value, sizeof before.value) != 0) std::abort();
+        return 0;
+    }
     CheckStore();
+    // A refused line is shown in a message box: printable, whatever the bytes were.
+    if ((faults.count > 0) == faults.Message().empty()) std::abort();
+    for (char c : faults.firstText) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            std::abort();
+    }
 
     // What was read is written and read back unchanged.
     std::string text = zopt::CfgFileText();

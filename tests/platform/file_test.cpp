@@ -121,9 +121,14 @@ TEST(FileTest, MessagesNameTheStepThePathAndTheReason) {
         IoOp op;
         int code;
         const char* want;
+        int64_t offset = -1;
     };
     const Case cases[] = {
         {IoOp::kWrite, ENOSPC, "cannot write /x/y.mp4: No space left on device"},
+        {IoOp::kRead, kErrorBlockDamaged,
+         "cannot read /x/y.mp4 at offset 131136: the block is damaged", 131136},
+        {IoOp::kRead, kErrorCardChanged,
+         "cannot read /x/y.mp4 at offset 0: the card changed since the scan", 0},
         {IoOp::kCreate, EACCES, "cannot create /x/y.mp4: Permission denied"},
         {IoOp::kOpen, kErrorNotRegularFile, "cannot open /x/y.mp4: not a regular file"},
         {IoOp::kFlush, EIO, "cannot flush /x/y.mp4: Input/output error"},
@@ -135,6 +140,7 @@ TEST(FileTest, MessagesNameTheStepThePathAndTheReason) {
         e.op = c.op;
         e.code = c.code;
         e.path = "/x/y.mp4";
+        e.offset = c.offset;
         EXPECT_EQ(e.Message(), c.want);
     }
     EXPECT_EQ(IoError{}.Message(), "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstring>
 #include <filesystem>
@@ -297,20 +300,112 @@ TEST_F(CfgFileTest, FolderFormAppendsTheFileName) {
     EXPECT_EQ(CfgGetParam(kTimeZone), 9);
 }
 
-TEST_F(CfgFileTest, OverlongNamesAreRefusedWithoutTouchingAFile) {
-    test::ScopedCurrentFolder here(dir_.Path());
-    const std::string folder240(240, 'f');
-    const std::string path240(240, 'p');
-    EXPECT_FALSE(CfgWriteFolder(folder240));
-    EXPECT_FALSE(CfgWritePath(path240));
-    test::WriteFile(path240, "VSOURCE = 1\r\n");
-    EXPECT_FALSE(CfgReadPath(path240));
-    EXPECT_EQ(CfgGetParam(kVsource), 0);
-    EXPECT_EQ(test::ReadFile(path240), "VSOURCE = 1\r\n");
-    // One character less is still taken.
-    const std::string path239(239, 'p');
-    EXPECT_TRUE(CfgWritePath(path239));
-    EXPECT_TRUE(CfgReadPath(path239));
+// A card mounted deep in the file system, or under folder names in another script, has a long
+// path: the file is found, read and written there as anywhere else.
+TEST_F(CfgFileTest, LongFolderPathsAreReadAndWritten) {
+    struct Case {
+        const char* what;
+        std::string component;  // repeated as nested folders
+        int depth;
+    };
+    std::string cyrillic;
+    for (int i = 0; i < 65; ++i) cyrillic += "\xD0\xB6";  // 65 letters, 130 bytes
+    const Case cases[] = {
+        {"240 bytes", std::string(59, 'f'), 4},
+        {"4000 bytes", std::string(199, 'f'), 20},
+        {"130 Cyrillic letters", cyrillic, 2},
+    };
+    for (const Case& c : cases) {
+        std::string folder = dir_.Path();
+        for (int i = 0; i < c.depth; ++i) folder += "/" + c.component;
+        std::filesystem::create_directories(folder);
+        folder += "/";
+        ASSERT_GE(folder.size(), 240u) << c.what;
+        CfgResetStoreForTests();
+        CfgSetParam(kTimeZone, 9);
+        EXPECT_TRUE(CfgWriteFolder(folder)) << c.what;
+        CfgResetValues();
+        test::WriteFile(folder + "other.cfg", "VSOURCE = 1\r\n");
+        EXPECT_TRUE(CfgReadFolder(folder)) << c.what;
+        EXPECT_TRUE(CfgReadPath(folder + "other.cfg")) << c.what;
+        EXPECT_EQ(CfgGetParam(kTimeZone), 9) << c.what;
+        EXPECT_EQ(CfgGetParam(kVsource), 1) << c.what;
+    }
+}
+
+// A settings file is a few KiB. A file far larger (a damaged card's file system, another file
+// under that name) is refused with its reason before it is read, however large it is.
+TEST_F(CfgFileTest, FilesFarLargerThanASettingsFileAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        uint64_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the largest taken", kCfgFileMaxSize, true},
+        {"one byte more", kCfgFileMaxSize + 1, false},
+        {"4 GiB", uint64_t{4} << 30, false},
+    };
+    const std::string path = dir_.Join(kCfgFileName);
+    for (const Case& c : cases) {
+        // The file begins with a valid line; the rest is a hole that reads as zero bytes.
+        test::WriteFile(path, "VSOURCE = 1\r\n");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.what;
+        CfgResetStoreForTests();
+        platform::IoError error;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(CfgReadPath(path, &error), c.read) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.what;
+        EXPECT_EQ(CfgGetParam(kVsource), c.read ? 1 : 0) << c.what;
+        if (!c.read) {
+            EXPECT_EQ(error.Message(), "cannot read " + path + ": File too large") << c.what;
+        }
+    }
+}
+
+// Lines the reader refuses are counted and the first is told, by its number in the file (blank
+// and comment lines count, whatever the line ends), so that a user can find it.
+TEST_F(CfgFileTest, RefusedLinesAreToldByTheFirstAndTheirCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int count;
+        int firstLine;
+        int firstCode;
+        std::string detail;  // after "PATH: "
+    };
+    const Case cases[] = {
+        {"all taken", "; settings\r\n\r\nVSOURCE = 1\r\n", 0, 0, kCfgLineApplied, ""},
+        {"unknown key", "VSOURCE = 1\r\nFOO = 1\r\n", 1, 2, kCfgLineUnknownKey,
+         "line 2: unknown key: FOO = 1"},
+        {"several, CR LF", "\r\n; x\r\n  VSOURCE = 7\r\nBAR\r\nFOO = 1\r\n", 3, 3,
+         kCfgLineOutOfRange, "line 3: value out of range: VSOURCE = 7 (3 lines refused)"},
+        {"CR only", "VSOURCE = 1\rTIME_ZONE = x\r", 1, 2, kCfgLineBadValue,
+         "line 2: bad value: TIME_ZONE = x"},
+        {"LF only, no end", "\n\n\nVSOURCE", 1, 4, kCfgLineSyntax, "line 4: syntax error: VSOURCE"},
+        {"characters the box cannot show", "VSOURCE\t= \x01\xD0\xB6", 1, 1, kCfgLineSyntax,
+         "line 1: syntax error: VSOURCE?= ???"},
+        // Its "=" lies past the 79 characters the parser looks at.
+        {"a long line, cut", "FOO" + std::string(100, 'x') + " = 1", 1, 1, kCfgLineSyntax,
+         "line 1: syntax error: FOO" + std::string(76, 'x')},
+    };
+    const std::string path = WriteInput("");
+    for (const Case& c : cases) {
+        test::WriteFile(path, c.text);
+        CfgResetStoreForTests();
+        CfgLineFaults faults;
+        EXPECT_TRUE(CfgReadPath(path, nullptr, &faults)) << c.what;
+        EXPECT_EQ(faults.count, c.count) << c.what;
+        EXPECT_EQ(faults.firstLine, c.firstLine) << c.what;
+        EXPECT_EQ(faults.firstCode, c.firstCode) << c.what;
+        EXPECT_EQ(faults.Message(), c.detail.empty() ? "" : path + ": " + c.detail) << c.what;
+    }
+    // The good lines of a file with faults are taken all the same.
+    test::WriteFile(path, "FOO = 1\r\nVSOURCE = 1\r\n");
+    CfgResetStoreForTests();
+    CfgLineFaults faults;
+    EXPECT_TRUE(CfgReadPath(path, nullptr, &faults));
+    EXPECT_EQ(CfgGetParam(kVsource), 1);
 }
 
 TEST_F(CfgFileTest, FailedSavesKeepTheOldFile) {

@@ -74,8 +74,8 @@ TEST(BlockHeaderTest, FieldsDecodeLittleEndian) {
     EXPECT_EQ(h.Date[2], 9);
 }
 
-// Sizes of the boxes a payload walk yields.
-std::vector<uint32_t> WalkSizes(const Bytes& block) {
+// Sizes of the boxes a payload walk yields, and whether it ended at damage.
+std::vector<uint32_t> WalkSizes(const Bytes& block, bool* damaged = nullptr) {
     std::vector<uint32_t> sizes;
     PayloadWalker walker(block.data());
     const uint8_t* box = nullptr;
@@ -85,6 +85,7 @@ std::vector<uint32_t> WalkSizes(const Bytes& block) {
         EXPECT_LE(box + size, block.data() + kPayloadEnd);
         sizes.push_back(size);
     }
+    if (damaged != nullptr) *damaged = walker.Damaged();
     return sizes;
 }
 
@@ -108,40 +109,62 @@ TEST(PayloadWalkTest, BoxesFillerAndEnds) {
     notQbox[4] = 'Q';
     Bytes tiny = Box(0);
     tiny[3] = 8;  // "qbox" with a size that cannot hold its own header
+    // A size whose high bytes read 0xFF: skipping filler after the box before eats them.
+    Bytes leadingFf = Box(4);
+    leadingFf[0] = leadingFf[1] = 0xFF;
     struct Case {
         const char* name;
         std::vector<Bytes> pieces;
         std::vector<uint32_t> sizes;
+        bool damaged;
     };
     const std::vector<Case> cases = {
-        {"no tag at 0x44", {}, {}},
-        {"boxes back to back", {Box(10), Box(20)}, {30, 40}},
-        {"filler between boxes", {Box(10), filler, Box(20), filler}, {30, 40}},
-        {"size 0 ends the walk", {Box(10), zeroSize, Box(20)}, {30}},
-        {"missing tag ends the walk", {Box(10), notQbox, Box(20)}, {30}},
-        {"box smaller than its header", {Box(1), tiny, Box(2)}, {21}},
+        {"no tag at 0x44: filler only", {}, {}, false},
+        {"boxes back to back", {Box(10), Box(20)}, {30, 40}, false},
+        {"filler between boxes", {Box(10), filler, Box(20), filler}, {30, 40}, false},
+        {"size 0 ends the walk", {Box(10), zeroSize, Box(20)}, {30}, true},
+        {"missing tag ends the walk", {Box(10), notQbox, Box(20)}, {30}, true},
+        {"box smaller than its header", {Box(1), tiny, Box(2)}, {21}, true},
+        {"size with leading 0xFF bytes", {Box(10), leadingFf, Box(20)}, {30}, true},
+        {"same after filler", {Box(10), filler, leadingFf}, {30}, true},
+        {"first box's tag destroyed", {notQbox, Box(20)}, {}, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(WalkSizes(BlockWith(c.pieces)), c.sizes) << c.name;
+    for (const Case& c : cases) {
+        bool damaged = false;
+        EXPECT_EQ(WalkSizes(BlockWith(c.pieces), &damaged), c.sizes) << c.name;
+        EXPECT_EQ(damaged, c.damaged) << c.name;
+    }
 }
 
 TEST(PayloadWalkTest, StaysInsideThePayload) {
+    bool damaged = false;
     // A box running into the trailer ends the walk.
     Bytes block = BlockWith({Box(0)});
     StoreBe32(&block[kPayloadStart], kPayloadEnd - kPayloadStart + 1);
-    EXPECT_TRUE(WalkSizes(block).empty());
+    EXPECT_TRUE(WalkSizes(block, &damaged).empty());
+    EXPECT_TRUE(damaged);
     // A box that exactly fills the payload is the last one.
     block = BlockWith({Box(0)});
     StoreBe32(&block[kPayloadStart], kPayloadEnd - kPayloadStart);
-    EXPECT_EQ(WalkSizes(block), std::vector<uint32_t>{kPayloadEnd - kPayloadStart});
+    EXPECT_EQ(WalkSizes(block, &damaged), std::vector<uint32_t>{kPayloadEnd - kPayloadStart});
+    EXPECT_FALSE(damaged);
     // Filler up to the trailer ends the walk without reading the trailer as a box.
     block = BlockWith({Box(0)});
     std::fill(block.begin() + kPayloadEnd, block.end(), 0xFF);
-    EXPECT_EQ(WalkSizes(block), std::vector<uint32_t>{20});
-    // The last 8 bytes of the payload cannot hold a box header's tag and size.
+    EXPECT_EQ(WalkSizes(block, &damaged), std::vector<uint32_t>{20});
+    EXPECT_FALSE(damaged);
+    // The last 8 bytes of the payload cannot hold a box header's tag and size; bytes there that
+    // are not filler are damage all the same.
     block = test::EncodeBlock(test::CardBlock{});
     Bytes tailBox = Box(0);
     std::copy(tailBox.begin(), tailBox.begin() + 8, block.begin() + kPayloadEnd - 8);
-    EXPECT_TRUE(WalkSizes(block).empty());
+    EXPECT_TRUE(WalkSizes(block, &damaged).empty());
+    EXPECT_TRUE(damaged);
+    block = BlockWith({Box(0)});
+    StoreBe32(&block[kPayloadStart], kPayloadEnd - kPayloadStart - 3);
+    block[kPayloadEnd - 1] = 0x00;
+    EXPECT_EQ(WalkSizes(block, &damaged).size(), 1u);
+    EXPECT_TRUE(damaged) << "a stray byte within the last header's room";
 }
 
 TEST(QboxTest, SizeHeaderAndFiller) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -110,6 +111,15 @@ class ConvertRecordsTest : public ::testing::Test {
         for (const auto& p : parts)
             all.insert(all.end(), p.video.samples.begin(), p.video.samples.end());
         return all;
+    }
+    // No frame of the parts may be other than a frame of the card, whatever is missing.
+    static void ExpectOnlyFramesOf(const Media& m, const std::vector<test::ProbedMp4>& parts) {
+        const std::set<std::string> video(m.video.begin(), m.video.end());
+        const std::set<std::string> audio(m.audio.begin(), m.audio.end());
+        for (const std::string& f : AllVideo(parts))
+            EXPECT_EQ(video.count(f), 1u) << "video frame of " << f.size() << " bytes";
+        for (const std::string& f : AllAudio(parts))
+            EXPECT_EQ(audio.count(f), 1u) << "audio frame of " << f.size() << " bytes";
     }
     static std::vector<std::string> AllAudio(const std::vector<test::ProbedMp4>& parts) {
         std::vector<std::string> all;
@@ -350,7 +360,7 @@ TEST_F(ConvertRecordsTest, DamagedBoxSizeInsideASplitFrameFailsWithoutSplicedFra
     const std::set<std::string> audio(m.audio.begin(), m.audio.end());
     for (const std::string& f : AllVideo(parts)) EXPECT_EQ(video.count(f), 1u) << f.size();
     for (const std::string& f : AllAudio(parts)) EXPECT_EQ(audio.count(f), 1u) << f.size();
-    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_FALSE(IsRecordConverted(0));
 }
 
 // An audio-only record with GPS at the smallest limits: every part holds an audio frame, so no
@@ -528,7 +538,7 @@ TEST_F(ConvertRecordsTest, HeaderNoLongerTheRecordsIsNotMarked) {
     EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
 }
 
-TEST_F(ConvertRecordsTest, MissingFileFailsButClosesThePartAndMarksTheRecord) {
+TEST_F(ConvertRecordsTest, MissingFileFailsAndClosesThePartWithoutMarkingTheRecord) {
     RecordSpec a;
     a.id = 3;
     a.blocks = 6;
@@ -540,7 +550,8 @@ TEST_F(ConvertRecordsTest, MissingFileFailsButClosesThePartAndMarksTheRecord) {
     auto parts = Parts();
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].video.samples.size(), 3u);
-    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_FALSE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
 }
 
 TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError) {
@@ -550,8 +561,11 @@ TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError
     WriteAndScan(CardBuilder(8).AddRecord(a));
     std::filesystem::resize_file(card_.Join("zopt-h264_v1.dat000"), 3 * kBlockSize);
     SelectAll();
-    EXPECT_FALSE(Convert());
+    platform::IoError error;
+    EXPECT_FALSE(Convert(&error));
     EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(error.Message(), "cannot read " + DataFileName(card_.Path() + "/", 0) +
+                                   ": the card changed since the scan");
 }
 
 TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
@@ -621,6 +635,196 @@ TEST_F(ConvertRecordsTest, NothingSelectedOrEmptyTable) {
     EXPECT_TRUE(Convert());
     EXPECT_TRUE(std::filesystem::is_empty(out_.Path()));
     EXPECT_FALSE(IsRecordConverted(0));
+}
+
+// Where the boxes of a fixture payload start, with their box flags and sample flags.
+struct PayloadBox {
+    size_t at;
+    uint32_t boxFlags;
+    uint32_t sampleFlags;
+};
+std::vector<PayloadBox> PayloadBoxes(const Bytes& p) {
+    std::vector<PayloadBox> boxes;
+    for (size_t at = 0;
+         at + 20 <= p.size() && std::equal(p.begin() + at + 4, p.begin() + at + 8,
+                                           reinterpret_cast<const uint8_t*>("qbox"));) {
+        boxes.push_back({at, LoadBe32(&p[at + 8]), LoadBe32(&p[at + 16])});
+        at += LoadBe32(&p[at]);
+    }
+    return boxes;
+}
+
+// A size field or tag damaged in each kind of box: the conversion fails at the damaged block and
+// tells the data file and the offset where the damage begins; no frame of the parts is altered
+// (a frame cut short, or two frames joined), and the record is not marked converted.
+TEST_F(ConvertRecordsTest, DamagedBoxesFailTheConversionAtTheirPlaceWithoutAlteredFrames) {
+    enum class Place { kFirstFragment, kContinuation, kWholeBox };
+    struct Damage {
+        const char* what;
+        void (*apply)(uint8_t* box);
+    };
+    const Damage damages[] = {
+        {"size 0", [](uint8_t* b) { StoreBe32(b, 0); }},
+        {"size below the header", [](uint8_t* b) { StoreBe32(b, 12); }},
+        {"size past the payload", [](uint8_t* b) { StoreBe32(b, 0x00100000); }},
+        {"size with leading 0xFF bytes", [](uint8_t* b) { b[0] = b[1] = 0xFF; }},
+        {"tag destroyed", [](uint8_t* b) { b[4] = 'x'; }},
+    };
+    const std::pair<Place, const char*> places[] = {{Place::kFirstFragment, "first fragment"},
+                                                    {Place::kContinuation, "continuation"},
+                                                    {Place::kWholeBox, "whole box"}};
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    // The recorder's layout: the configurations open each block, so that no damaged box is the
+    // block's first and the filler skip before it can take a size's 0xFF bytes for filler.
+    r.pack.configBeforeContinuation = true;
+    const std::vector<test::CardBlock> clean = CardBuilder::RecordBlocks(r);
+    for (const auto& [place, placeName] : places) {
+        // A box of the kind in a block after the first two, and not the block's first box.
+        size_t blockIndex = 0, boxAt = 0;
+        for (size_t i = 2; i < clean.size() && blockIndex == 0; ++i) {
+            for (const PayloadBox& b : PayloadBoxes(clean[i].payload)) {
+                const bool first = (b.boxFlags & kBoxFlagFirstFragment) != 0;
+                const bool cont = (b.boxFlags & kBoxFlagContinuation) != 0;
+                const bool config = (b.sampleFlags & kSampleFlagConfig) != 0;
+                const bool want = place == Place::kFirstFragment  ? first
+                                  : place == Place::kContinuation ? cont
+                                                                  : !first && !cont && !config;
+                if (want && b.at > 0) {
+                    blockIndex = i;
+                    boxAt = b.at;
+                    break;
+                }
+            }
+        }
+        ASSERT_NE(blockIndex, 0u) << placeName;
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(d.what) + " in a " + placeName);
+            std::filesystem::remove_all(out_.Path());
+            std::filesystem::create_directory(out_.Path());
+            ResetRecordTable();
+            std::vector<test::CardBlock> blocks = clean;
+            d.apply(blocks[blockIndex].payload.data() + boxAt);
+            CardBuilder card(64);
+            for (const auto& b : blocks) card.AddBlock(b);
+            WriteAndScan(card);
+            SelectAll();
+            platform::IoError error;
+            EXPECT_FALSE(Convert(&error));
+            const uint64_t offset = blockIndex * kBlockSize + kPayloadStart + boxAt;
+            EXPECT_EQ(error.Message(), "cannot read " + DataFileName(card_.Path() + "/", 0) +
+                                           " at offset " + std::to_string(offset) +
+                                           ": the block is damaged");
+            auto parts = Parts();
+            ASSERT_FALSE(parts.empty());
+            ExpectOnlyFramesOf(m, parts);
+            EXPECT_FALSE(IsRecordConverted(0));
+            EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
+        }
+    }
+}
+
+// A block whose walk ends cleanly but holds no continuation of the frame that the block before
+// began (the recorder lost it): that frame is left out, neither cut short nor joined to the piece
+// of another frame that a later block begins with.
+TEST_F(ConvertRecordsTest, SplitFrameWithoutItsContinuationIsLeftOut) {
+    struct Case {
+        const char* what;
+        bool keepTheRest;  // the boxes after the lost continuation stay in the block
+    };
+    const Case cases[] = {
+        {"block cut to its configurations", false},
+        {"continuation gone, whole boxes follow", true},
+    };
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    r.pack.configBeforeContinuation = true;
+    const std::vector<test::CardBlock> clean = CardBuilder::RecordBlocks(r);
+    // A block after one that ends in a first fragment, and that itself opens with a continuation
+    // and ends in a first fragment, so that the block after it opens with a continuation too.
+    size_t cut = 0;
+    for (size_t i = 2; i + 1 < clean.size() && cut == 0; ++i) {
+        const auto before = PayloadBoxes(clean[i - 1].payload);
+        const auto self = PayloadBoxes(clean[i].payload);
+        if ((before.back().boxFlags & kBoxFlagFirstFragment) != 0 && self.size() > 4 &&
+            (self[2].boxFlags & kBoxFlagContinuation) != 0 &&
+            (self.back().boxFlags & kBoxFlagFirstFragment) != 0)
+            cut = i;
+    }
+    ASSERT_NE(cut, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        std::vector<test::CardBlock> blocks = clean;
+        Bytes& payload = blocks[cut].payload;
+        const auto boxes = PayloadBoxes(payload);
+        const size_t from = boxes[2].at;
+        const size_t to = c.keepTheRest ? boxes[3].at : payload.size();
+        payload.erase(payload.begin() + static_cast<std::ptrdiff_t>(from),
+                      payload.begin() + static_cast<std::ptrdiff_t>(to));
+        CardBuilder card(64);
+        for (const auto& b : blocks) card.AddBlock(b);
+        WriteAndScan(card);
+        SelectAll();
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        ExpectOnlyFramesOf(m, parts);
+        EXPECT_LT(AllVideo(parts).size() + AllAudio(parts).size(), m.video.size() + m.audio.size());
+    }
+}
+
+// The card changed since the scan: the record's place holds other blocks. The record fails with
+// the card's change told, and no frame of other content reaches its files.
+TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherContent) {
+    Media mine = MakeMedia(40, 10, true, true);
+    Media other = MakeMedia(40, 10, true, true, 400);
+    RecordSpec r = MediaRecord(mine, 700);
+    const std::vector<test::CardBlock> blocks = CardBuilder::RecordBlocks(r);
+    ASSERT_GT(blocks.size(), 6u);
+    RecordSpec o = MediaRecord(other, 700);
+    struct Case {
+        const char* what;
+        uint32_t otherId;
+        uint32_t otherFirstSeq;
+        size_t keptBlocks;  // blocks of the record still in place, before the other recording
+        size_t changedAt;   // block where the change is found
+    };
+    const Case cases[] = {
+        {"same ID, other sequence numbers", 5, 900, 0, 0},
+        {"another recording where it started, its ID on other frames further on", 9, 100, 0, 0},
+        {"its later blocks overwritten by the same ID", 5, 900, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        WriteAndScan(CardBuilder(64).AddRecord(r));
+        ASSERT_EQ(GetRecordCount(), 1u);
+        o.id = c.otherId;
+        o.firstSeq = c.otherFirstSeq;
+        CardBuilder changed(64);
+        for (size_t i = 0; i < c.keptBlocks; ++i) changed.AddBlock(blocks[i]);
+        changed.AddRecord(o);
+        if (c.otherId != r.id) {
+            RecordSpec sameId = o;
+            sameId.id = r.id;
+            changed.AddRecord(sameId);
+        }
+        ASSERT_TRUE(changed.Write(card_.Path()));
+        SelectAll();
+        platform::IoError error;
+        EXPECT_FALSE(Convert(&error));
+        EXPECT_EQ(error.Message(), "cannot read " + DataFileName(card_.Path() + "/", 0) +
+                                       " at offset " + std::to_string(c.changedAt * kBlockSize) +
+                                       ": the card changed since the scan");
+        auto parts = Parts();
+        ExpectOnlyFramesOf(mine, parts);
+        EXPECT_FALSE(IsRecordConverted(0));
+    }
 }
 
 TEST(BoxQueueTest, RingLimitsAndEntriesInPlace) {

@@ -27,6 +27,12 @@ bool WriteCopy(platform::File& source, const std::string& target, std::vector<ui
                std::string* error) {
     uint64_t size = 0;
     if (!source.Size(&size)) return Told(source.Error(), error);
+    // An empty file (a download that broke off, a card that lost it) would leave the recorder
+    // with no firmware at all; the file it replaces is better than that.
+    if (size == 0) {
+        *error = "cannot read " + source.Path() + ": the file is empty";
+        return false;
+    }
     platform::File out;
     if (!out.Create(target)) return Told(out.Error(), error);
     if (!platform::CopyRange(source, 0, out, size, buffer.data(), buffer.size()))
@@ -40,6 +46,8 @@ bool SameContents(platform::File& source, const std::string& copy, std::vector<u
                   std::string* error) {
     platform::File written;
     if (!written.OpenRead(copy)) return Told(written.Error(), error);
+    // The copy was flushed: read what the card holds, not what the system still keeps of it.
+    written.Advise(platform::File::Access::kFromDevice);
     std::vector<uint8_t> other(buffer.size());
     for (uint64_t offset = 0;; offset += buffer.size()) {
         size_t a = 0;

@@ -13,7 +13,7 @@ inline constexpr const char* kFirmwareTempSuffix = ".tmp";
 
 // Copies |name| from |source_folder| into |target_folder|, replacing a file of that name there.
 // False with the reason ("cannot write PATH: No space left on device") in |error| when any step
-// failed; the target folder then holds what it held before.
+// failed or the source is empty; the target folder then holds what it held before.
 bool CopyFirmware(const std::string& sourceFolder, const std::string& targetFolder,
                   const std::string& name, std::string* error);
 

@@ -138,8 +138,10 @@ bool TSecondThread::ServeOneRequest() {
         return true;
     }
     if (Take(deleteJob_, SecondThreadJob::kDelete)) {
-        DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_.Control());
-        KeepError(platform::IoError{});
+        platform::IoError error;
+        DeleteResult result =
+            DeleteRecords(CardFolder(), tempFolder_, deleteJob_.Control(), &error);
+        KeepError(error);
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);
         // The deletion empties the table once it has changed the card.

@@ -1,5 +1,9 @@
 #include "manager/jobs/thread_file_testing.h"
 
+#include <utility>
+
+#include "export/file_access.h"
+
 namespace zopt {
 
 TThreadFileTesting* ThreadFileTesting = nullptr;
@@ -49,10 +53,22 @@ bool TThreadFileTesting::ServeRequest() {
     // Cancelled before it was taken: the file is not even opened.
     Mp4TestResult result = Mp4TestResult::kCancelled;
     if (!job.CancelRequested()) result = Mp4TestFile(path, job);
+    // The file layer keeps the failure of this thread's test until the next one.
+    std::string failure;
+    if (result == Mp4TestResult::kReadError) failure = FileAccessLastError().Message();
+    {
+        std::lock_guard<std::mutex> lock(nameMutex_);
+        failure_ = std::move(failure);
+    }
     // The result first: the window reads it once it sees the request cleared.
     FTestResult.store(static_cast<uint8_t>(result), std::memory_order_relaxed);
     test_.Finish();
     return true;
+}
+
+std::string TThreadFileTesting::Failure() {
+    std::lock_guard<std::mutex> lock(nameMutex_);
+    return failure_;
 }
 
 }  // namespace zopt

@@ -38,6 +38,9 @@ class TThreadFileTesting {
     void Cancel() { test_.Cancel(); }
     // The result of the last test; read it after TestRequested() has turned false.
     Mp4TestResult Result() const;
+    // Why the last test could not read its file ("cannot open /x.mp4: No such file or
+    // directory"); empty when it could, or when no file operation failed (out of memory).
+    std::string Failure();
     // The progress of the running test on a scale of 0..|range| (0 while idle). Bytes done of
     // bytes in all are scaled without overflow, whatever the size of the file.
     uint32_t Progress(uint32_t range) const { return test_.Control().Scaled(range); }
@@ -48,6 +51,7 @@ class TThreadFileTesting {
 
     std::mutex nameMutex_;
     std::string FFileName;  // guarded by nameMutex_
+    std::string failure_;   // guarded by nameMutex_
 
     RequestFlag FTestRequest{kRequestNone};
     // Cancel and progress of the test; cleared when the window asks, so no cancel is lost.

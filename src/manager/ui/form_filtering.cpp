@@ -243,6 +243,12 @@ void TFormFiltering::ShowCriteria() {
         bounds_[c][kFrom].box->setChecked(FCriteria.Ranges[c].From.On);
         bounds_[c][kTo].box->setChecked(FCriteria.Ranges[c].To.On);
     }
+    // A box already in its state raises nothing, and an edit opened for a fix may be enabled
+    // under an unticked box.
+    for (int c = 0; c < kFilterCriterionCount; ++c) {
+        SyncBoundEdit(static_cast<FilterCriterion>(c), kFrom);
+        SyncBoundEdit(static_cast<FilterCriterion>(c), kTo);
+    }
     CheckBoxLinear->setChecked(FCriteria.LinearOn);
     CheckBoxLoop1->setChecked(FCriteria.Loop1On);
     CheckBoxLoop2->setChecked(FCriteria.Loop2On);
@@ -291,8 +297,9 @@ bool TFormFiltering::StoreCriteria() {
                     // Disabled edits are read too: an empty one is as wrong as an enabled one.
                     if (!ReadNumberEdit(edit, &limit)) {
                         Dialogs().MsgBox(this, NotAnInteger(edit->text()), kMbError);
-                        if (!bounds_[c][side].box->isChecked())
-                            bounds_[c][side].box->setChecked(true);
+                        // The field takes the fix even while its bound is off; the box stays
+                        // as the user set it.
+                        edit->setEnabled(true);
                         edit->setFocus();
                         edit->selectAll();
                         return false;
@@ -323,6 +330,9 @@ bool TFormFiltering::RecordMatches(uint32_t index) const {
 }
 
 void TFormFiltering::ButtonOKClick() {
+    // Enter presses OK without leaving the field being edited, a click leaves it first: both
+    // store what leaving the field shows.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) ClampOnExit(edit);
     if (!StoreCriteria()) return;
     accept();
 }

@@ -8,7 +8,9 @@
 #include <QSlider>
 
 #include "cfgtool/codec/string_code.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/settings_binding.h"
+#include "manager/ui/wheel_needs_focus.h"
 #include "recorder_config/cfg_items.h"
 #include "recorder_config/cfg_names.h"
 #include "recorder_config/option_lists.h"
@@ -26,16 +28,13 @@ constexpr int kFlagDenoise = 61;
 constexpr int kFlagOrientation = 63;
 constexpr int kTrackBarWidth = 200;
 
-QString Tr(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
-
 }  // namespace
 
 TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     NameControl(this, "FormSetupCam", Caption::kShown);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* commit = new CommitOnLeave(this);
+    auto* wheel = new WheelNeedsFocus(this);
     connect(commit, &CommitOnLeave::Left, this, &TFormSetupCam::TrackBarChange);
 
     auto* grid = new QGridLayout(this);
@@ -43,7 +42,8 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     auto bar = [&](const char* name) {
         auto* b = new QSlider(Qt::Horizontal);
         NameControl(b, name);
-        b->setFocusPolicy(Qt::StrongFocus);
+        wheel->Guard(b);
+        NoteMoves(b);
         b->setMinimumWidth(kTrackBarWidth);
         commit->Watch(b, false);
         return b;
@@ -63,6 +63,7 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     LabelImageOrientation = NameControl(new QLabel, "LabelImageOrientation", Caption::kShown);
     ComboBoxImageOrientation = new QComboBox;
     NameControl(ComboBoxImageOrientation, "ComboBoxImageOrientation");
+    wheel->Guard(ComboBoxImageOrientation);
     connect(ComboBoxImageOrientation, &QComboBox::activated, this, &TFormSetupCam::ComboBoxChange);
     OkButton = new QPushButton;
     NameControl(OkButton, "OkButton", Caption::kShown);
@@ -85,8 +86,8 @@ void TFormSetupCam::ShowSettings() {
 }
 
 void TFormSetupCam::FormShow() {
-    setWindowTitle(Tr(Text::kAdvancedSettingsForBuiltIn));
-    OkButton->setText(Tr(Text::kOK));
+    setWindowTitle(Local(Text::kAdvancedSettingsForBuiltIn));
+    OkButton->setText(Local(Text::kOK));
     LabelVideoGain->setVisible(CfgBitGet(kFlagGain));
     LabelDenoise->setVisible(CfgBitGet(kFlagDenoise));
     LabelImageOrientation->setVisible(CfgBitGet(kFlagOrientation));
@@ -110,7 +111,7 @@ void TFormSetupCam::FormShow() {
 // The dialog's binders enable a control whenever its parameter is active: the dialog opens only
 // while the card is present.
 void TFormSetupCam::LabelInit(QLabel* label, TextId text) {
-    label->setText(Tr(text));
+    label->setText(Local(text));
 }
 
 void TFormSetupCam::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {
@@ -134,7 +135,7 @@ void TFormSetupCam::CheckBoxChange(bool) {
 }
 
 void TFormSetupCam::TrackBarChange(QWidget* bar) {
-    if (auto* slider = qobject_cast<QSlider*>(bar)) StoreTrackBar(slider);
+    if (auto* slider = qobject_cast<QSlider*>(bar)) StoreMovedTrackBar(slider);
 }
 
 void TFormSetupCam::OkButtonClick() {
@@ -142,10 +143,10 @@ void TFormSetupCam::OkButtonClick() {
 }
 
 void TFormSetupCam::done(int result) {
-    // However the dialog closes, a track bar moved with the keyboard keeps its position; a bar
-    // never bound names no item yet.
+    // However the dialog closes, a track bar moved with the keyboard keeps its position. A bar
+    // the user left alone stores nothing: the card's settings may have been read again meanwhile.
     for (QSlider* bar : {TrackBarVSGain, TrackBarDenoise}) {
-        if (bar->property(kTagProperty).isValid()) StoreTrackBar(bar);
+        if (bar->property(kTagProperty).isValid()) StoreMovedTrackBar(bar);
     }
     QDialog::done(result);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The advanced settings of the built-in camera: gain, de-noise level, AGC, flicker suppression and
-// image orientation. Each control stores its setting item the moment it changes (a track bar when
-// it is left, and at the latest when the dialog closes); OK only closes.
+// image orientation. Each control stores its setting item the moment it changes (a track bar the
+// user moved when it is left, and at the latest when the dialog closes); OK only closes.
 #include <QDialog>
 
 #include "recorder_config/option_lists.h"

@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "cfgtool/codec/string_code.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/settings_binding.h"
+#include "manager/ui/wheel_needs_focus.h"
 #include "recorder_config/cfg_items.h"
 #include "recorder_config/cfg_names.h"
 #include "recorder_config/option_lists.h"
@@ -19,10 +21,6 @@ namespace {
 constexpr int kFlagColorSystem = 41;
 constexpr int kFlagEncodingMode = 42;
 
-QString Tr(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
-
 }  // namespace
 
 TFormSetupVin::TFormSetupVin(QWidget* parent) : QDialog(parent) {
@@ -30,9 +28,11 @@ TFormSetupVin::TFormSetupVin(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    auto* wheel = new WheelNeedsFocus(this);
     auto combo = [&](const char* name) {
         auto* c = new QComboBox;
         NameControl(c, name);
+        wheel->Guard(c);
         connect(c, &QComboBox::activated, this, &TFormSetupVin::ComboBoxChange);
         return c;
     };
@@ -57,8 +57,8 @@ void TFormSetupVin::ShowSettings(bool ntsc) {
 }
 
 void TFormSetupVin::FormShow() {
-    setWindowTitle(Tr(Text::kAdvancedSettingsForVideoInput));
-    OkButton->setText(Tr(Text::kOK));
+    setWindowTitle(Local(Text::kAdvancedSettingsForVideoInput));
+    OkButton->setText(Local(Text::kOK));
     LabelColorSystem->setVisible(CfgBitGet(kFlagColorSystem));
     LabelVideoEncodingMode->setVisible(CfgBitGet(kFlagEncodingMode));
     ComboBoxColorSystem->setVisible(CfgBitGet(kFlagColorSystem));
@@ -72,7 +72,7 @@ void TFormSetupVin::FormShow() {
 }
 
 void TFormSetupVin::LabelInit(QLabel* label, TextId text) {
-    label->setText(Tr(text));
+    label->setText(Local(text));
 }
 
 void TFormSetupVin::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {

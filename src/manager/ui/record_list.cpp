@@ -19,6 +19,9 @@ namespace zopt {
 namespace {
 
 constexpr int kRecordIndexRole = Qt::UserRole;
+// Each text column keeps its record's sort key beside the text: a heading click while a job runs
+// sorts by what the rows show, without reading the table that the worker owns then.
+constexpr int kSortKeyRole = Qt::UserRole + 1;
 
 enum SortKeyIndex : int32_t {
     kKeyDate = 0,
@@ -53,6 +56,8 @@ QTreeWidgetItem* MakeRow(uint32_t index) {
     });
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     row->setData(kCheckColumn, kRecordIndexRole, static_cast<int>(index));
+    for (int32_t key = kKeyDate; key <= kKeyGps; ++key)
+        row->setData(key + 1, kSortKeyRole, RecordSortKey(static_cast<int32_t>(index), key));
     row->setCheckState(kCheckColumn, Qt::Unchecked);
     return row;
 }
@@ -144,7 +149,7 @@ void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending) {
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (QTreeWidgetItem* row : rows)
-        keyed.push_back({RecordSortKey(RowRecordIndex(row), key), row});
+        keyed.push_back({row->data(key + 1, kSortKeyRole).toUInt(), row});
     std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
         return CompareSortKeys(a.key, b.key, ascending) < 0;
     });

@@ -3,7 +3,7 @@
 // through, a real check box in column 0, the record's index as the row's data, and the eight list
 // texts of the record in the other columns. The sort keeps equal rows in their present order.
 //
-// The record table is read here without a lock: callers hold the worker idle.
+// The fill and the marking read the record table without a lock: callers hold the worker idle.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -59,7 +59,8 @@ uint32_t RecordSortKey(int32_t index, int32_t key);
 // subtraction would wrap for keys 2^31 apart and give an order that is not transitive.
 int32_t CompareSortKeys(uint32_t a, uint32_t b, bool ascending);
 // Orders the rows by |key| in the given direction, equal keys in their present order. With
-// kUnsorted (or any key below 0) the rows stay as they are.
+// kUnsorted (or any key below 0) the rows stay as they are. The keys are those the rows were
+// filled with; the record table is not read, so a sort may run while a job owns it.
 void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending);
 
 // The sort state after a click on the heading of |column| (0..8): the same key again turns the

@@ -31,6 +31,7 @@ class QMouseEvent;
 namespace zopt {
 
 class CommitOnLeave;
+class WheelNeedsFocus;
 class TFormSetupCam;
 class TFormSetupVin;
 
@@ -82,6 +83,12 @@ class RecorderSetupPages : public QObject {
 
     // The motion map of the current region from the items and the rectangle edits.
     void DrawRoiMap();
+
+    // Stores every track bar the user moved and has not left yet, into the item its last fill
+    // named; true when an item changed. The window calls it before it saves, reads or resets the
+    // configuration and when the card comes or goes, and before a page switch, so that the next
+    // fill does not put the old position back. Nothing is refreshed here.
+    bool StoreMovedTrackBars();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -150,6 +157,7 @@ class RecorderSetupPages : public QObject {
     QTabWidget* pageControl_;
     QWidget* imageCfg_;
     CommitOnLeave* commitOnLeave_;
+    WheelNeedsFocus* wheelNeedsFocus_;
     Ask ask_;
     std::function<void()> updateView_;
     TFormSetupCam* formSetupCam_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
+#include "manager/ui/wheel_needs_focus.h"
 #include "recorder_config/cfg_names.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
@@ -115,6 +116,7 @@ RecorderSetupPages::RecorderSetupPages(QTabWidget* pageControl, QWidget* imageCf
       pageControl_(pageControl),
       imageCfg_(imageCfg),
       commitOnLeave_(new CommitOnLeave(this)),
+      wheelNeedsFocus_(new WheelNeedsFocus(this)),
       f_(shared != nullptr ? *shared
                            : Fields{&own_.cardReady, &own_.videoSource, &own_.timerIndex,
                                     &own_.roiIndex, &own_.rectIndex, &own_.windowParams,
@@ -174,6 +176,7 @@ QComboBox* RecorderSetupPages::NewCombo(const char* name, bool videoSource) {
     auto* box = new QComboBox;
     NameControl(box, name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    wheelNeedsFocus_->Guard(box);
     connect(box, &QComboBox::activated, this,
             videoSource ? &RecorderSetupPages::ComboBoxVideoSourceChange
                         : &RecorderSetupPages::ComboBoxChange);
@@ -223,7 +226,8 @@ QSlider* RecorderSetupPages::NewTrackBar(const char* name, bool vertical) {
         PrepareVerticalTrackBar(bar);
         bar->setFixedHeight(kVerticalBarHeight);
     }
-    bar->setFocusPolicy(Qt::StrongFocus);
+    wheelNeedsFocus_->Guard(bar);
+    NoteMoves(bar);
     commitOnLeave_->Watch(bar, false);
     return bar;
 }

@@ -35,6 +35,9 @@ void ShowChecked(QCheckBox* box, bool on) {
 }  // namespace
 
 void RecorderSetupPages::Refresh() {
+    // The fill rebinds every bar; the region tabs rebind theirs to another region. A bar moved
+    // and not yet left goes first to the item its fill named.
+    StoreMovedTrackBars();
     if (updateView_) {
         updateView_();
     } else {
@@ -73,7 +76,7 @@ bool RecorderSetupPages::EditNumChange(QLineEdit* edit) {
 
 void RecorderSetupPages::EditLeft(QWidget* control) {
     if (auto* bar = qobject_cast<QSlider*>(control)) {
-        if (StoreTrackBar(bar)) Refresh();
+        if (StoreMovedTrackBar(bar)) Refresh();
         return;
     }
     auto* edit = qobject_cast<QLineEdit*>(control);
@@ -88,6 +91,15 @@ void RecorderSetupPages::EditLeft(QWidget* control) {
     } else {
         EditNumChange(edit);
     }
+}
+
+bool RecorderSetupPages::StoreMovedTrackBars() {
+    bool changed = false;
+    for (QSlider* bar : {TrackBarMDROI1, TrackBarMDROI2, TrackBarVASSens, TrackBarBright,
+                         TrackBarContrast, TrackBarHue, TrackBarSaturation, TrackBarAudioGain}) {
+        changed |= StoreMovedTrackBar(bar);
+    }
+    return changed;
 }
 
 void RecorderSetupPages::CommitEdit(QWidget* edit) {

@@ -128,8 +128,21 @@ void TSDIAppForm::ConnectHandlers() {
 }
 
 int TSDIAppForm::MsgBox(const QString& text, int flags) {
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&boxDepth_);
     return Dialogs().MsgBox(this, text, flags);
+}
+
+void TSDIAppForm::MsgBoxWhenFree(const QString& text, int flags) {
+    waitingBoxes_.push_back({text, flags});
+    ShowWaitingBoxes();
+}
+
+void TSDIAppForm::ShowWaitingBoxes() {
+    while (!InModal() && !waitingBoxes_.empty()) {
+        const WaitingBox box = waitingBoxes_.front();
+        waitingBoxes_.erase(waitingBoxes_.begin());
+        MsgBox(box.text, box.flags);
+    }
 }
 
 QString TSDIAppForm::StatusText() const {
@@ -137,6 +150,10 @@ QString TSDIAppForm::StatusText() const {
 }
 
 void TSDIAppForm::SetStatusText(const QString& text) {
+    // A hint shows as a temporary message over the label. A new status is news the user waits
+    // for: it takes the hint's place, which comes back when the pointer enters a control again.
+    // A hint whose leave was never delivered (a box opened under the pointer) goes with it.
+    StatusBar->clearMessage();
     StatusLabel->setText(text);
 }
 
@@ -150,6 +167,7 @@ void TSDIAppForm::UpdateView() {
 }
 
 void TSDIAppForm::PageRedraw() {
+    StoreMovedTrackBars();
     UpdateView();
 }
 

@@ -93,6 +93,11 @@ class TSDIAppForm : public QMainWindow {
 
     // A modal box owned by this window, titled with its caption (plain text; kIdYes etc.).
     int MsgBox(const QString& text, int flags);
+    // A box that answers nothing, shown now, or when the box or dialog open now has closed (a
+    // timer's report must not open a second modal box over it).
+    void MsgBoxWhenFree(const QString& text, int flags);
+    // Shows the boxes that waited, once no box or dialog is open.
+    void ShowWaitingBoxes();
 
     // The text the status bar shows when no hint covers it.
     QString StatusText() const;
@@ -146,8 +151,13 @@ class TSDIAppForm : public QMainWindow {
     void LocalizeLabel(QLabel* label, std::int16_t id);
 
     // ---- Jobs (sdi_app_form_jobs.cpp) ----
-    // A modal box or dialog of the window is open: timers leave their work for a later tick.
-    bool InModal() const { return modalDepth_ > 0; }
+    // A box or a dialog of the window is open.
+    bool InModal() const { return boxDepth_ > 0 || dialogDepth_ > 0; }
+    // One of the window's own message boxes (or the deletion window, whose handler goes on
+    // after it) is open: the timers leave all their work for a tick after it, so that none runs
+    // inside the box's nested event loop. Under any other dialog they go on, except for work
+    // that would open a second modal box or change what the dialog edits.
+    bool InBox() const { return boxDepth_ > 0; }
     // Refills the list now, or once the worker has returned from a cancelled job.
     void RefillRecordListWhenIdle();
     // Work that waited for the worker to be idle: the list refill.
@@ -171,13 +181,15 @@ class TSDIAppForm : public QMainWindow {
     bool WorkerSucceeded() const;
     // The last scan stopped at a file the system refused to read.
     bool WorkerScanReadError() const;
+    // The last scan filled the record table before the end of the card.
+    bool WorkerScanTableFull() const;
     // The last job's first failed file operation with the system's reason ("cannot write
     // /x/y.mp4: No space left on device"); empty when none failed.
     QString WorkerFailure() const;
     // |text|, then WorkerFailure() on a line of its own when there is one.
     QString WithWorkerFailure(const QString& text) const;
 
-    // ---- Record list (mgr-list helper: sdi_app_form_records.cpp) ----
+    // ---- Record list (sdi_app_form_records.cpp) ----
     // Rebuilds the list from the record table (the worker idle).
     void FillRecordList();
     // Unselects every record, then selects those whose rows are ticked; returns how many rows
@@ -191,7 +203,7 @@ class TSDIAppForm : public QMainWindow {
     void ButtonClearAllClick();
     void ListViewRecordColumnClick(int column);
 
-    // ---- Card detection and card commands (mgr-list helper: sdi_app_form_card.cpp) ----
+    // ---- Card detection and card commands (sdi_app_form_card.cpp) ----
     void TimerCheckDriveTimer();
     void ButtonPrepareClick();
     void ButtonFormatClick();
@@ -199,6 +211,14 @@ class TSDIAppForm : public QMainWindow {
     void ButtonDeletingClick();
 
   private:
+    // The test of the card, as each tick of TimerCheckDrive runs it; what it found changed.
+    CardChange CheckCard();
+    // Tests the card again right before a card command acts: false, after the removal's steps
+    // (status "Drive is not ready"), when the card has gone or another one took its place.
+    bool CardStillThere();
+    // The camera or video-input dialog is open: the card's settings file must not replace what
+    // it edits.
+    bool RecorderDialogOpen() const;
     void CardArrival();
     void CardRemoval();
     // Empties the list, the record table and the worker's record count; while a job still owns
@@ -210,13 +230,20 @@ class TSDIAppForm : public QMainWindow {
     std::unique_ptr<DeletionWorker> MakeWorkerDeletion();
     DeleteResult WorkerDeleteResult() const;
     void ClearWorkerRecordCount();
+    // Copies that a deletion left behind in the worker's folder for them
+    // (sdi_app_form_copies.cpp). At the card's arrival the user may put the card back as it was,
+    // or remove copies that are left over; while no card is there, the first test tells where
+    // they are.
+    void OfferDeletionCopies();
+    void ReportDeletionCopiesWithoutCard();
+    bool deletionCopiesTold_ = false;
 
     CardWatch FCardWatch;
     std::unique_ptr<DeletionWorker> deletionWorker_;
     bool forgetRecordsPending_ = false;
 
   private:
-    // ---- Firmware tab (mgr-tools helper: sdi_app_form_firmware.cpp) ----
+    // ---- Firmware tab (sdi_app_form_firmware.cpp) ----
     void ConnectFirmwareHandlers();
     void DisableFirmwareButtons();
     // Steps of the card detection: the arrival switches the firmware thread's listing on and
@@ -231,18 +258,21 @@ class TSDIAppForm : public QMainWindow {
     void ButtonFwCopyFromCardClick();
 
   private:
-    // ---- Utilities tab (mgr-tools helper: sdi_app_form_utilities.cpp) ----
+    // ---- Utilities tab (sdi_app_form_utilities.cpp) ----
     void ConnectUtilitiesHandlers();
   private slots:
     void ButtonFileNameClick();
     void ButtonFileTestingClick();
 
   private:
-    // ---- Recorder settings pages (rec-pages helper: sdi_app_form_pages.cpp) ----
+    // ---- Recorder settings pages (sdi_app_form_pages.cpp) ----
     // Builds the controls of the seven pages; runs before the layout flags apply.
     void CreateRecorderPages();
     // The page fill of UpdateView, after the re-localisation step.
     void FillRecorderPage();
+    // Stores the track bars the user moved and has not left; true when an item changed. Runs
+    // before the configuration is saved, read or reset, the card comes or goes, or a page shows.
+    bool StoreMovedTrackBars();
     // The controls and handlers of the seven pages and the region editor on ImageCfg.
     RecorderSetupPages* recorderSetupPages_ = nullptr;
 
@@ -327,9 +357,14 @@ class TSDIAppForm : public QMainWindow {
     int FDragX = 0;
     int FDragY = 0;
 
-    // Message boxes open from this window; timer handlers wait while one is up, so that a tick
-    // never runs inside a question's nested event loop.
-    int modalDepth_ = 0;
+    // Message boxes and dialogs open from this window (InBox, InModal).
+    int boxDepth_ = 0;
+    int dialogDepth_ = 0;
+    struct WaitingBox {
+        QString text;
+        int flags;
+    };
+    std::vector<WaitingBox> waitingBoxes_;
     bool refillPending_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.

@@ -10,15 +10,21 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <string>
 
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/enable_controls.h"
 #include "manager/ui/form_deleting.h"
+#include "manager/ui/form_setup_cam.h"
+#include "manager/ui/form_setup_vin.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
+#include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
+#include "platform/io_error.h"
+#include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
 #include "recordings/delete_records.h"
@@ -31,6 +37,8 @@ namespace zopt {
 namespace {
 
 constexpr int kItemVideoSource = 0;
+// FormatDrive's answer when the card went while its question was open: nothing more is shown.
+constexpr int kFormatCardGone = -1;
 
 QString Tr(TextId id) {
     return QString::fromStdString(LangText(id));
@@ -58,13 +66,27 @@ void TSDIAppForm::TimerCheckDriveTimer() {
         ++FTickCount;
         return;
     }
-    // A box or dialog of the window is open: the test waits for the next tick after it.
-    if (InModal()) return;
+    // Inside one of the window's boxes the test waits for the next tick after it. A dialog that
+    // edits the recorder's settings would have them replaced under it by the card's file.
+    if (InBox() || RecorderDialogOpen()) return;
+    ShowWaitingBoxes();
+    CheckCard();
+    if (!FCardReady) ReportDeletionCopiesWithoutCard();
+    if (FCardReady) TakeFirmwareLists();
+}
+
+bool TSDIAppForm::RecorderDialogOpen() const {
+    return (FormSetupCam != nullptr && FormSetupCam->isVisible()) ||
+           (FormSetupVin != nullptr && FormSetupVin->isVisible());
+}
+
+CardChange TSDIAppForm::CheckCard() {
     const int drive = CardDrive();
     const std::string folder = InPath();
     const platform::CardPresence presence =
         drive >= 0 ? CardVolumesInUse().IsDriveReady(drive, folder) : platform::CardPresence{};
-    switch (FCardWatch.Update(folder, presence)) {
+    const CardChange change = FCardWatch.Update(folder, presence);
+    switch (change) {
         case CardChange::kNone:
             break;
         case CardChange::kArrival:
@@ -81,10 +103,16 @@ void TSDIAppForm::TimerCheckDriveTimer() {
             UpdateView();
             break;
     }
-    if (FCardReady) TakeFirmwareLists();
+    return change;
+}
+
+bool TSDIAppForm::CardStillThere() {
+    // Another card in its place is not the card the question was about.
+    return CheckCard() == CardChange::kNone && FCardReady;
 }
 
 void TSDIAppForm::CardArrival() {
+    StoreMovedTrackBars();
     FCardReady = true;
     Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
     // A running job disabled these and enables them itself when it ends.
@@ -92,13 +120,27 @@ void TSDIAppForm::CardArrival() {
     if (!jobRuns)
         Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
     SetStatusText(Tr(Text::kDriveIsReady));
-    CfgLoadFromCard(InPath());  // a fresh card has no configuration file: the defaults stay
+    platform::IoError cfgError;
+    CfgLineFaults cfgFaults;
+    CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
+    // Before a scan lists a card that may lack the records that only the copies hold.
+    if (!jobRuns) OfferDeletionCopies();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
+    // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
+    // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
+    std::string cfgProblem;
+    if (cfgError.Failed() && cfgError.code != ENOENT) {
+        cfgProblem = cfgError.Message();
+    } else if (cfgFaults.count > 0) {
+        cfgProblem = cfgFaults.Message();
+    }
+    if (!cfgProblem.empty()) MsgBoxWhenFree(TextWith(Text::kFileReadError, cfgProblem), kMbError);
 }
 
 void TSDIAppForm::CardRemoval() {
+    StoreMovedTrackBars();
     FCardReady = false;
     Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
             ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
@@ -111,6 +153,8 @@ void TSDIAppForm::CardRemoval() {
 
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
+    // Nothing listed is nothing to convert, delete or tick.
+    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
     if (!WorkerIdle() || FScanning || FConverting) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
@@ -125,11 +169,13 @@ void TSDIAppForm::ButtonPrepareClick() {
     // A job that ended while the card was away enables the card commands again: they must not
     // act on a folder that is not there.
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardStillThere()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
         MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
         return;
     }
+    if (StoreMovedTrackBars()) UpdateView();
     // The configuration goes onto the card only after the image made it.
     const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
     if (written) {
@@ -144,6 +190,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
     // Formatting deletes every recording: the same question as Clean.
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
         return static_cast<int>(platform::FormatResult::kCancelled);
+    if (!CardStillThere()) return kFormatCardGone;
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
     *reason = outcome.reason;
     return static_cast<int>(outcome.result);
@@ -158,6 +205,7 @@ void TSDIAppForm::ButtonFormatClick() {
     }
     std::string reason;
     const int result = FormatDrive(&reason);
+    if (result == kFormatCardGone) return;  // the removal has said so
     switch (static_cast<platform::FormatResult>(result)) {
         case platform::FormatResult::kFormatted:
             ForgetCardRecords();
@@ -181,31 +229,41 @@ void TSDIAppForm::ButtonFormatClick() {
 void TSDIAppForm::ButtonCleanClick() {
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
     if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
-    const std::string folder = InPath();
-    const bool cleaned = DeleteDataFiles(folder);
+    if (!CardStillThere()) return;
+    platform::IoError failure;
+    const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
+        // What a scan of the card would now report.
+        SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
         MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
-    } else {
-        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+        return;
     }
+    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    // A locked card keeps every record, a card that failed half-way some: a scan shows which,
+    // with the count and the buttons that go with them.
+    StartScan();
 }
 
 void TSDIAppForm::ButtonDeletingClick() {
+    // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
+    if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
-    // Nothing ticked: nothing to delete, and no rescan.
+    if (!CardStillThere()) return;
+    // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;
     if (FormDeleting != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&boxDepth_);
         if (!deletionWorker_) deletionWorker_ = MakeWorkerDeletion();
         FormDeleting->SetWorker(deletionWorker_.get());
         FormDeleting->exec();
     }
     const DeleteResult result = WorkerDeleteResult();
     if (result != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder())),
+        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder(),
+                                                          WorkerFailure().toStdString())),
                kMbError);
     }
     StartScan();

@@ -75,18 +75,19 @@ void TSDIAppForm::FirmwareCardRemoved() {
 
 void TSDIAppForm::TakeFirmwareLists() {
     FirmwareLists lists;
-    if (ThreadFirmware == nullptr || !ThreadFirmware->TakeListsChanged(&lists)) return;
-    FillListBox(ListBoxFirmwareOnDisk, lists.DiskVersions);
-    FillListBox(ListBoxFirmwareOnCard, lists.CardVersions);
-    if (ListBoxFirmwareOnDisk->count() > 0) ListBoxFirmwareOnDisk->setCurrentRow(0);
-    // Buttons are only enabled here; the requests and the card's removal disable them.
-    ButtonFwRefresh->setEnabled(true);
-    if (ListBoxFirmwareOnDisk->count() > 0) ButtonFwCopyToCard->setEnabled(true);
-    if (ListBoxFirmwareOnCard->count() > 0) ButtonFwCopyFromCard->setEnabled(true);
-    if (!lists.CopyError.empty()) {
-        MsgBox(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
-                   QString::fromStdString(lists.CopyError),
-               kMbError);
+    if (ThreadFirmware != nullptr && ThreadFirmware->TakeListsChanged(&lists)) {
+        FillListBox(ListBoxFirmwareOnDisk, lists.DiskVersions);
+        FillListBox(ListBoxFirmwareOnCard, lists.CardVersions);
+        if (ListBoxFirmwareOnDisk->count() > 0) ListBoxFirmwareOnDisk->setCurrentRow(0);
+        // Buttons are only enabled here; the requests and the card's removal disable them.
+        ButtonFwRefresh->setEnabled(true);
+        if (ListBoxFirmwareOnDisk->count() > 0) ButtonFwCopyToCard->setEnabled(true);
+        if (ListBoxFirmwareOnCard->count() > 0) ButtonFwCopyFromCard->setEnabled(true);
+        if (!lists.CopyError.empty()) {
+            MsgBoxWhenFree(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
+                               QString::fromStdString(lists.CopyError),
+                           kMbError);
+        }
     }
 }
 

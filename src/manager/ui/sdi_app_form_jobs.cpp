@@ -115,19 +115,35 @@ void TSDIAppForm::ButtonConvertClick() {
 }
 
 void TSDIAppForm::TimerCommonTimer() {
-    if (InModal()) return;
+    if (InBox()) return;
     ServeIdleWork();
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
     if (FScanning) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
+        // Under a dialog, an end that has a box to show waits for the dialog to close.
+        if (InModal() && WorkerScanReadError()) return;
         StopScan();
-        SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
-                      QString::number(WorkerRecordCount()));
+        // A scan the removal cut short is not an empty card.
+        if (FCardReady) {
+            SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+                          QString::number(WorkerRecordCount()));
+        } else {
+            SetStatusText(TextOf(Text::kDriveIsNotReady));
+        }
         // The count alone would pass for a complete scan.
         if (WorkerScanReadError())
             MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
+        // The text table has no words for a full list: an English sentence follows the count.
+        if (WorkerScanTableFull()) {
+            MsgBox(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+                       QString::number(WorkerRecordCount()) +
+                       QStringLiteral("\nThe list is full: the card holds more recordings than "
+                                      "it can show. Recordings beyond them are not listed."),
+                   kMbError);
+        }
     } else if (FConverting) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
+        if (InModal() && !WorkerFailure().isEmpty()) return;
         StopConvert();
         const bool succeeded = WorkerSucceeded();
         SetStatusText(
@@ -162,7 +178,7 @@ void TSDIAppForm::ServeIdleWork() {
 }
 
 void TSDIAppForm::TimerWaitIdleTimer() {
-    if (InModal()) return;
+    if (InBox()) return;
     ServeIdleWork();
     if (!refillPending_) TimerWaitIdle->stop();
 }

@@ -20,4 +20,8 @@ void TSDIAppForm::FillRecorderPage() {
     recorderSetupPages_->FillActivePage();
 }
 
+bool TSDIAppForm::StoreMovedTrackBars() {
+    return recorderSetupPages_->StoreMovedTrackBars();
+}
+
 }  // namespace zopt

@@ -35,7 +35,7 @@ void TSDIAppForm::ResetRecorderSettings() {
 
 void TSDIAppForm::ButtonSetupClick() {
     if (SetupForm != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         SetupForm->exec();
     }
     UpdateView();
@@ -43,13 +43,14 @@ void TSDIAppForm::ButtonSetupClick() {
 
 void TSDIAppForm::ButtonFilteringClick() {
     if (FormFiltering != nullptr) {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         FormFiltering->exec();
     }
     RefillRecordListWhenIdle();
 }
 
 void TSDIAppForm::ButtonResetSettingsClick() {
+    StoreMovedTrackBars();
     if (MsgBox(QString::fromStdString(LangText(Text::kRestoreDefaultSettingsContinue)),
                kMbQuestion) != kIdYes) {
         return;
@@ -59,9 +60,10 @@ void TSDIAppForm::ButtonResetSettingsClick() {
 }
 
 void TSDIAppForm::ButtonCfgReadClick() {
+    StoreMovedTrackBars();
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().OpenFile(this, OpenDialog1, &fileName)) return;
     }
     const bool read = CfgLoadFromFile(LocalPath(fileName));
@@ -72,9 +74,12 @@ void TSDIAppForm::ButtonCfgReadClick() {
 }
 
 void TSDIAppForm::ButtonCfgSaveClick() {
+    // A button pressed by its mnemonic leaves the focus where it was: a bar just moved would
+    // be saved at its old position.
+    if (StoreMovedTrackBars()) UpdateView();
     QString fileName;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         if (!Dialogs().SaveFile(this, SaveDialog1, &fileName)) return;
     }
     if (!CfgSaveToFile(LocalPath(fileName))) {
@@ -84,7 +89,7 @@ void TSDIAppForm::ButtonCfgSaveClick() {
 
 void TSDIAppForm::SpeedButtonInfoClick() {
     if (FormAbout == nullptr) return;
-    const ModalScope scope(&modalDepth_);
+    const ModalScope scope(&dialogDepth_);
     FormAbout->ShowAbout(windowTitle());
 }
 

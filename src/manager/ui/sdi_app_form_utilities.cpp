@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "manager/jobs/thread_file_testing.h"
 #include "manager/ui/form_file_testing.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
@@ -25,7 +26,7 @@ void TSDIAppForm::ButtonFileNameClick() {
     QString chosen;
     bool picked = false;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         picked = Dialogs().OpenFile(this, spec, &chosen);
     }
     if (picked) EditFileName->setText(chosen);
@@ -35,7 +36,7 @@ void TSDIAppForm::ButtonFileTestingClick() {
     // The text as it stands: an empty or wrong name is the test's read error.
     Mp4TestResult result = Mp4TestResult::kReadError;
     {
-        const ModalScope scope(&modalDepth_);
+        const ModalScope scope(&dialogDepth_);
         result = FormFileTesting->RunTest(EditFileName->text());
     }
     switch (result) {
@@ -43,9 +44,15 @@ void TSDIAppForm::ButtonFileTestingClick() {
             MsgBox(QString::fromStdString(LangText(Text::kFileWasTestedSuccesfully)),
                    kMbInformation);
             break;
-        case Mp4TestResult::kReadError:
-            MsgBox(QString::fromStdString(LangText(Text::kFileReadError)), kMbError);
+        case Mp4TestResult::kReadError: {
+            // The file and the system's reason on a line of their own, as a conversion tells it.
+            QString text = QString::fromStdString(LangText(Text::kFileReadError));
+            const std::string failure =
+                ThreadFileTesting != nullptr ? ThreadFileTesting->Failure() : std::string();
+            if (!failure.empty()) text += QLatin1Char('\n') + QString::fromStdString(failure);
+            MsgBox(text, kMbError);
             break;
+        }
         case Mp4TestResult::kDamaged:
             MsgBox(QString::fromStdString(LangText(Text::kFileWasChangedOrDamaged)), kMbError);
             break;

@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include "manager/jobs/settings_input.h"
+#include "manager/ui/local_text.h"
 #include "recorder_config/cfg_items.h"
 #include "texts/languages.h"
 
@@ -25,10 +26,7 @@ constexpr char kDateSep = '.';
 constexpr char kTimeMask[] = "99:99:99;_";
 constexpr char kDateMask[] = "99.99.99;_";
 constexpr char kWatchEnterProperty[] = "zoptEnterMovesOn";
-
-QString Tr(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
+constexpr char kMovedProperty[] = "zoptMoved";
 
 // Refuses typing beyond a number of characters and nothing else; a program text of any length
 // stays as it is set.
@@ -80,12 +78,12 @@ void SetTag(QObject* control, int tag) {
 }
 
 void SetHint(QWidget* control, TextId hint) {
-    SetHint(control, Tr(hint));
+    SetHint(control, Local(hint));
 }
 
 void BindLabel(QLabel* label, TextId caption, bool flag) {
     label->setEnabled(flag);
-    label->setText(Tr(caption));
+    label->setText(Local(caption));
 }
 
 void BindComboBox(QComboBox* box, const OptionList& list, bool flag, TextId hint, int item) {
@@ -139,6 +137,7 @@ void BindTrackBar(QSlider* bar, int item, bool flag, TextId hint) {
     bar->setMinimum(CfgItemMin(item));
     bar->setMaximum(CfgItemMax(item));
     bar->setValue(CfgGetItem(item));
+    bar->setProperty(kMovedProperty, false);
     SetTag(bar, item);
     SetEnabledByItem(bar, item, flag);
     SetHint(bar, hint);
@@ -149,7 +148,7 @@ void BindCheckBit(QCheckBox* box, int item, bool flag, TextId hint, TextId capti
     SetTag(box, CheckBitTag(item, bit));
     box->setChecked(BitOf(CfgGetItem(item), bit));
     SetEnabledByItem(box, item, flag);
-    box->setText(Tr(caption));
+    box->setText(Local(caption));
     SetHint(box, hint);
 }
 
@@ -186,7 +185,9 @@ bool StoreDateEdit(QLineEdit* edit) {
     return changed;
 }
 
-bool StoreTrackBar(QSlider* bar) {
+bool StoreMovedTrackBar(QSlider* bar) {
+    if (!WasMoved(bar)) return false;
+    bar->setProperty(kMovedProperty, false);
     std::int32_t v = bar->value();
     return CfgSetItem(TagOf(bar), v);
 }
@@ -232,6 +233,16 @@ void PrepareVerticalTrackBar(QSlider* bar) {
     bar->setOrientation(Qt::Vertical);
     bar->setInvertedAppearance(true);
     bar->setInvertedControls(true);
+}
+
+void NoteMoves(QSlider* bar) {
+    // The binders block the bar's signals, so only the user's moves get here.
+    QObject::connect(bar, &QSlider::valueChanged, bar,
+                     [bar] { bar->setProperty(kMovedProperty, true); });
+}
+
+bool WasMoved(const QSlider* bar) {
+    return bar->property(kMovedProperty).toBool();
 }
 
 void CommitOnLeave::Watch(QWidget* control, bool enterMovesOn) {

@@ -45,7 +45,9 @@ bool StoreComboBox(QComboBox* box);
 bool StoreNumEdit(QLineEdit* edit);
 bool StoreTimeEdit(QLineEdit* edit);
 bool StoreDateEdit(QLineEdit* edit);
-bool StoreTrackBar(QSlider* bar);
+// Only a bar the user moved since it was bound or last stored: a position shown before the items
+// were read again must never overwrite them. False, and nothing stored, for a bar left alone.
+bool StoreMovedTrackBar(QSlider* bar);
 bool StoreCheckBit(QCheckBox* box);
 // The store reports no change for the texts.
 void StoreTextEdit(QLineEdit* edit);
@@ -62,6 +64,9 @@ void PrepareDateEdit(QLineEdit* edit);
 void PrepareTextEdit(QLineEdit* edit);
 // Vertical track bars have their minimum at the top.
 void PrepareVerticalTrackBar(QSlider* bar);
+// From now on a change of the bar's position that no binder made marks the bar as moved.
+void NoteMoves(QSlider* bar);
+bool WasMoved(const QSlider* bar);
 
 // Watches edits and track bars: leaving one (not for another window or a popup) emits left();
 // Enter in an edit moves the focus to the next control, which leaves it.

@@ -15,6 +15,7 @@
 #include "manager/ui/control_names.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/local_text.h"
+#include "manager/ui/wheel_needs_focus.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -93,6 +94,8 @@ void TSetupForm::CreateControls() {
     auto* misc = new QGridLayout(MiscSettingsGroupBox);
     LabelLanguage = NameControl(new QLabel(MiscSettingsGroupBox), "LabelLanguage", Caption::kShown);
     ComboBoxLanguage = NameControl(new QComboBox(MiscSettingsGroupBox), "ComboBoxLanguage");
+    // The wheel passing over it would switch the dialog's language.
+    (new WheelNeedsFocus(this))->Guard(ComboBoxLanguage);
     LabelFileLimit =
         NameControl(new QLabel(MiscSettingsGroupBox), "LabelFileLimit", Caption::kShown);
     MaskEditFileLimit = NameControl(new QLineEdit(MiscSettingsGroupBox), "MaskEditFileLimit");
@@ -216,7 +219,12 @@ void TSetupForm::ApplySettings() {
     done(QDialog::Accepted);
 }
 
+void TSetupForm::LeaveFocusedField() {
+    if (focusWidget() == MaskEditFileLimit) MaskEditFileLimitExit();
+}
+
 void TSetupForm::OkButtonClick() {
+    LeaveFocusedField();
     if (InFolderEdit->text().isEmpty()) {
         SetupMsgBox(Local(Text::kInputFolderIsNotDefined), kMbError);
         return;
@@ -240,6 +248,7 @@ void TSetupForm::OkButtonClick() {
 }
 
 void TSetupForm::CancelButtonClick() {
+    LeaveFocusedField();
     LoadSettings();
     ApplyLanguage();
     done(QDialog::Accepted);

@@ -48,6 +48,9 @@ class TSetupForm : public QDialog {
     void ApplyLanguage();
     void ApplySettings();
     void MaskEditFileLimitExit();
+    // Enter and Escape press OK and Cancel without leaving the field being edited, a click
+    // leaves it first: both store what leaving it stores.
+    void LeaveFocusedField();
     // The folder chosen in the folder browser; false when none was chosen.
     bool BrowseFolder(QString* folder);
     int SetupMsgBox(const QString& text, int flags);

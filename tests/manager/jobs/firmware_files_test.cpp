@@ -4,7 +4,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,7 +165,9 @@ TEST_F(FirmwareCopyTest, AFailureAtAnyStepIsToldAndLeavesAWholeFirmware) {
             if (std::filesystem::exists(newPath)) {
                 EXPECT_EQ(ReadFile(newPath), newImage);
                 // Only the deletion of the old one or the last flush failed.
-                if (std::filesystem::exists(oldPath)) EXPECT_EQ(ReadFile(oldPath), oldImage);
+                if (std::filesystem::exists(oldPath)) {
+                    EXPECT_EQ(ReadFile(oldPath), oldImage);
+                }
             } else {
                 EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
                 EXPECT_EQ(ReadFile(oldPath), oldImage);
@@ -178,6 +183,67 @@ TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     EXPECT_NE(error.find("cannot open " + program_.Join("zopt-h264_v120.fw")), std::string::npos)
         << error;
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
+}
+
+// A firmware file that holds nothing, or cannot be read, is no firmware: a copy of it would leave
+// the recorder none. It is refused with its reason, in either direction.
+TEST_F(FirmwareCopyTest, AnEmptyOrUnreadableFirmwareIsRefusedInEitherDirection) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& path) { WriteFile(path, ""); }, "the file is empty"},
+        {"a named pipe",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+         "it is a named pipe, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = program_.Join("zopt-h264_v120.fw");
+        std::filesystem::remove(source);
+        c.make(source);
+        WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+        std::string error;
+        EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
+        EXPECT_NE(error.find(source + ": " + c.reason), std::string::npos) << error;
+        EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+        EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+    }
+
+    WriteFile(card_ + "/zopt-h264_v111.fw", "");
+    WriteFile(program_.Join("zopt-h264_v111.fw"), Image('P', 100));
+    std::string error;
+    EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v111.fw", &error));
+    EXPECT_EQ(error, "cannot read " + card_ + "/zopt-h264_v111.fw: the file is empty");
+    EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v111.fw")), Image('P', 100));
+    EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v111.fw.tmp")));
+}
+
+// Damages the copy between its write and its read-back, 2 MiB in: the compare opens the copy.
+std::string firmwareToDamage;
+void DamageFirmwareCopy(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != firmwareToDamage) return;
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr) << path;
+    std::fseek(f, 2L << 20, SEEK_SET);
+    std::fputc('X', f);
+    std::fclose(f);
+}
+
+TEST_F(FirmwareCopyTest, ACopyThatDiffersPastItsFirstMebibyteIsRefused) {
+    WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 3000000));
+    WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+    firmwareToDamage = card_ + "/zopt-h264_v120.fw" + kFirmwareTempSuffix;
+    platform::SetIoObserver(DamageFirmwareCopy);
+    std::string error;
+    const bool replaced = ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
+    platform::SetIoObserver(nullptr);
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(error.find("differs"), std::string::npos) << error;
+    EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+    EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
 }
 
 // A real small file system: the write runs out of room in the middle of the firmware.

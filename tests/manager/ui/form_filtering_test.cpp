@@ -271,6 +271,7 @@ TEST_F(FormFilteringTest, OkWithAnEmptyNumberStoresNothingAndStaysOnThatField) {
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
     EXPECT_EQ(dialogs_.boxes[0].title, "Record filters");
     EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(Box("CheckBoxVideoBitrateFrom")->isChecked()) << "the user's box was ticked";
     EXPECT_TRUE(Edit("EditVideoBitrateFrom")->isEnabled());
     EXPECT_TRUE(Edit("EditVideoBitrateFrom")->hasFocus());
     EXPECT_FALSE(form_->Criteria().Ranges[kFilterDate].From.On) << "a switch was stored";
@@ -282,8 +283,97 @@ TEST_F(FormFilteringTest, OkWithAnEmptyNumberStoresNothingAndStaysOnThatField) {
     Click("ButtonOK");
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(form_->Criteria().Ranges[kFilterVideoBitrate].From.Limit, 256);
+    EXPECT_FALSE(form_->Criteria().Ranges[kFilterVideoBitrate].From.On);
     EXPECT_TRUE(form_->Criteria().Ranges[kFilterDate].From.On);
     EXPECT_FALSE(Ini->ShowConverted);
+    Open();
+    EXPECT_FALSE(Box("CheckBoxVideoBitrateFrom")->isChecked());
+    EXPECT_FALSE(Edit("EditVideoBitrateFrom")->isEnabled());
+}
+
+TEST_F(FormFilteringTest, EnterStoresWhatAClickOnOkStores) {
+    struct Case {
+        const char* box;
+        const char* edit;
+        const char* typed;
+        const char* shown;
+        FilterCriterion criterion;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {"CheckBoxTimeFrom", "MaskEditTimeFrom", "256199", "23:59:59", kFilterTime,
+         PackTime(23, 59, 59)},
+        {"CheckBoxDateTo", "MaskEditDateTo", "310201", "28.02.01", kFilterDate, PackDate(28, 2, 1)},
+        {"CheckBoxLengthTo", "MaskEditLengthTo", "997575", "99:59:59", kFilterLength,
+         PackTime(99, 59, 59)},
+        {"CheckBoxSizeYTo", "EditSizeYTo", "480", "480", kFilterSizeY, 480},
+    };
+    for (const bool click : {false, true}) {
+        for (const Case& c : cases) {
+            const char* how = click ? "click" : "Enter";
+            Open();
+            Box(c.box)->setChecked(true);
+            QLineEdit* edit = Edit(c.edit);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            edit->home(false);
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            if (click) {
+                Click("ButtonOK");
+            } else {
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+            EXPECT_FALSE(form_->isVisible()) << how << " " << c.edit;
+            const FilterRange& range = form_->Criteria().Ranges[c.criterion];
+            const FilterBound& bound = QByteArray(c.box).endsWith("From") ? range.From : range.To;
+            EXPECT_TRUE(bound.On) << how << " " << c.edit;
+            EXPECT_EQ(bound.Limit, c.stored) << how << " " << c.edit;
+            Open();
+            EXPECT_EQ(Edit(c.edit)->text(), c.shown) << how << " " << c.edit;
+            Click("ButtonCancel");
+        }
+    }
+}
+
+TEST_F(FormFilteringTest, UntickingOnlyLoop2KeepsLoop1) {
+    Open();
+    Box("CheckBoxLoop2")->setChecked(false);
+    Click("ButtonOK");
+    EXPECT_FALSE(form_->Criteria().Loop2On);
+    EXPECT_TRUE(form_->Criteria().Loop1On);
+    EXPECT_TRUE(form_->Criteria().LinearOn);
+    EXPECT_EQ(Listed(), (Records{kTwoSeconds, kLoop1, kConverted, kModeFive, kNoFramePeriod}));
+    Open();
+    EXPECT_FALSE(Box("CheckBoxLoop2")->isChecked());
+    EXPECT_TRUE(Box("CheckBoxLoop1")->isChecked());
+    EXPECT_TRUE(Box("CheckBoxLinear")->isChecked());
+}
+
+TEST_F(FormFilteringTest, OvertypingOneSelectedDigitOfAFullNumber) {
+    struct Case {
+        const char* box;
+        const char* edit;
+        int selectFrom;  // the digit selected
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"CheckBoxVideoBitrateTo", "EditVideoBitrateTo", 3, "0", "1020"},
+        {"CheckBoxVideoBitrateTo", "EditVideoBitrateTo", 0, "2", "2024"},
+        {"CheckBoxSizeXTo", "EditSizeXTo", 2, "5", "725"},
+        {"CheckBoxAudioBitrateTo", "EditAudioBitrateTo", 0, "x", "28"},
+    };
+    for (const Case& c : cases) {
+        Open();
+        Box(c.box)->setChecked(true);
+        QLineEdit* edit = Edit(c.edit);
+        edit->setFocus();
+        edit->setSelection(c.selectFrom, 1);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), c.shown) << c.edit << " at " << c.selectFrom;
+        Click("ButtonCancel");
+    }
 }
 
 TEST_F(FormFilteringTest, CancelPutsBoxesAndTextsBack) {

@@ -80,7 +80,9 @@ TEST_F(FormSetupTest, ButtonAdvancedOpensTheDialogOfTheSource) {
         });
         pages_->ButtonAdvanced->click();
         EXPECT_EQ(opened, c.dialog) << c.source;
-        if (c.dialog == vin_) EXPECT_EQ(tag, c.encodingItem) << c.source;
+        if (c.dialog == vin_) {
+            EXPECT_EQ(tag, c.encodingItem) << c.source;
+        }
     }
     // With every flag clear the camera dialog shows its OK button alone.
     cam_->FormShow();

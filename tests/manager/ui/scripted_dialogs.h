@@ -31,6 +31,8 @@ class ScriptedDialogs : public DialogSeam {
     std::vector<FileDialogSpec> fileDialogs;
     // Run inside each box, as the box's nested event loop would run events.
     std::function<void()> insideBox;
+    // Run inside each file dialog, likewise.
+    std::function<void()> insideFileDialog;
 
     int MsgBox(QWidget* owner, const QString& text, int flags) override {
         boxes.push_back(
@@ -55,6 +57,7 @@ class ScriptedDialogs : public DialogSeam {
   private:
     bool Answer(const FileDialogSpec& spec, QString* chosen) {
         fileDialogs.push_back(spec);
+        if (insideFileDialog) insideFileDialog();
         if (files.empty()) return false;
         const QString name = files.front();
         files.pop_front();

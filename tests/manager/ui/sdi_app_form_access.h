@@ -16,7 +16,7 @@ class SdiAppFormTestAccess {
     static bool Relocalize(TSDIAppForm* form) { return form->Relocalize(); }
     static void TimerCommonTimer(TSDIAppForm* form) { form->TimerCommonTimer(); }
     static bool InModal(const TSDIAppForm* form) { return form->InModal(); }
-    // Firmware tab (mgr-tools): the card detection's steps.
+    // Firmware tab: the card detection's steps.
     static void FirmwareCardArrived(TSDIAppForm* form) { form->FirmwareCardArrived(); }
     static void FirmwareCardRemoved(TSDIAppForm* form) { form->FirmwareCardRemoved(); }
     static void TakeFirmwareLists(TSDIAppForm* form) { form->TakeFirmwareLists(); }

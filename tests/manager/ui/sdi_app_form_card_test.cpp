@@ -1,6 +1,8 @@
 // The main window on fixture cards of real recordings, with the real worker thread: the card's
 // arrival and removal, the record list after a scan, conversion and deletion of ticked rows, the
 // card commands, and the sort by a clicked heading.
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -9,19 +11,34 @@
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
+#include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/io_fault.h"
+#include "platform/job_control.h"
+#include "recorder_config/cfg_file.h"
+#include "recordings/card_format.h"
+#include "recordings/card_image.h"
+#include "recordings/card_scan.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
+#include "sdi_app_form_access.h"
 #include "support/card_fixture.h"
 #include "support/sample_card.h"
 
@@ -170,6 +187,53 @@ TEST_F(CardWindowTest, ArrivalOnTheSecondTickThenAutoscanListsTheCard) {
     EXPECT_EQ(list_->topLevelItem(0)->text(1).toStdString(), "05/03/09");
 }
 
+// The card's settings file is read at each arrival; what keeps it from being taken whole is told
+// once, with the file and why. A file far too large is refused without reading it.
+TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
+    ini_->AutoScan = false;
+    const std::string cfg = card_ + "/" + kCfgFileName;
+    const auto write = [&](const std::string& text, uint64_t size) {
+        return [&, text, size] {
+            WriteFile(cfg, text);
+            ASSERT_EQ(::truncate(cfg.c_str(), static_cast<off_t>(size)), 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"none: a fresh card", [] {}, {}},
+        {"all lines taken", write("TIME_ZONE = 3\r\n", 15), {}},
+        {"a refused line",
+         write("TIME_ZONE = 3\r\nFOO = 1\r\n", 24),
+         {"File read error\n" + cfg + ": line 2: unknown key: FOO = 1"}},
+        {"4 GiB",
+         write("TIME_ZONE = 3\r\n", uint64_t{4} << 30),
+         {"File read error\ncannot read " + cfg + ": File too large"}},
+        {"a folder in its place",
+         [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
+         {"File read error\ncannot open " + cfg + ": it is a folder, not a file"}},
+    };
+    Tick();  // the first tick only counts
+    uint64_t device = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(cfg);
+        c.make();
+        dialogs_.boxes.clear();
+        volumes_.device = ++device;  // another card: an arrival
+        const auto started = std::chrono::steady_clock::now();
+        Tick();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(Status(), "Drive is ready");
+        EXPECT_EQ(Boxes(), c.boxes);
+        Tick();
+        EXPECT_EQ(Boxes().size(), c.boxes.size()) << "told once";
+    }
+}
+
 TEST_F(CardWindowTest, NoDriveNeverArrives) {
     WriteCard(1);
     ini_->SetInPath("relative/card");  // no drive: CardDrive -1
@@ -202,6 +266,10 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     Click("ButtonConvert");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
+    // Like Convert: no question, no deletion window, no rescan.
+    EXPECT_TRUE(dialogs_.boxes.empty()) << Boxes().front();
+    EXPECT_FALSE(FormDeleting->isVisible());
+    EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
     EXPECT_EQ(Status(), "Records found: 2");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
@@ -349,6 +417,268 @@ TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
     EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Records found: "); }));
 }
 
+// A failed deletion names the step, the file and the system's reason; it speaks of copies only
+// when there are copies.
+std::string g_failFromPath;
+void FailFromPath(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_failFromPath)
+        platform::SetIoFault(1, platform::IoFaultMode::kFailOnward, EROFS);
+}
+
+TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
+    struct Case {
+        const char* name;
+        bool workingFolderReadOnly;  // else the write-back fails
+        const char* step;
+        bool copiesKept;
+    };
+    const Case cases[] = {
+        {"write-back fails", false, "Writing the kept recordings back to the card failed", true},
+        {"working folder read-only", true, "Copying the card's data files failed", false},
+    };
+    WriteCard(3);
+    const std::string original = ReadFile(CardFileName(card_, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ResetDeletionState();
+        Tick();
+        Tick();
+        ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+        TickRecords({0});
+        if (c.workingFolderReadOnly) {
+            g_failFromPath = CardFileName(dir_.Path(), 0);
+            platform::SetIoObserver(&FailFromPath);
+        } else {
+            SetDeletionPhaseObserver(FailWriteBack);
+        }
+        dialogs_.answers = {kIdYes, kIdYes};
+        Click("ButtonDeleting");
+        platform::SetIoObserver(nullptr);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ASSERT_EQ(dialogs_.boxes.size(), 3u);
+        const QString text = dialogs_.boxes[2].text;
+        EXPECT_TRUE(text.contains(c.step)) << text.toStdString();
+        // The first operation of either step is on the first copy.
+        const QString file = QString::fromStdString(CardFileName(dir_.Path(), 0));
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_EQ(text.contains("Copies of the card's data files are kept in"), c.copiesKept)
+            << text.toStdString();
+        if (c.workingFolderReadOnly) {
+            EXPECT_EQ(ReadFile(CardFileName(card_, 0)), original) << "the card is untouched";
+            EXPECT_TRUE(text.contains("Read-only file system")) << text.toStdString();
+        }
+        // The rescan has ended, in the window too.
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+        // The card is put back for the next case; the copies go.
+        JobControl job;
+        EXPECT_EQ(RestoreDeletionCopies(card_, dir_.Path(), job),
+                  c.copiesKept ? RestoreResult::kOk : RestoreResult::kNoList);
+        // Away and back: the next case starts with an arrival.
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        ini_->SetInPath(card_);
+    }
+}
+
+// Copies that a deletion left behind are told at the next start: the user may put the card back
+// as it was, or remove copies that are no longer needed.
+TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
+    enum class Left { kInterrupted, kLeftOver };
+    struct Case {
+        const char* name;
+        Left left;
+        int answer;
+        const char* question;
+        uint32_t wantListed;
+        bool copiesStay;
+    };
+    const Case cases[] = {
+        {"interrupted, put back", Left::kInterrupted, kIdYes, "Put the card back as it was", 3,
+         false},
+        {"interrupted, not now", Left::kInterrupted, kIdNo, "Put the card back as it was", 0, true},
+        {"left over, removed", Left::kLeftOver, kIdYes, "Remove the copies?", 3, false},
+    };
+    const std::string copies = CopiesFolderPath(dir_.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        JobControl job;
+        if (c.left == Left::kInterrupted) {
+            // The deletion stops after the card's files went: the card is empty now.
+            ResetRecordTable();
+            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+            ASSERT_TRUE(SetRecordSelected(1, true));
+            SetDeletionPhaseObserver(FailWriteBack);
+            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+            SetDeletionPhaseObserver(nullptr);
+            platform::ResetIoFault();
+            ResetRecordTable();
+        } else {
+            std::ofstream(CardFileName(dir_.Path(), 0), std::ios::binary)
+                << ReadFile(CardFileName(card_, 0));
+        }
+        dialogs_.answers = {c.answer};
+        ini_->SetInPath(card_);
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.wantListed)))
+            << Status().toStdString();
+        ASSERT_FALSE(dialogs_.boxes.empty());
+        const ShownBox& question = dialogs_.boxes.front();
+        EXPECT_EQ(question.flags, kMbQuestion);
+        EXPECT_TRUE(question.text.contains(c.question)) << question.text.toStdString();
+        EXPECT_TRUE(question.text.contains(QString::fromStdString(copies)))
+            << question.text.toStdString();
+        EXPECT_EQ(FindLeftCopies(dir_.Path()) != LeftCopies::kNone, c.copiesStay);
+        if (c.left == Left::kInterrupted && c.answer == kIdYes) {
+            ASSERT_EQ(dialogs_.boxes.size(), 2u);
+            EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
+                << dialogs_.boxes[1].text.toStdString();
+        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+    }
+}
+
+TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
+    WriteFile(CardFileName(dir_.Path(), 0), "copy of an interrupted deletion");
+    ASSERT_TRUE(WriteDeletionCopiesList(dir_.Path(), {31}, nullptr));
+    ini_->SetInPath(dir_.Join("nowhere"));
+    Tick();
+    EXPECT_TRUE(dialogs_.boxes.empty()) << "the first tick only counts";
+    Tick();
+    Tick();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once";
+    const ShownBox& box = dialogs_.boxes.front();
+    EXPECT_EQ(box.flags, kMbInformation);
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(CopiesFolderPath(dir_.Path()))))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Put the card in")) << box.text.toStdString();
+}
+
+// The first blocks of a file: enough to tell that a card was rewritten.
+std::string FileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(4 * kBlockSize, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// A list that is not the whole card, then Select all, Delete, Yes, Yes: nothing is deleted, and
+// the box says why.
+TSecondThread* g_scanWorker = nullptr;
+std::string g_stopScanAt;
+bool g_stopByRefusal = false;
+int g_stopOpens = 0;
+void StopTheScanAt(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != g_stopScanAt) return;
+    if (g_stopByRefusal) {
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+    } else if (++g_stopOpens == 2) {  // the first opening only sizes the file
+        g_scanWorker->CancelScan();
+    }
+}
+
+TEST_F(CardWindowTest, SelectAllOnAListThatIsNotTheWholeCardDeletesNothing) {
+    enum class How { kCancelled, kReadError, kChangedSinceTheScan, kTableFull };
+    struct Case {
+        const char* name;
+        How how;
+        uint32_t listed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"scan cancelled", How::kCancelled, 3, "The list does not show the whole card"},
+        {"scan stopped at a file it could not read", How::kReadError, 2,
+         "The list does not show the whole card"},
+        {"card changed by a second manager", How::kChangedSinceTheScan, 4,
+         "The card no longer holds the recordings of the list"},
+        {"more records than the list takes", How::kTableFull, kMaxRecords,
+         "The list does not show the whole card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        for (unsigned i = 0; i < kMaxDataFiles; ++i) ::unlink(CardFileName(card_, i).c_str());
+        CardBuilder card(c.how == How::kTableFull ? 2500 : 2);
+        const uint32_t records = c.how == How::kTableFull ? kMaxRecords + 1 : 4;
+        for (uint32_t id = 1; id <= records; ++id) {
+            RecordSpec r;
+            r.id = id;
+            r.blocks = 1;
+            r.placeholders = c.how != How::kTableFull;
+            card.AddRecord(r);
+        }
+        ASSERT_TRUE(card.Write(card_, /*sparse=*/c.how == How::kTableFull));
+        g_scanWorker = worker_.get();
+        g_stopScanAt = CardFileName(card_, 1);
+        g_stopByRefusal = c.how == How::kReadError;
+        g_stopOpens = 0;
+        if (c.how == How::kCancelled || c.how == How::kReadError)
+            platform::SetIoObserver(&StopTheScanAt);
+        Tick();
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.listed)))
+            << Status().toStdString();
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        if (c.how == How::kChangedSinceTheScan) {
+            CardBuilder more(2);
+            for (uint32_t id = 1; id <= records + 1; ++id) {
+                RecordSpec r;
+                r.id = id;
+                r.blocks = 1;
+                r.placeholders = true;
+                more.AddRecord(r);
+            }
+            ASSERT_TRUE(more.Write(card_));
+        }
+        std::vector<uint64_t> sizes;
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+            struct stat info {};
+            ASSERT_EQ(::stat(CardFileName(card_, i).c_str(), &info), 0);
+            sizes.push_back(static_cast<uint64_t>(info.st_size));
+        }
+        const std::string first = FileStart(CardFileName(card_, 0));
+
+        Click("ButtonSetAll");
+        dialogs_.answers = {kIdYes, kIdYes};
+        Click("ButtonDeleting");
+        ASSERT_TRUE(WaitUntil([&] { return worker_->IsIdle() && !dialogs_.boxes.empty(); }));
+        bool refused = false;
+        for (const ShownBox& box : dialogs_.boxes) {
+            if (box.text.contains(c.reason) && box.flags == kMbError) refused = true;
+        }
+        EXPECT_TRUE(refused) << Boxes().back();
+        if (c.how == How::kTableFull) {
+            EXPECT_TRUE(dialogs_.boxes.front().text.contains("The list is full"))
+                << Boxes().front();
+        }
+        std::vector<uint64_t> after;
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+            struct stat info {};
+            ASSERT_EQ(::stat(CardFileName(card_, i).c_str(), &info), 0);
+            after.push_back(static_cast<uint64_t>(info.st_size));
+        }
+        EXPECT_EQ(after, sizes);
+        EXPECT_TRUE(FileStart(CardFileName(card_, 0)) == first) << "the card changed";
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        ini_->SetInPath(card_);
+    }
+}
+
 TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     WriteCard(2);
     Arrive(2);
@@ -359,6 +689,11 @@ TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     EXPECT_FALSE(Exists(CardFileName(card_, 0)));
     EXPECT_EQ(list_->topLevelItemCount(), 0);
     EXPECT_EQ(GetRecordCount(), 0u);
+    // The window shows the empty card as a scan of it would.
+    EXPECT_EQ(Status(), "Records found: 0");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonScan")->isEnabled());
 }
 
 // A job that ends while the card is away enables the card commands again; they must then do
@@ -391,6 +726,27 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
     EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
+}
+
+// A card whose lock is set refuses the first deletion: the box says why, and a new scan shows the
+// records that are still there instead of an empty list beside a stale count.
+TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
+    WriteCard(2);
+    Arrive(2);
+    dialogs_.answers = {kIdYes};
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    Click("ButtonClean");
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+    EXPECT_EQ(Boxes()[1],
+              "Write error\ncannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+    // The status said 2 before the clean: wait for the list, then check that they agree.
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
+    EXPECT_EQ(Status(), "Records found: 2");
+    for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClean"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Exists(CardFileName(card_, 0)));
 }
 
 TEST_F(CardWindowTest, FormatCommands) {
@@ -530,6 +886,129 @@ TEST_F(CardWindowTest, SelectAllAndDeselectAll) {
     EXPECT_EQ(ticked(), 3);
     Click("ButtonClearAll");
     EXPECT_EQ(ticked(), 0);
+}
+
+}  // namespace
+}  // namespace zopt::test
+
+namespace zopt::test {
+namespace {
+
+// While a dialog that edits nothing the card detection changes is open, the window goes on
+// watching: the card goes and comes back, the autoscan runs and ends, all under the dialog.
+TEST_F(CardWindowTest, TheCardIsWatchedWhileADialogIsOpen) {
+    WriteCard(1);
+    Arrive(1);
+    const std::string away = card_ + ".away";
+    std::string seen;
+    auto underTheDialog = [&] {
+        seen.clear();
+        EXPECT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+        Tick();
+        seen += Status().toStdString() + "|";
+        EXPECT_EQ(std::rename(away.c_str(), card_.c_str()), 0);
+        Tick();
+        WaitForStatus("Records found: 1");
+        seen += Status().toStdString();
+    };
+    auto closeTheDialog = [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    };
+    const std::string want = "Drive is not ready|Records found: 1";
+    Find<QPushButton>("ButtonSetup")->setEnabled(true);
+    for (const char* button : {"ButtonFiltering", "ButtonSetup"}) {
+        QTimer::singleShot(0, [&] {
+            underTheDialog();
+            closeTheDialog();
+        });
+        Click(button);
+        EXPECT_EQ(seen, want) << button;
+    }
+    dialogs_.insideFileDialog = underTheDialog;
+    for (const char* button : {"ButtonCfgRead", "ButtonFileName"}) {
+        Click(button);
+        EXPECT_EQ(seen, want) << button;
+    }
+    dialogs_.insideFileDialog = nullptr;
+}
+
+// A dialog that edits the recorder's settings keeps the card's settings file from replacing them
+// under it: the arrival waits for the dialog.
+TEST_F(CardWindowTest, AnArrivalWaitsForTheCameraDialog) {
+    WriteCard(1);
+    ini_->AutoScan = false;
+    Tick();
+    std::string seen;
+    QTimer::singleShot(0, [&] {
+        Tick();
+        seen = Status().toStdString();
+        QApplication::activeModalWidget()->close();
+    });
+    FormSetupCam->ShowSettings();
+    EXPECT_NE(seen, "Drive is ready");
+    Tick();
+    EXPECT_EQ(Status(), "Drive is ready");
+}
+
+// Between the last test of the card and the answer to a command's question the card may go: the
+// command then does nothing and says so.
+TEST_F(CardWindowTest, CardCommandsTestTheCardAgainAfterTheirQuestions) {
+    struct Case {
+        const char* button;
+        bool asks;
+    };
+    const Case cases[] = {{"ButtonClean", true},
+                          {"ButtonFormat", true},
+                          {"ButtonDeleting", true},
+                          {"ButtonPrepare", false}};
+    const std::string away = card_ + ".away";
+    WriteCard(2);
+    Arrive(2);
+    ini_->CardIsRoot = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TickRecords({0});
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdYes, kIdYes};
+        auto goAway = [&] {
+            if (Exists(card_)) {
+                ASSERT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+            }
+        };
+        if (c.asks) {
+            dialogs_.insideBox = goAway;
+        } else {
+            goAway();
+        }
+        Click(c.button);
+        dialogs_.insideBox = nullptr;
+        EXPECT_EQ(Status(), "Drive is not ready");
+        EXPECT_FALSE(SdiAppFormTestAccess::Scanning(form_));
+        EXPECT_TRUE(volumes_.formatted.empty());
+        EXPECT_FALSE(Exists(away + "/" + kCardImageName));
+        EXPECT_TRUE(Exists(CardFileName(away, 0)));
+        // Only the questions were shown; nothing reported a clean, a deletion or a write.
+        for (const ShownBox& box : dialogs_.boxes)
+            EXPECT_EQ(box.flags, kMbQuestion) << box.text.toStdString();
+        ASSERT_EQ(std::rename(away.c_str(), card_.c_str()), 0);
+        Tick();  // back again, and scanned
+        ASSERT_TRUE(WaitForStatus("Records found: 2")) << Status().toStdString();
+    }
+}
+
+// A scan the removal cut short does not pass for an empty card.
+TEST_F(CardWindowTest, ARemovalDuringAScanLeavesDriveIsNotReady) {
+    WriteCard(1);
+    Tick();
+    Tick();  // arrival: the autoscan asks the worker, which takes it at its next poll
+    ASSERT_TRUE(SdiAppFormTestAccess::Scanning(form_));
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    EXPECT_EQ(Status(), "Drive is not ready");
+    ASSERT_TRUE(WaitUntil([&] { return !SdiAppFormTestAccess::Scanning(form_); }));
+    EXPECT_EQ(Status(), "Drive is not ready");
 }
 
 }  // namespace

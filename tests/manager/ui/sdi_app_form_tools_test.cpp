@@ -3,6 +3,7 @@
 // test of a converted file, a changed one, a missing one, and a cancelled test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -149,6 +150,20 @@ TEST_F(FirmwareTabTest, ACardThatFillsUpKeepsItsFirmwareAndTheWindowSaysSo) {
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
 }
 
+TEST_F(FirmwareTabTest, AnEmptyFirmwareFileIsNotCopiedAndTheWindowSaysWhy) {
+    test::WriteFile(dir_.Join("zopt-h264_v120.fw"), "");
+    Arrive();
+    Disk()->setCurrentRow(1);
+    QTest::mouseClick(ToCard(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForLists());
+    EXPECT_EQ(Rows(Card()), Versions{"1.10"});
+    EXPECT_EQ(test::ReadFile(card_ + "/zopt-h264_v110.fw"), "ten");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
+              "Write error\ncannot read " + dir_.Join("zopt-h264_v120.fw") + ": the file is empty");
+    EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
+}
+
 TEST_F(FirmwareTabTest, RefreshDisablesTheButtonsUntilTheNextLists) {
     Arrive();
     test::WriteFile(card_ + "/ZOPT-H264_V105.FW", "five");
@@ -258,9 +273,10 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
     EXPECT_EQ(box.title, "zOPT-H.264 V1.16");
 
     box = TestThroughTheTab(QString::fromStdString(dir_.Join("missing.mp4")));
-    EXPECT_EQ(box.text, "File read error");
+    EXPECT_EQ(box.text.toStdString(), "File read error\ncannot open " + dir_.Join("missing.mp4") +
+                                          ": No such file or directory");
     EXPECT_EQ(box.flags, kMbError);
-    EXPECT_EQ(TestThroughTheTab(QString()).text, "File read error");
+    EXPECT_TRUE(TestThroughTheTab(QString()).text.startsWith("File read error\n"));
 
     const std::string changed = dir_.Join("changed.mp4");
     std::filesystem::copy_file(converted_file_, changed);
@@ -293,6 +309,28 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
     box = TestThroughTheTab(QString::fromStdString(converted_file_));
     EXPECT_EQ(box.text, "Test was cancelled");
     EXPECT_EQ(box.flags, kMbError);
+}
+
+// A file that cannot be read is told with its path and what kept it from being read.
+TEST_F(UtilitiesTabTest, AReadErrorTellsTheFileAndWhy) {
+    const std::string pipe = dir_.Join("pipe.mp4");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir_.Join("missing.mp4"), "No such file or directory"},
+        {dir_.Path(), "it is a folder, not a file"},
+        {pipe, "it is a named pipe, not a file"},
+        {"/dev/null", "it is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        const test::ShownBox box = TestThroughTheTab(QString::fromStdString(c.path));
+        EXPECT_EQ(box.text.toStdString(),
+                  "File read error\ncannot open " + c.path + ": " + c.reason);
+        EXPECT_EQ(box.flags, kMbError) << c.path;
+    }
 }
 
 TEST_F(UtilitiesTabTest, BrowseOpensInTheOutputFolderAndKeepsTheTextOnCancel) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,6 +106,62 @@ TEST_F(SetupFormTest, TheLimitIsClampedAndStoredWhenItsFieldIsLeft) {
     Click("CancelButton");
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(Ini->MaxFileLen.load(), 1992294400u);
+}
+
+TEST_F(SetupFormTest, EnterAndEscapeStoreTheLimitAsTheButtonsDo) {
+    std::filesystem::create_directory(dir_.Join("out"));
+    struct Case {
+        const char* how;
+        Qt::Key key;  // Qt::Key_unknown: the button is clicked
+        const char* button;
+        const char* typed;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, nullptr, "2500", 1900 * kMiB},
+        {"OK clicked", Qt::Key_unknown, "OkButton", "2500", 1900 * kMiB},
+        {"Escape", Qt::Key_Escape, nullptr, "12", 12 * kMiB},
+        {"Cancel clicked", Qt::Key_unknown, "CancelButton", "12", 12 * kMiB},
+    };
+    for (const Case& c : cases) {
+        Ini->MaxFileLen = 700 * kMiB;
+        Open();
+        SetText("InFolderEdit", "/media/card");
+        SetText("OutFolderEdit", QString::fromStdString(dir_.Join("out")));
+        QLineEdit* limit = Edit("MaskEditFileLimit");
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClick(limit, Qt::Key_Delete);
+        limit->home(false);
+        QTest::keyClicks(limit, QString::fromLatin1(c.typed));
+        if (c.button != nullptr) {
+            Click(c.button);
+        } else {
+            QTest::keyClick(limit, c.key);
+        }
+        EXPECT_FALSE(form_->isVisible()) << c.how;
+        EXPECT_EQ(Ini->MaxFileLen.load(), c.stored) << c.how;
+    }
+}
+
+TEST_F(SetupFormTest, TheWheelSwitchesTheLanguageOnlyWhenTheListHasTheFocus) {
+    Open();
+    QComboBox* languages = Find<QComboBox>("ComboBoxLanguage");
+    Edit("EditFileMask")->setFocus();
+    const QPointF at(languages->width() / 2.0, languages->height() / 2.0);
+    QWheelEvent down(at, languages->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(languages, &down);
+    EXPECT_EQ(languages->currentIndex(), 0);
+    EXPECT_EQ(LangCurrentIndex(), 0);
+    EXPECT_EQ(form_->windowTitle(), "Program setup");
+
+    languages->setFocus();
+    QWheelEvent again(at, languages->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(languages, &again);
+    EXPECT_EQ(languages->currentIndex(), 1);
+    EXPECT_EQ(LangCurrentIndex(), 1);
 }
 
 TEST_F(SetupFormTest, ALimitOfNoWholeMiBIsShownRoundedDownAndStoredSoOnceLeft) {

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -93,6 +95,20 @@ class WindowJobsTest : public ManagerWindowTest {
         JobControl job;
         ScanRecords(Ini->InPath(), job);
         worker_->FRecordCount.store(GetRecordCount());
+    }
+    // Clicks the heading of |column| as a person would.
+    void ClickHeading(int column) {
+        QHeaderView* header = List()->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // The Time column of the rows, top to bottom.
+    std::vector<std::string> Times() {
+        std::vector<std::string> times;
+        times.reserve(static_cast<size_t>(List()->topLevelItemCount()));
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            times.push_back(List()->topLevelItem(i)->text(2).toStdString());
+        return times;
     }
     // Scans the card and waits for the list.
     void Scan() {
@@ -200,6 +216,44 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
                   std::string(c.boxHead) + "\ncannot create " + blocked + ": not a regular file");
         EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
+}
+
+// With converted records hidden, a converted record leaves the list and a record whose conversion
+// failed stays in it, to be converted again.
+TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
+    WriteCard(2);
+    Start();
+    Ini->ShowConverted = false;
+    Scan();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    auto rowOf = [&](int32_t record) -> QTreeWidgetItem* {
+        for (int row = 0; row < List()->topLevelItemCount(); ++row) {
+            if (RowRecordIndex(List()->topLevelItem(row)) == record)
+                return List()->topLevelItem(row);
+        }
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(1), nullptr);
+    rowOf(1)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    ASSERT_TRUE(WaitForJobEnd());
+    ASSERT_EQ(Status(), QStringLiteral("Conversion completed succesfully"));
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(rowOf(1), nullptr) << "the converted record is hidden";
+
+    // Record 0's file name is taken by a folder: its conversion fails.
+    const std::string blocked = out_ + "/D090305_T140702_P0.mp4";
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    ASSERT_NE(rowOf(0), nullptr);
+    rowOf(0)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    ASSERT_TRUE(WaitForJobEnd());
+    std::filesystem::remove(blocked);
+    EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_NE(rowOf(0), nullptr) << "the failed record is still listed";
+    EXPECT_FALSE(IsRecordConverted(0));
 }
 
 TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
@@ -344,6 +398,122 @@ TEST_F(WindowJobsTest, TheFilterDialogRefillsTheListHoweverItCloses) {
         EXPECT_TRUE(modalInside);
         EXPECT_FALSE(RowTicked(List()->topLevelItem(1))) << "closed by " << accept;
     }
+}
+
+// While a job runs the record table is the worker's: a heading click sorts the rows the list
+// shows by what they show, whatever the worker has made of the table meanwhile.
+TEST_F(WindowJobsTest, AHeadingClickDuringAJobSortsWhatTheListShows) {
+    WriteCard(3);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    Ini->Language = 1;  // a switch refills the list
+    SDIAppForm->UpdateView();
+    Ini->Language = 0;
+    SDIAppForm->UpdateView();
+    const std::vector<std::string> ascending = Times();
+    ASSERT_EQ(ascending.size(), 3u);
+    const std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+
+    Click("ButtonScan");
+    worker_->FBusy.store(SecondThreadJob::kScan);
+    ResetRecordTable();  // the scan starts the table afresh
+    ClickHeading(2);
+    EXPECT_EQ(Times(), ascending);
+    ClickHeading(2);
+    EXPECT_EQ(Times(), descending);
+    worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+    worker_->CancelScan();
+    ASSERT_TRUE(WaitForJobEnd());
+}
+
+// Under ThreadSanitizer: heading clicks while the worker scans and converts the real card.
+TEST_F(WindowJobsTest, HeadingClicksWhileTheWorkerScansAndConverts) {
+    WriteCard(kSampleRecords);
+    Start();
+    Scan();
+    for (const char* job : {"ButtonScan", "ButtonConvert"}) {
+        SCOPED_TRACE(job);
+        SetAll(true);
+        List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+        Click(job);
+        ASSERT_TRUE(JobRunning());
+        for (int column = 0; JobRunning(); column = (column + 1) % kRecordColumnCount) {
+            ClickHeading(column);
+            QTest::qWait(1);
+        }
+        ASSERT_EQ(List()->topLevelItemCount(), 4);
+    }
+    // Whatever the clicks left, the next click on Time sorts the refilled list by time.
+    ClickHeading(2);
+    std::vector<std::string> times = Times();
+    if (times.front() > times.back()) std::reverse(times.begin(), times.end());
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
+// Under a dialog a job ends as it would without one, unless its end has a box to show: that end
+// waits until the dialog has closed, so that no second modal box opens over it.
+TEST_F(WindowJobsTest, UnderADialogOnlyAnEndWithABoxWaits) {
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    for (const bool readError : {false, true}) {
+        SCOPED_TRACE(readError ? "read error" : "clean end");
+        dialogs_.boxes.clear();
+        worker_->FScanResult.store(readError ? ScanResult::kReadError : ScanResult::kComplete);
+        Click("ButtonScan");
+        worker_->CancelScan();  // the suspended worker "ends" the scan
+        Button("ButtonFiltering")->setEnabled(true);
+        bool endedInside = false;
+        size_t boxesInside = 0;
+        QTimer::singleShot(0, [&] {
+            QTest::qWait(200);
+            endedInside = !JobRunning();
+            boxesInside = dialogs_.boxes.size();
+            QApplication::activeModalWidget()->close();
+        });
+        Click("ButtonFiltering");
+        EXPECT_EQ(endedInside, !readError);
+        EXPECT_EQ(boxesInside, 0u);
+        ASSERT_TRUE(WaitForJobEnd());
+        EXPECT_EQ(Status(), QStringLiteral("Records found: 2"));
+        EXPECT_EQ(dialogs_.boxes.size(), readError ? 1u : 0u);
+    }
+}
+
+// A hint covers the status only while the pointer is on its control; a status set meanwhile (the
+// end of the job the click started) is what the bar shows, and stays once the pointer moves on.
+TEST_F(WindowJobsTest, HintsCoverTheStatusOnlyWhileThePointerIsOnTheirControl) {
+    WriteCard(2);
+    Start();
+    auto* bar = Find<QStatusBar>("StatusBar");
+    auto shown = [&] {
+        return (bar->currentMessage().isEmpty() ? Status() : bar->currentMessage()).toStdString();
+    };
+    auto pointAt = [&](QWidget* control) {
+        QTest::mouseMove(control);
+        QTest::qWait(20);
+    };
+    SDIAppForm->activateWindow();
+    pointAt(List());
+    pointAt(Button("ButtonScan"));
+    EXPECT_EQ(shown(), "Scan");
+    QTest::mouseClick(Button("ButtonScan"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(shown(), "Records found: 2") << "the pointer still on Scan";
+    pointAt(List());
+    EXPECT_EQ(shown(), "Records found: 2");
+    pointAt(Button("ButtonConvert"));
+    EXPECT_EQ(shown(), "Conversion");
+    pointAt(List());
+    EXPECT_EQ(shown(), "Records found: 2");
+
+    // A conversion that ends under a hint whose leave never came (a box opened under the pointer).
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    pointAt(Button("ButtonConvert"));
+    QTest::mouseClick(Button("ButtonConvert"), Qt::LeftButton);
+    bar->showMessage(QStringLiteral("Select video source"));
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(shown(), "Conversion completed succesfully");
 }
 
 TEST_F(WindowJobsTest, ALanguageChosenInTheProgramSettingsReachesTheWindow) {
