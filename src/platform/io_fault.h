@@ -11,7 +11,9 @@
 
 namespace zopt::platform {
 
-enum class IoFaultMode : uint8_t { kFail, kKill };
+// kFailOnward: the nth operation and every one after it fail, as on a folder that turned
+// read-only or a device that went away.
+enum class IoFaultMode : uint8_t { kFail, kKill, kFailOnward };
 
 // With a countdown of n > 0 the nth operation from now fails with |code| or, in kill mode, the
 // process kills itself with SIGKILL just before it. 0 switches the hook off.

@@ -1,5 +1,6 @@
 #include "recordings/card_scan.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -132,6 +133,12 @@ FileOutcome ScanFile(CardFileSet& files, uint16_t index, RecordTable& table,
     }
 }
 
+// Whether a data file that did not open simply is not there (or is no file): the end of the set.
+bool EndsTheSet(const platform::IoError& error) {
+    return error.code == ENOENT || error.code == ENOTDIR ||
+           error.code == platform::kErrorNotRegularFile;
+}
+
 }  // namespace
 
 ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoError* error) {
@@ -139,6 +146,7 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
     RecordTable& table = TheRecordTable();
     table.Count = 0;
     table.FileCount = 0;
+    table.wholeCard = false;
     job.SetProgress(0, 0);
 
     CardFileSet files(folder);
@@ -146,7 +154,15 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
     bool readError = false;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
         if (Cancelled(job)) return ScanResult::kCancelled;
-        if (!files.OpenFile(i)) break;
+        if (!files.OpenFile(i)) {
+            // A file that is there but does not open ends the set all the same; the records
+            // behind it are not listed, and the user must know that.
+            if (!EndsTheSet(files.Error())) {
+                readError = true;
+                platform::KeepFirstError(error, files.Error());
+            }
+            break;
+        }
         table.FileCount = static_cast<uint16_t>(i + 1);
         uint64_t size = 0;
         if (files.Size(&size)) {
@@ -156,14 +172,23 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
         }
     }
     files.CloseFile();
-    if (total == 0) return readError ? ScanResult::kReadError : ScanResult::kComplete;
+    const auto finish = [&](ScanResult result) {
+        table.wholeCard = result == ScanResult::kComplete;
+        return result;
+    };
+    if (total == 0) return finish(readError ? ScanResult::kReadError : ScanResult::kComplete);
 
     job.SetProgress(0, total);
     ScanProgress counter{job};
     RecordGrouping grouping;
+    bool tableFull = false;
     uint16_t fileCount = table.FileCount.load();
     for (uint16_t i = 0; i < fileCount; ++i) {
-        if (!files.OpenFile(i)) continue;
+        if (!files.OpenFile(i)) {
+            readError = true;
+            platform::KeepFirstError(error, files.Error());
+            continue;
+        }
         FileOutcome outcome = ScanFile(files, i, table, grouping, counter);
         files.CloseFile();
         if (outcome == FileOutcome::kCancelled || Cancelled(job)) return ScanResult::kCancelled;
@@ -171,10 +196,19 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
             readError = true;
             platform::KeepFirstError(error, files.Error());
         }
-        if (outcome == FileOutcome::kTableFull || grouping.EndFile()) break;
+        if (outcome == FileOutcome::kTableFull) {
+            tableFull = true;
+            break;
+        }
+        if (grouping.EndFile()) {
+            // Files left unread may hold further records.
+            tableFull = i + 1 < fileCount;
+            break;
+        }
     }
     MergeWrappedRecord(table);
-    return readError ? ScanResult::kReadError : ScanResult::kComplete;
+    if (readError) return finish(ScanResult::kReadError);
+    return finish(tableFull ? ScanResult::kTableFull : ScanResult::kComplete);
 }
 
 }  // namespace zopt

@@ -13,6 +13,7 @@ enum class ScanResult : uint8_t {
     kComplete,   // every file of the set was read to its end
     kCancelled,  // the cancel byte was cleared; the table holds what was found so far, unmerged
     kReadError,  // the system refused a read; that file was ended there, the others were read
+    kTableFull,  // the table filled up before the end of the card: records are missing from it
 };
 
 // Scans the data files of |folder| into the record table, until |job| asks for a cancel. The

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/termination_hold.h"
 #include "recordings/card_format.h"
+#include "recordings/data_set_copy.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/record_blocks.h"
 #include "recordings/record_table.h"
@@ -26,25 +28,8 @@ using platform::ErrorOf;
 using platform::File;
 using platform::FlushFolder;
 using platform::IoError;
-using platform::IoOp;
 using platform::KeepFirstError;
-using platform::PathExists;
-using platform::RegularFileSize;
 using platform::RemoveFile;
-
-// Copies go in stretches of 8 MiB, inside the kernel where it can (see DeletionCopy); the 1 MiB
-// buffer carries them where it cannot. A stretch is also what the device is set to work on at
-// once, and the most blocks a progress step covers.
-constexpr uint32_t kCopyBlocks = 64;
-constexpr uint64_t kCopyStretch = uint64_t{kCopyBlocks} * kBlockSize;
-constexpr size_t kBufferBytes = size_t{1} << 20;
-
-// Files written in full whose flush waits while the next ones are written, so that the device
-// works on them meanwhile; at most this many are held open.
-constexpr size_t kMaxPendingFlushes = 4;
-
-// Every this many bytes written to a file, the device is set to work on them.
-constexpr uint64_t kWritebackBytes = kCopyStretch;
 
 std::mutex copies_mutex;
 std::string copies_folder;
@@ -58,96 +43,10 @@ std::string FolderPath(const std::string& folder) {
     return folder.empty() ? std::string(".") : folder;
 }
 
-std::string FullPath(const std::string& folder) {
-    char* resolved = ::realpath(FolderPath(folder).c_str(), nullptr);
-    if (!resolved) return folder;
-    std::string path(resolved);
-    std::free(resolved);
-    return path;
-}
-
-// Starts the device on each stretch of kWritebackBytes as soon as it is written.
-class Writeback {
-  public:
-    void Wrote(File& file, uint64_t end) {
-        if (end - started_ >= kWritebackBytes) {
-            file.StartWriteback(started_, end - started_);
-            started_ = end;
-        }
-    }
-    void NewFile() { started_ = 0; }
-
-  private:
-    uint64_t started_ = 0;
-};
-
-bool SizeIs(const std::string& path, uint64_t size) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
-}
-
-// The error of a step that failed without a system error: a file that came out of another length
-// than was written.
-IoError WrongLength(const std::string& path) {
-    IoError e;
-    e.op = IoOp::kWrite;
-    e.code = EIO;
-    e.path = path;
-    return e;
-}
-
-// Files written in full, flushed, closed and measured later: the oldest when too many wait, all
-// of them before any step that relies on them being on the device.
-class PendingFlushes {
-  public:
-    explicit PendingFlushes(IoError* error) : error_(error) {}
-    bool Add(File file, uint64_t length) {
-        pending_.push_back(Pending{std::move(file), length});
-        return pending_.size() <= kMaxPendingFlushes || FinishOldest();
-    }
-    bool FinishAll() {
-        while (!pending_.empty()) {
-            if (!FinishOldest()) return false;
-        }
-        return true;
-    }
-
-  private:
-    struct Pending {
-        File file;
-        uint64_t length;
-    };
-    bool FinishOldest() {
-        Pending& p = pending_.front();
-        bool ok = p.file.Flush() && p.file.Close();
-        if (!ok) {
-            KeepFirstError(error_, p.file.Error());
-        } else if (!SizeIs(p.file.Path(), p.length)) {
-            KeepFirstError(error_, WrongLength(p.file.Path()));
-            ok = false;
-        }
-        pending_.pop_front();
-        return ok;
-    }
-    std::deque<Pending> pending_;
-    IoError* error_;
-};
-
-struct Progress {
-    JobControl& job;
-    uint64_t done = 0;
-
-    void Add(uint64_t blocks) {
-        done += blocks;
-        job.SetDone(done);
-    }
-};
-
-bool AnyDataFile(const std::string& folder) {
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        if (PathExists(DataFileName(folder, i))) return true;
-    }
-    return false;
+// The user is told of the copies' folder only when copies are there: a folder that took none
+// (read-only, or its device gone) holds nothing to look for.
+void NoteCopies(const std::string& temp) {
+    if (AnyDataFile(temp) || DeletionCopiesListed(temp)) SetCopiesFolder(CopiesFolderPath(temp));
 }
 
 // Deletes data files |first|, |first| + 1, ... up to the first that does not exist.
@@ -162,62 +61,63 @@ bool DeleteDataFilesFrom(const std::string& folder, unsigned first, IoError* err
     return true;
 }
 
-// The length in whole blocks of each file of the set as it is now; a rest shorter than a block
-// is no block and is neither copied nor kept. The set ends at the first name that is not a
-// regular file, as it does for the scan.
-std::vector<uint64_t> MeasureSet(const std::string& card) {
-    std::vector<uint64_t> lengths;
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        uint64_t size = 0;
-        if (!RegularFileSize(DataFileName(card, i), &size)) break;
-        lengths.push_back(size / kBlockSize * kBlockSize);
+// Deletes exactly the |count| files of the card's set that were checked or copied.
+bool DeleteCheckedSet(const std::string& card, size_t count, IoError* error) {
+    for (unsigned j = 0; j < count; ++j) {
+        IoError failure;
+        if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
+            KeepFirstError(error, failure);
+            return false;
+        }
     }
-    return lengths;
+    return true;
 }
 
-// Copies every whole block of every file of the set into the temporary folder and maps the
-// recordings' blocks on the way from their headers, which the copy has just brought into the
-// cache. Every copy is flushed, closed and measured, and the folder flushed, before it returns.
-bool CopyOutSet(const std::string& card, const std::string& temp,
-                const std::vector<uint64_t>& lengths, uint8_t* buffer, RecordBlockMap* map,
-                Progress& progress, IoError* error) {
-    PendingFlushes flushes(error);
+// Maps the recordings' blocks of the set from their headers, without copying anything.
+bool MapSet(const std::string& card, const std::vector<uint64_t>& lengths, RecordBlockMap* map,
+            IoError* error) {
     for (size_t j = 0; j < lengths.size(); ++j) {
         File in;
         if (!in.OpenRead(DataFileName(card, static_cast<unsigned>(j)))) {
             KeepFirstError(error, in.Error());
             return false;
         }
-        in.Advise(File::Access::kSequential);
-        File out;
-        if (!out.Create(DataFileName(temp, static_cast<unsigned>(j)))) {
-            KeepFirstError(error, out.Error());
-            return false;
-        }
-        Writeback writeback;
-        for (uint64_t offset = 0; offset < lengths[j];) {
-            uint64_t n = std::min(kCopyStretch, lengths[j] - offset);
-            if (!CopyRange(in, offset, out, n, buffer, kBufferBytes)) {
-                KeepFirstError(error, ErrorOf(in, out));
+        in.Advise(File::Access::kRandom);
+        for (uint64_t b = 0; b < lengths[j]; b += kBlockSize) {
+            uint8_t header[kBlockHeaderSize];
+            if (!in.ReadFull(b, header, sizeof header)) {
+                KeepFirstError(error, in.Error());
                 return false;
             }
-            for (uint64_t b = offset; b < offset + n; b += kBlockSize) {
-                uint8_t header[kBlockHeaderSize];
-                if (!in.ReadFull(b, header, sizeof header)) {
-                    KeepFirstError(error, in.Error());
-                    return false;
-                }
-                map->TakeBlock(header, BlockPos{static_cast<uint16_t>(j), b});
-            }
-            offset += n;
-            writeback.Wrote(out, offset);
-            progress.Add(n / kBlockSize);
+            map->TakeBlock(header, BlockPos{static_cast<uint16_t>(j), b});
         }
         map->EndFile();
-        if (!flushes.Add(std::move(out), lengths[j])) return false;
     }
     map->Finish();
-    return flushes.FinishAll() && FlushFolder(temp, error);
+    return true;
+}
+
+// Whether the card holds the recordings of the table and nothing more: kOk, or why not.
+DeleteResult CheckAgainstTable(const RecordBlockMap& map, const RecordTable& table,
+                               uint32_t count) {
+    if (map.Overflowed()) return DeleteResult::kTooManyRecords;
+    if (!map.MatchesTable(table.Records, count)) return DeleteResult::kCardChanged;
+    return DeleteResult::kOk;
+}
+
+// Every record selected: nothing is kept, so nothing is copied, but the card is checked against
+// the list all the same; a record that the list does not show must not go with the others.
+DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, uint32_t count,
+                            IoError* error) {
+    const std::vector<uint64_t> lengths = MeasureSet(card);
+    if (lengths.empty()) return DeleteResult::kNoCard;
+    RecordBlockMap map;
+    if (!MapSet(card, lengths, &map, error)) return DeleteResult::kCardReadFailed;
+    const DeleteResult check = CheckAgainstTable(map, table, count);
+    if (check != DeleteResult::kOk) return check;
+    if (!DeleteCheckedSet(card, lengths.size(), error) || !FlushFolder(card, error))
+        return DeleteResult::kCardDeleteFailed;
+    return DeleteResult::kOk;
 }
 
 // The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file.
@@ -244,7 +144,7 @@ class RebuiltSet {
             }
             uint32_t n = std::min(count, kBlocksPerRebuiltFile - inFile_);
             uint64_t bytes = uint64_t{n} * kBlockSize;
-            if (!CopyRange(in, offset, out_, bytes, buffer_, kBufferBytes)) {
+            if (!CopyRange(in, offset, out_, bytes, buffer_, kCopyBufferBytes)) {
                 KeepFirstError(error_, ErrorOf(in, out_));
                 return false;
             }
@@ -301,7 +201,7 @@ class CopyReader {
 // Writes one kept recording back from the copies, each block checked to be one of its own
 // before it is copied.
 bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReader& copies,
-                     RebuiltSet& out, Progress& progress) {
+                     RebuiltSet& out, BlockProgress& progress) {
     for (size_t i = 0; i < blocks.size();) {
         const BlockPos& first = blocks[i];
         uint32_t run = 1;
@@ -344,7 +244,7 @@ bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLe
 }
 
 DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
-    SetCopiesFolder(FullPath(temp));
+    NoteCopies(temp);
     return result;
 }
 
@@ -353,7 +253,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
-    std::vector<uint64_t> lengths = MeasureSet(card);
+    const std::vector<uint64_t> lengths = MeasureSet(card);
     if (lengths.empty()) return DeleteResult::kNoCard;
 
     struct stat cardSt, tempSt;
@@ -366,7 +266,8 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
         return DeleteResult::kTempIsCardFolder;
     }
     // They may be the only copy of recordings that an earlier deletion did not write back.
-    if (AnyDataFile(temp)) return KeepCopies(temp, DeleteResult::kCopiesPresent);
+    if (AnyDataFile(temp) || DeletionCopiesListed(temp))
+        return KeepCopies(temp, DeleteResult::kCopiesPresent);
 
     uint64_t setBytes = 0;
     for (uint64_t length : lengths) setBytes += length;
@@ -374,31 +275,28 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
     if (uint64_t{fs.f_bavail} * fs.f_frsize < setBytes) return DeleteResult::kNoSpace;
 
-    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
     job.SetProgress(0, setBytes / kBlockSize + kept);
-    Progress progress{job};
+    BlockProgress progress{job};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
     DeletionPhaseBegins(DeletionPhase::kCopyOut, setBytes);
     RecordBlockMap map;
-    bool copied = CopyOutSet(card, temp, lengths, buffer.get(), &map, progress, error);
-    if (!copied || map.Overflowed() || !map.MatchesTable(table.Records, count)) {
-        DeleteResult result = !copied            ? DeleteResult::kCopyFailed
-                              : map.Overflowed() ? DeleteResult::kTooManyRecords
-                                                 : DeleteResult::kCardChanged;
-        if (!DeleteDataFiles(temp, error)) SetCopiesFolder(FullPath(temp));
-        return result;
+    const bool copied = CopySet(card, temp, lengths, buffer.get(), &map, progress, error);
+    const DeleteResult check =
+        copied ? CheckAgainstTable(map, table, count) : DeleteResult::kCopyFailed;
+    // The list of the copies goes with them: from here on, its presence tells a later start that
+    // the copies are whole and the card may lack what they hold.
+    if (check != DeleteResult::kOk || !WriteDeletionCopiesList(temp, lengths, error)) {
+        RemoveDeletionCopies(temp, error);
+        NoteCopies(temp);
+        return check != DeleteResult::kOk ? check : DeleteResult::kCopyFailed;
     }
 
     // The card's set goes: exactly the files that were copied.
     DeletionPhaseBegins(DeletionPhase::kCardDelete, setBytes);
-    for (unsigned j = 0; j < lengths.size(); ++j) {
-        IoError failure;
-        if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
-            KeepFirstError(error, failure);
-            return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
-        }
-    }
+    if (!DeleteCheckedSet(card, lengths.size(), error))
+        return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
 
     DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
     RebuiltSet out(card, buffer.get(), error);
@@ -419,9 +317,10 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
         !FlushFolder(card, error)) {
         return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
     }
-    // The new set is on the device; the copies are no longer needed.
+    // The new set is on the device; the copies are no longer needed. Their list goes first, so
+    // that copies left by a stop half-way count as left over, not as the card's only copy.
     DeletionPhaseBegins(DeletionPhase::kCopiesDelete, setBytes);
-    bool removed = DeleteDataFiles(temp, error);
+    bool removed = RemoveDeletionCopies(temp, error);
     DeletionPhaseBegins(DeletionPhase::kDone, 0);
     if (!removed) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
     return DeleteResult::kOk;
@@ -436,6 +335,9 @@ bool DeleteDataFiles(const std::string& folder, IoError* error) {
 DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,
                            JobControl& job, IoError* error) {
     RecordTableHold hold;
+    // Ended half-way, a deletion leaves the card without most of its records: a request to end
+    // the program waits until it is done.
+    const platform::TerminationHold signals;
     job.SetProgress(0, 0);
     SetCopiesFolder("");
     RecordTable& table = TheRecordTable();
@@ -447,10 +349,8 @@ DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tem
         if (table.Records[i].State == kRecordIdle) kept += table.Records[i].BlockCount;
     }
     if (all == 0 || kept == all) return DeleteResult::kOk;
-    if (kept == 0) {
-        return DeleteDataFiles(cardFolder, error) ? DeleteResult::kOk
-                                                  : DeleteResult::kCardDeleteFailed;
-    }
+    if (!table.wholeCard.load()) return DeleteResult::kListIncomplete;
+    if (kept == 0) return DeleteWholeSet(cardFolder, table, count, error);
     DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, error);
     table.Count = 0;
     return result;

@@ -4,7 +4,9 @@
 // writes the kept recordings back from the copies. It is the one operation that rewrites the
 // user's recordings, so the copies are complete and on the device before the card's files go,
 // and they stay behind whenever the rebuild did not finish: then they hold the only copy of
-// whatever was not written back, and the caller tells the user where they are.
+// whatever was not written back, and the caller tells the user where they are. A list beside them
+// lets a later start put the card back from them (deletion_copies.h). It runs to its end also when
+// the program is asked to end meanwhile.
 #include <cstdint>
 #include <string>
 
@@ -31,7 +33,9 @@ enum class DeleteResult : uint8_t {
     kNoSpace,             // the temporary folder has less free space than the set needs
     kCardChanged,         // the card no longer holds the recordings of the table (rescan)
     kTooManyRecords,      // the card holds more recordings than the table, which lacks some
+    kListIncomplete,      // the last scan did not read the whole card (cancelled, read error, full)
     kCopyFailed,          // copying the set out failed; the card is untouched
+    kCardReadFailed,      // reading the card's data files to check them failed; it is untouched
     // The card was changed; the temporary copies are kept (see DeletionCopiesFolder):
     kCardDeleteFailed,  // the card's data files could not all be deleted
     kRebuildFailed,     // writing the kept recordings back failed

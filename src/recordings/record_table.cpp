@@ -57,6 +57,7 @@ bool IsRecordConverted(uint32_t index) {
 void ResetRecordTable() {
     table.Count = 0;
     table.FileCount = 0;
+    table.wholeCard = false;
     for (RecordInfo& record : table.Records) record = RecordInfo{};
 }
 

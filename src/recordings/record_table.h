@@ -67,6 +67,9 @@ struct RecordTable {
     RecordInfo Records[kMaxRecords];
     std::atomic<uint32_t> Count{0};
     std::atomic<uint16_t> FileCount{0};
+    // The last scan read the whole card: a cancelled scan, one that stopped at a read error and
+    // one that filled the table leave records out, and a deletion by such a list is refused.
+    std::atomic<bool> wholeCard{false};
     // Jobs that hold the table now (RecordTableHold).
     std::atomic<uint32_t> Holds{0};
 };

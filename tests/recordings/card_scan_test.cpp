@@ -306,7 +306,7 @@ TEST_F(CardScanTest, TableHoldsTenThousandRecords) {
     CardBuilder card(2500);
     for (uint32_t id = 1; id <= kMaxRecords + 1; ++id) card.AddRecord(Record(id, 0, 1, false));
     Write(card, /*sparse=*/true);
-    Scan();
+    EXPECT_EQ(Scan(), ScanResult::kTableFull) << "the list lacks a record";
     EXPECT_EQ(GetRecordCount(), kMaxRecords);
     EXPECT_EQ(Rec(kMaxRecords - 1).Id, kMaxRecords);
     EXPECT_EQ(GetDataFileCount(), 5u);
@@ -318,10 +318,19 @@ TEST_F(CardScanTest, TableHoldsTenThousandRecords) {
     for (uint32_t id = 2; id < kMaxRecords; ++id) full.AddRecord(Record(id, 0, 1, false));
     full.AddRecord(Record(1, 0, 1)).EndFile().AddRecord(Record(77, 0, 1));
     Write(full, /*sparse=*/true);
-    Scan();
+    EXPECT_EQ(Scan(), ScanResult::kTableFull) << "the last file was not read";
     EXPECT_EQ(GetRecordCount(), kMaxRecords - 1);
     EXPECT_TRUE(Rec(0).Wrapped);
     EXPECT_EQ(Rec(0).LowestSeq, 0u);
+
+    // Exactly 10000 records and nothing after them: the list is whole.
+    ResetRecordTable();
+    ASSERT_EQ(::unlink(test::CardFileName(dir_.Path(), 4).c_str()), 0);
+    CardBuilder exact(2500);
+    for (uint32_t id = 1; id <= kMaxRecords; ++id) exact.AddRecord(Record(id, 0, 1, false));
+    Write(exact, /*sparse=*/true);
+    EXPECT_EQ(Scan(), ScanResult::kComplete);
+    EXPECT_EQ(GetRecordCount(), kMaxRecords);
 }
 
 TEST_F(CardScanTest, SelectionAndIndexBounds) {
@@ -378,6 +387,30 @@ TEST_F(CardScanTest, FileThatDoesNotOpenEndsTheSet) {
     ASSERT_EQ(::symlink("nowhere", second.c_str()), 0);
     EXPECT_EQ(Scan(), ScanResult::kComplete);
     EXPECT_EQ(GetDataFileCount(), 1u);
+    EXPECT_EQ(GetRecordCount(), 1u);
+}
+
+// A data file that is there but refuses to open ends the set like a missing one, but the scan
+// says that it stopped there, with the file and the reason: the records behind it are not listed.
+std::string g_refusedPath;
+void RefuseOpening(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kOpen && path == g_refusedPath)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+TEST_F(CardScanTest, AFileThatIsThereButDoesNotOpenIsAReadError) {
+    CardBuilder card(1);
+    card.AddRecord(Record(1, 0, 1)).AddRecord(Record(2, 0, 1)).AddRecord(Record(3, 0, 1));
+    Write(card);
+    g_refusedPath = test::CardFileName(dir_.Path(), 1);
+    platform::SetIoObserver(&RefuseOpening);
+    platform::IoError error;
+    const ScanResult result = ScanRecords(dir_.Path(), job_, &error);
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, ScanResult::kReadError);
+    EXPECT_EQ(error.path, g_refusedPath);
+    EXPECT_EQ(error.code, EACCES);
     EXPECT_EQ(GetRecordCount(), 1u);
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -52,6 +55,7 @@ TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
     test::TempDir tempDir;
     ASSERT_TRUE(card.Write(cardDir.Path()));
     const std::vector<std::string> kept = test::KeptBlocks(card, cardDir.Path(), records);
+    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
 
     bool finished = false;
     for (uint64_t n = 1 + GetParam(); !finished && n < 1000; n += kShards) {
@@ -93,11 +97,134 @@ TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
                 EXPECT_EQ(test::BlocksIn(tempDir.Path()), copies);
             }
         }
+
+        // The next start. Copies with their list are the card as it was: put back, the card
+        // holds every record they hold. Copies without one are left over from a deletion that
+        // had not touched the card yet or had finished with it: the card alone holds every kept
+        // block.
+        const LeftCopies left = FindLeftCopies(tempDir.Path());
+        if (left == LeftCopies::kRestorable) {
+            JobControl job;
+            ASSERT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
+                      RestoreResult::kOk);
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+        } else {
+            const std::set<std::string> onCard = test::BlocksIn(cardDir.Path());
+            for (size_t b = 0; b < kept.size(); ++b) {
+                EXPECT_TRUE(onCard.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
+            }
+            EXPECT_EQ(left == LeftCopies::kLeftOver, test::AnyDataFileIn(tempDir.Path()));
+        }
     }
     EXPECT_TRUE(finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, DeleteCrashTest, ::testing::Range<uint64_t>(0, kShards));
+
+// Fails the first operation of the write-back, after the card's files were deleted: the card
+// then lacks most of its records, and only the copies hold them.
+void FailWriteBack(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+// A restore killed at any of its file operations: the copies stay, with their list, until the
+// card holds them again; a restore after the kill puts the card back whole.
+TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    test::CardBuilder card = test::DeletionCard(records, 3);
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(card.Write(cardDir.Path()));
+    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+
+    bool finished = false;
+    for (uint64_t n = 1; !finished && n < 1000; ++n) {
+        SCOPED_TRACE("restore killed at operation " + std::to_string(n));
+        test::RemoveDataFiles(cardDir.Path());
+        test::RemoveDataFiles(tempDir.Path());
+        ASSERT_TRUE(card.Write(cardDir.Path()));
+        ResetRecordTable();
+        test::ScanAndSelect(cardDir.Path(), records);
+        platform::ResetIoFault();
+        SetDeletionPhaseObserver(&FailWriteBack);
+        JobControl job;
+        const DeleteResult deleted = DeleteRecords(cardDir.Path(), tempDir.Path(), job);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ASSERT_EQ(deleted, DeleteResult::kRebuildFailed);
+        ASSERT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::SetIoFault(n, platform::IoFaultMode::kKill);
+            JobControl restoreJob;
+            ::_exit(static_cast<int>(
+                RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), restoreJob)));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(RestoreResult::kOk));
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        if (FindLeftCopies(tempDir.Path()) == LeftCopies::kRestorable) {
+            EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was touched";
+            EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
+                      RestoreResult::kOk);
+        }
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+    }
+    EXPECT_TRUE(finished);
+}
+
+// The terminal closes, or the session ends, while the card's files go: the deletion runs to its
+// end first, and the signal ends the program only then.
+std::string g_signalAtPrefix;
+int g_signalToSend = 0;
+void SignalAtFirstCardRemoval(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kDelete || g_signalToSend == 0 ||
+        path.rfind(g_signalAtPrefix, 0) != 0)
+        return;
+    ::kill(::getpid(), g_signalToSend);
+    g_signalToSend = 0;
+}
+
+TEST(DeleteSignalTest, ASignalDuringTheDeletionWaitsForItsEnd) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4}};
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        test::CardBuilder card = test::DeletionCard(records, 3);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(card.Write(cardDir.Path()));
+        const std::vector<std::string> kept = test::KeptBlocks(card, cardDir.Path(), records);
+        ResetRecordTable();
+        test::ScanAndSelect(cardDir.Path(), records);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            g_signalAtPrefix = cardDir.Path();
+            g_signalToSend = signal;
+            platform::SetIoObserver(&SignalAtFirstCardRemoval);
+            JobControl job;
+            const DeleteResult result = DeleteRecords(cardDir.Path(), tempDir.Path(), job);
+            ::_exit(100 + static_cast<int>(result));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+
+        EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path())) << "the deletion finished";
+        std::set<std::string> want;
+        for (const std::string& block : kept) want.insert(test::Masked(block));
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == want) << "the card holds the kept blocks";
+    }
+}
 
 }  // namespace
 }  // namespace zopt

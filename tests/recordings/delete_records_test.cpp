@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +293,121 @@ TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
     EXPECT_EQ(Delete(), DeleteResult::kCardChanged);
     EXPECT_EQ(SetFiles(card_.Path()), before);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+}
+
+// The card's files opened by the scan: a cancel or a refusal arrives at the opening of one of
+// them, as if the user had pressed Cancel there or the file did not let itself be read.
+std::string g_scanStopPath;
+bool g_scanStopRefuses = false;
+JobControl* g_scanStopJob = nullptr;
+int g_scanStopOpens = 0;
+
+void StopScanAtPath(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != g_scanStopPath) return;
+    if (g_scanStopRefuses) {
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+    } else if (++g_scanStopOpens == 2) {  // the first opening only sizes it
+        g_scanStopJob->RequestCancel();
+    }
+}
+
+// A list that is not the whole card: deleting by it, every record or some, would take blocks
+// nobody saw. The card and the temporary folder stay as they are.
+TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
+    enum class How { kCancelled, kReadError, kChangedAfterScan, kTableFull };
+    struct Case {
+        const char* name;
+        How how;
+        bool selectAll;
+        DeleteResult want;
+    };
+    const Case cases[] = {
+        {"scan cancelled, every record selected", How::kCancelled, true,
+         DeleteResult::kListIncomplete},
+        {"scan cancelled, one record selected", How::kCancelled, false,
+         DeleteResult::kListIncomplete},
+        {"scan stopped at a file that does not open, every record selected", How::kReadError, true,
+         DeleteResult::kListIncomplete},
+        {"card changed since the scan, every record selected", How::kChangedAfterScan, true,
+         DeleteResult::kCardChanged},
+        {"table full, every record selected", How::kTableFull, true, DeleteResult::kListIncomplete},
+    };
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        if (c.how == How::kTableFull) {
+            CardBuilder card(2500);
+            for (uint32_t id = 1; id <= kMaxRecords + 1; ++id)
+                card.AddRecord(test::DeletionRecordSpec({id, 1}, false));
+            ASSERT_TRUE(card.Write(card_.Path(), /*sparse=*/true));
+        } else {
+            ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
+        }
+        g_scanStopPath = DataFileName(card_.Path(), 2);
+        g_scanStopRefuses = c.how == How::kReadError;
+        g_scanStopJob = &job_;
+        g_scanStopOpens = 0;
+        if (c.how == How::kCancelled || c.how == How::kReadError)
+            platform::SetIoObserver(&StopScanAtPath);
+        ScanRecords(card_.Path(), job_);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        ASSERT_GT(GetRecordCount(), 0u);
+        if (c.how == How::kChangedAfterScan) {
+            // Another manager added a recording to the card meanwhile.
+            std::vector<DeletionRecord> more = records;
+            more.push_back({4, 2});
+            ASSERT_TRUE(test::DeletionCard(more, 3).Write(card_.Path()));
+        }
+        for (uint32_t i = 0; i < GetRecordCount(); ++i)
+            ASSERT_TRUE(SetRecordSelected(i, c.selectAll || i == 0));
+        std::vector<uint64_t> sizesBefore;
+        for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
+            sizesBefore.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
+        const std::set<std::string> before =
+            c.how == How::kTableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
+
+        job_.Reset();
+        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_), c.want);
+        std::vector<uint64_t> sizesAfter;
+        for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
+            sizesAfter.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
+        EXPECT_EQ(sizesAfter, sizesBefore);
+        if (c.how != How::kTableFull) {
+            EXPECT_TRUE(test::BlocksIn(card_.Path()) == before) << "the card changed";
+        }
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+        EXPECT_EQ(DeletionCopiesFolder(), "");
+    }
+    test::RemoveDataFiles(card_.Path());
+}
+
+// A working folder that takes no copies (read-only, or its device gone) fails the copy-out, and
+// every later step there fails as well: the deletion must not claim copies that it never made.
+std::string g_noCopiesFrom;
+void FailFromTheFirstCopy(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_noCopiesFrom)
+        platform::SetIoFault(1, platform::IoFaultMode::kFailOnward, EROFS);
+}
+
+TEST_F(DeleteRecordsTest, AWorkingFolderThatTakesNoCopiesClaimsNone) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    std::vector<std::string> before = SetFiles(card_.Path());
+    g_noCopiesFrom = DataFileName(temp_.Path(), 0);
+    platform::SetIoObserver(&FailFromTheFirstCopy);
+    platform::IoError error;
+    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, DeleteResult::kCopyFailed);
+    EXPECT_EQ(error.path, g_noCopiesFrom);
+    EXPECT_EQ(error.code, EROFS);
+    EXPECT_EQ(DeletionCopiesFolder(), "");
+    EXPECT_EQ(SetFiles(card_.Path()), before);
 }
 
 // The temporary folder may default to the current folder.

@@ -18,6 +18,7 @@
 
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 
@@ -112,16 +113,20 @@ inline std::set<std::string> BlocksIn(const std::string& folder) {
     return blocks;
 }
 
+// Any data file, or a deletion's list of its copies.
 inline bool AnyDataFileIn(const std::string& folder) {
+    if (FileThere(folder + "/" + kDeletionCopiesListName)) return true;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
         if (FileThere(CardFileName(folder, i))) return true;
     }
     return false;
 }
 
-// Removes every data file 000..999 of |folder|, also those behind a gap.
+// Removes every data file 000..999 of |folder|, also those behind a gap, and a deletion's list
+// of its copies.
 inline void RemoveDataFiles(const std::string& folder) {
     for (unsigned i = 0; i < kMaxDataFiles; ++i) ::unlink(CardFileName(folder, i).c_str());
+    ::unlink((folder + "/" + kDeletionCopiesListName).c_str());
 }
 
 // Scans |folder| and selects the records flagged in |records| (the table holds them in this

@@ -157,8 +157,9 @@ bool TSecondThread::ServeOneRequest() {
         return true;
     }
     if (Take(FDeleteRequest, SecondThreadJob::kDelete, deleteJob_)) {
-        DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_);
-        KeepError(platform::IoError{});
+        platform::IoError error;
+        DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_, &error);
+        KeepError(error);
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);
         // The deletion empties the table once it has changed the card.

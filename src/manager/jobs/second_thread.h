@@ -87,10 +87,13 @@ class TSecondThread {
     std::atomic<DeleteResult> FDeleteResult{DeleteResult::kOk};
     std::atomic<SecondThreadJob> FBusy{SecondThreadJob::kNone};
 
-    // Of the last scan or conversion: the first file operation that failed ("cannot write
-    // /x/y.mp4: No space left on device"), also one the conversion went on after (a GPX track or
-    // a converted mark); none after a deletion, whose result tells its cause.
+    // Of the last job: the first file operation that failed ("cannot write /x/y.mp4: No space
+    // left on device"), also one the conversion went on after (a GPX track or a converted mark).
+    // After a deletion, FDeleteResult tells the step and this the file and the reason.
     platform::IoError LastError() const;
+    // Where the deletion keeps its temporary copies, and where a later start looks for copies
+    // that a deletion left behind.
+    const std::string& TempFolder() const { return tempFolder_; }
 
   private:
     void Execute();

@@ -29,8 +29,14 @@ const char* Reason(DeleteResult result) {
                    "the card again.";
         case DeleteResult::kTooManyRecords:
             return "The card holds more recordings than the list can take. Nothing was deleted.";
+        case DeleteResult::kListIncomplete:
+            return "The list does not show the whole card: its scan was cancelled, stopped at a "
+                   "file it could not read, or found more recordings than the list can take. "
+                   "Nothing was deleted; scan the card again.";
         case DeleteResult::kCopyFailed:
             return "Copying the card's data files failed. The card was not changed.";
+        case DeleteResult::kCardReadFailed:
+            return "Reading the card's data files failed. The card was not changed.";
         case DeleteResult::kCardDeleteFailed:
             return "The card's data files could not all be deleted.";
         case DeleteResult::kRebuildFailed:
@@ -43,13 +49,81 @@ const char* Reason(DeleteResult result) {
     return "The deletion failed.";
 }
 
+const char* RestoreReason(RestoreResult result) {
+    switch (result) {
+        case RestoreResult::kOk:
+            return "The card was put back as it was before the deletion.";
+        case RestoreResult::kNoList:
+            return "The copies do not say which files they hold. The card was not changed.";
+        case RestoreResult::kCopiesIncomplete:
+            return "A copy is missing or not whole. The card was not changed.";
+        case RestoreResult::kWriteFailed:
+            return "Writing the copies back to the card failed.";
+        case RestoreResult::kCheckFailed:
+            return "The card does not read back as the copies.";
+        case RestoreResult::kCopiesNotRemoved:
+            return "The card was put back as it was, but the copies could not all be removed.";
+    }
+    return "Putting the card back failed.";
+}
+
+std::string Titled(const std::string& sentence) {
+    return LangText(Text::kDeletingRecords) + ": " + sentence;
+}
+
+std::string CopiesLine(const std::string& folder) {
+    return "\n\nCopies of the card's data files are kept in:\n" + folder;
+}
+
 }  // namespace
 
-std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder) {
+std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder,
+                                const std::string& failure) {
     if (result == DeleteResult::kOk) return std::string();
-    std::string text = LangText(Text::kDeletingRecords) + ": " + Reason(result);
-    if (!copiesFolder.empty())
-        text += "\n\nCopies of the card's data files are kept in:\n" + copiesFolder;
+    std::string text = Titled(Reason(result));
+    if (!failure.empty()) text += "\n" + failure;
+    if (!copiesFolder.empty()) text += CopiesLine(copiesFolder);
+    return text;
+}
+
+std::string LeftCopiesQuestion(LeftCopies left, const std::string& folder) {
+    switch (left) {
+        case LeftCopies::kNone:
+            break;
+        case LeftCopies::kRestorable:
+            return Titled(
+                       "A deletion was interrupted while it rewrote the card, which may now "
+                       "lack recordings that only the copies hold.") +
+                   CopiesLine(folder) + "\n\nPut the card back as it was before the deletion?";
+        case LeftCopies::kLeftOver:
+            return Titled(
+                       "A deletion left copies of the card's data files behind; the card "
+                       "holds every recording without them.") +
+                   CopiesLine(folder) + "\n\nRemove the copies?";
+    }
+    return std::string();
+}
+
+std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder) {
+    switch (left) {
+        case LeftCopies::kNone:
+            break;
+        case LeftCopies::kRestorable:
+            return Titled("A deletion was interrupted while it rewrote the card.") +
+                   CopiesLine(folder) +
+                   "\n\nPut the card in: it can then be put back as it was before the deletion.";
+        case LeftCopies::kLeftOver:
+            return Titled("A deletion left copies of the card's data files behind.") +
+                   CopiesLine(folder);
+    }
+    return std::string();
+}
+
+std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
+                               const std::string& failure) {
+    std::string text = Titled(RestoreReason(result));
+    if (!failure.empty()) text += "\n" + failure;
+    if (result != RestoreResult::kOk) text += CopiesLine(folder);
     return text;
 }
 

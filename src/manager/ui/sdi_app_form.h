@@ -181,6 +181,8 @@ class TSDIAppForm : public QMainWindow {
     bool WorkerSucceeded() const;
     // The last scan stopped at a file the system refused to read.
     bool WorkerScanReadError() const;
+    // The last scan filled the record table before the end of the card.
+    bool WorkerScanTableFull() const;
     // The last job's first failed file operation with the system's reason ("cannot write
     // /x/y.mp4: No space left on device"); empty when none failed.
     QString WorkerFailure() const;
@@ -228,6 +230,13 @@ class TSDIAppForm : public QMainWindow {
     std::unique_ptr<DeletionWorker> MakeWorkerDeletion();
     DeleteResult WorkerDeleteResult() const;
     void ClearWorkerRecordCount();
+    // Copies that a deletion left behind in the worker's folder for them
+    // (sdi_app_form_copies.cpp). At the card's arrival the user may put the card back as it was,
+    // or remove copies that are left over; while no card is there, the first test tells where
+    // they are.
+    void OfferDeletionCopies();
+    void ReportDeletionCopiesWithoutCard();
+    bool deletionCopiesTold_ = false;
 
     CardWatch FCardWatch;
     std::unique_ptr<DeletionWorker> deletionWorker_;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <string>
 
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/enable_controls.h"
@@ -29,6 +30,7 @@
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
 #include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -66,8 +68,14 @@ void TSDIAppForm::TimerCheckDriveTimer() {
     // Inside one of the window's boxes the test waits for the next tick after it. A dialog that
     // edits the recorder's settings would have them replaced under it by the card's file.
     if (InBox() || RecorderDialogOpen()) return;
+    // An arrival asks about copies a deletion left before anything lists the card: under a
+    // dialog that question would be a second modal box, so the arrival waits for the dialog.
+    if (InModal() && !FCardReady && worker_ != nullptr &&
+        FindLeftCopies(worker_->TempFolder()) != LeftCopies::kNone)
+        return;
     ShowWaitingBoxes();
     CheckCard();
+    if (!FCardReady) ReportDeletionCopiesWithoutCard();
     if (FCardReady) TakeFirmwareLists();
 }
 
@@ -121,6 +129,8 @@ void TSDIAppForm::CardArrival() {
     CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
+    // Before a scan lists a card that may lack the records that only the copies hold.
+    if (!jobRuns) OfferDeletionCopies();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
     // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
     // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
@@ -256,7 +266,8 @@ void TSDIAppForm::ButtonDeletingClick() {
     }
     const DeleteResult result = WorkerDeleteResult();
     if (result != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder())),
+        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder(),
+                                                          WorkerFailure().toStdString())),
                kMbError);
     }
     StartScan();

@@ -118,7 +118,7 @@ void TSDIAppForm::TimerCommonTimer() {
     if (FScanning) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
         // Under a dialog, an end that has a box to show waits for the dialog to close.
-        if (InModal() && WorkerScanReadError()) return;
+        if (InModal() && (WorkerScanReadError() || WorkerScanTableFull())) return;
         StopScan();
         // A scan the removal cut short is not an empty card.
         if (FCardReady) {
@@ -129,6 +129,14 @@ void TSDIAppForm::TimerCommonTimer() {
         }
         // The count alone would pass for a complete scan.
         if (WorkerScanReadError()) MsgBox(WithWorkerFailure(Local(Text::kFileReadError)), kMbError);
+        // The text table has no words for a full list: an English sentence follows the count.
+        if (WorkerScanTableFull()) {
+            MsgBox(Local(Text::kRecordsFound) + QLatin1Char(' ') +
+                       QString::number(WorkerRecordCount()) +
+                       QStringLiteral("\nThe list is full: the card holds more recordings than "
+                                      "it can show. Recordings beyond them are not listed."),
+                   kMbError);
+        }
     } else if (FConverting) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         if (InModal() && !WorkerFailure().isEmpty()) return;

@@ -48,6 +48,10 @@ bool TSDIAppForm::WorkerScanReadError() const {
     return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kReadError;
 }
 
+bool TSDIAppForm::WorkerScanTableFull() const {
+    return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kTableFull;
+}
+
 QString TSDIAppForm::WorkerFailure() const {
     if (worker_ == nullptr) return QString();
     return QString::fromStdString(worker_->LastError().Message());

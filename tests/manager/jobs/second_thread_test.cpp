@@ -217,6 +217,22 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
     EXPECT_FALSE(DeletionCopiesFolder().empty());
 }
 
+// The window tells which file a deletion failed on and why, as it does for a conversion.
+TEST_F(SecondThreadTest, AFailedDeletionKeepsItsReason) {
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(0, true));
+    platform::ResetIoFault();
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
+    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(WaitIdle());
+    platform::ResetIoFault();
+    EXPECT_NE(worker_->FDeleteResult.load(), DeleteResult::kOk);
+    const platform::IoError error = worker_->LastError();
+    EXPECT_EQ(error.code, ENOSPC);
+    EXPECT_FALSE(error.path.empty());
+}
+
 // StopThread ends the thread promptly at every stage; nothing asked afterwards is served.
 TEST_F(SecondThreadTest, StopThreadDuringAScan) {
     WriteLargeSparseCard();

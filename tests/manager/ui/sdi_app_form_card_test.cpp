@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -26,8 +28,13 @@
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/io_fault.h"
+#include "platform/job_control.h"
 #include "recorder_config/cfg_file.h"
+#include "recordings/card_format.h"
 #include "recordings/card_image.h"
+#include "recordings/card_scan.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
@@ -408,6 +415,268 @@ TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
     EXPECT_TRUE(Exists(CardFileName(dir_.Path(), 0))) << "the copies are where the box says";
     // The rescan shows what the card holds now.
     EXPECT_TRUE(WaitUntil([&] { return Status().startsWith("Records found: "); }));
+}
+
+// A failed deletion names the step, the file and the system's reason; it speaks of copies only
+// when there are copies.
+std::string g_failFromPath;
+void FailFromPath(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_failFromPath)
+        platform::SetIoFault(1, platform::IoFaultMode::kFailOnward, EROFS);
+}
+
+TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
+    struct Case {
+        const char* name;
+        bool workingFolderReadOnly;  // else the write-back fails
+        const char* step;
+        bool copiesKept;
+    };
+    const Case cases[] = {
+        {"write-back fails", false, "Writing the kept recordings back to the card failed", true},
+        {"working folder read-only", true, "Copying the card's data files failed", false},
+    };
+    WriteCard(3);
+    const std::string original = ReadFile(CardFileName(card_, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ResetDeletionState();
+        Tick();
+        Tick();
+        ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+        TickRecords({0});
+        if (c.workingFolderReadOnly) {
+            g_failFromPath = CardFileName(dir_.Path(), 0);
+            platform::SetIoObserver(&FailFromPath);
+        } else {
+            SetDeletionPhaseObserver(FailWriteBack);
+        }
+        dialogs_.answers = {kIdYes, kIdYes};
+        Click("ButtonDeleting");
+        platform::SetIoObserver(nullptr);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ASSERT_EQ(dialogs_.boxes.size(), 3u);
+        const QString text = dialogs_.boxes[2].text;
+        EXPECT_TRUE(text.contains(c.step)) << text.toStdString();
+        // The first operation of either step is on the first copy.
+        const QString file = QString::fromStdString(CardFileName(dir_.Path(), 0));
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_EQ(text.contains("Copies of the card's data files are kept in"), c.copiesKept)
+            << text.toStdString();
+        if (c.workingFolderReadOnly) {
+            EXPECT_EQ(ReadFile(CardFileName(card_, 0)), original) << "the card is untouched";
+            EXPECT_TRUE(text.contains("Read-only file system")) << text.toStdString();
+        }
+        // The rescan has ended, in the window too.
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+        // The card is put back for the next case; the copies go.
+        JobControl job;
+        EXPECT_EQ(RestoreDeletionCopies(card_, dir_.Path(), job),
+                  c.copiesKept ? RestoreResult::kOk : RestoreResult::kNoList);
+        // Away and back: the next case starts with an arrival.
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        ini_->SetInPath(card_);
+    }
+}
+
+// Copies that a deletion left behind are told at the next start: the user may put the card back
+// as it was, or remove copies that are no longer needed.
+TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
+    enum class Left { kInterrupted, kLeftOver };
+    struct Case {
+        const char* name;
+        Left left;
+        int answer;
+        const char* question;
+        uint32_t wantListed;
+        bool copiesStay;
+    };
+    const Case cases[] = {
+        {"interrupted, put back", Left::kInterrupted, kIdYes, "Put the card back as it was", 3,
+         false},
+        {"interrupted, not now", Left::kInterrupted, kIdNo, "Put the card back as it was", 0, true},
+        {"left over, removed", Left::kLeftOver, kIdYes, "Remove the copies?", 3, false},
+    };
+    const std::string copies = CopiesFolderPath(dir_.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        JobControl job;
+        if (c.left == Left::kInterrupted) {
+            // The deletion stops after the card's files went: the card is empty now.
+            ResetRecordTable();
+            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+            ASSERT_TRUE(SetRecordSelected(1, true));
+            SetDeletionPhaseObserver(FailWriteBack);
+            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+            SetDeletionPhaseObserver(nullptr);
+            platform::ResetIoFault();
+            ResetRecordTable();
+        } else {
+            std::ofstream(CardFileName(dir_.Path(), 0), std::ios::binary)
+                << ReadFile(CardFileName(card_, 0));
+        }
+        dialogs_.answers = {c.answer};
+        ini_->SetInPath(card_);
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.wantListed)))
+            << Status().toStdString();
+        ASSERT_FALSE(dialogs_.boxes.empty());
+        const ShownBox& question = dialogs_.boxes.front();
+        EXPECT_EQ(question.flags, kMbQuestion);
+        EXPECT_TRUE(question.text.contains(c.question)) << question.text.toStdString();
+        EXPECT_TRUE(question.text.contains(QString::fromStdString(copies)))
+            << question.text.toStdString();
+        EXPECT_EQ(FindLeftCopies(dir_.Path()) != LeftCopies::kNone, c.copiesStay);
+        if (c.left == Left::kInterrupted && c.answer == kIdYes) {
+            ASSERT_EQ(dialogs_.boxes.size(), 2u);
+            EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
+                << dialogs_.boxes[1].text.toStdString();
+        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+    }
+}
+
+TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
+    WriteFile(CardFileName(dir_.Path(), 0), "copy of an interrupted deletion");
+    ASSERT_TRUE(WriteDeletionCopiesList(dir_.Path(), {31}, nullptr));
+    ini_->SetInPath(dir_.Join("nowhere"));
+    Tick();
+    EXPECT_TRUE(dialogs_.boxes.empty()) << "the first tick only counts";
+    Tick();
+    Tick();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once";
+    const ShownBox& box = dialogs_.boxes.front();
+    EXPECT_EQ(box.flags, kMbInformation);
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(CopiesFolderPath(dir_.Path()))))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Put the card in")) << box.text.toStdString();
+}
+
+// The first blocks of a file: enough to tell that a card was rewritten.
+std::string FileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(4 * kBlockSize, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// A list that is not the whole card, then Select all, Delete, Yes, Yes: nothing is deleted, and
+// the box says why.
+TSecondThread* g_scanWorker = nullptr;
+std::string g_stopScanAt;
+bool g_stopByRefusal = false;
+int g_stopOpens = 0;
+void StopTheScanAt(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != g_stopScanAt) return;
+    if (g_stopByRefusal) {
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+    } else if (++g_stopOpens == 2) {  // the first opening only sizes the file
+        g_scanWorker->CancelScan();
+    }
+}
+
+TEST_F(CardWindowTest, SelectAllOnAListThatIsNotTheWholeCardDeletesNothing) {
+    enum class How { kCancelled, kReadError, kChangedSinceTheScan, kTableFull };
+    struct Case {
+        const char* name;
+        How how;
+        uint32_t listed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"scan cancelled", How::kCancelled, 3, "The list does not show the whole card"},
+        {"scan stopped at a file it could not read", How::kReadError, 2,
+         "The list does not show the whole card"},
+        {"card changed by a second manager", How::kChangedSinceTheScan, 4,
+         "The card no longer holds the recordings of the list"},
+        {"more records than the list takes", How::kTableFull, kMaxRecords,
+         "The list does not show the whole card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        for (unsigned i = 0; i < kMaxDataFiles; ++i) ::unlink(CardFileName(card_, i).c_str());
+        CardBuilder card(c.how == How::kTableFull ? 2500 : 2);
+        const uint32_t records = c.how == How::kTableFull ? kMaxRecords + 1 : 4;
+        for (uint32_t id = 1; id <= records; ++id) {
+            RecordSpec r;
+            r.id = id;
+            r.blocks = 1;
+            r.placeholders = c.how != How::kTableFull;
+            card.AddRecord(r);
+        }
+        ASSERT_TRUE(card.Write(card_, /*sparse=*/c.how == How::kTableFull));
+        g_scanWorker = worker_.get();
+        g_stopScanAt = CardFileName(card_, 1);
+        g_stopByRefusal = c.how == How::kReadError;
+        g_stopOpens = 0;
+        if (c.how == How::kCancelled || c.how == How::kReadError)
+            platform::SetIoObserver(&StopTheScanAt);
+        Tick();
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.listed)))
+            << Status().toStdString();
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        if (c.how == How::kChangedSinceTheScan) {
+            CardBuilder more(2);
+            for (uint32_t id = 1; id <= records + 1; ++id) {
+                RecordSpec r;
+                r.id = id;
+                r.blocks = 1;
+                r.placeholders = true;
+                more.AddRecord(r);
+            }
+            ASSERT_TRUE(more.Write(card_));
+        }
+        std::vector<uint64_t> sizes;
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+            struct stat info {};
+            ASSERT_EQ(::stat(CardFileName(card_, i).c_str(), &info), 0);
+            sizes.push_back(static_cast<uint64_t>(info.st_size));
+        }
+        const std::string first = FileStart(CardFileName(card_, 0));
+
+        Click("ButtonSetAll");
+        dialogs_.answers = {kIdYes, kIdYes};
+        Click("ButtonDeleting");
+        ASSERT_TRUE(WaitUntil([&] { return worker_->IsIdle() && !dialogs_.boxes.empty(); }));
+        bool refused = false;
+        for (const ShownBox& box : dialogs_.boxes) {
+            if (box.text.contains(c.reason) && box.flags == kMbError) refused = true;
+        }
+        EXPECT_TRUE(refused) << Boxes().back();
+        if (c.how == How::kTableFull) {
+            EXPECT_TRUE(dialogs_.boxes.front().text.contains("The list is full"))
+                << Boxes().front();
+        }
+        std::vector<uint64_t> after;
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+            struct stat info {};
+            ASSERT_EQ(::stat(CardFileName(card_, i).c_str(), &info), 0);
+            after.push_back(static_cast<uint64_t>(info.st_size));
+        }
+        EXPECT_EQ(after, sizes);
+        EXPECT_TRUE(FileStart(CardFileName(card_, 0)) == first) << "the card changed";
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        ini_->SetInPath(card_);
+    }
 }
 
 TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {

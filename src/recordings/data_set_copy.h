@@ -1,0 +1,82 @@
+#pragma once
+// Copying a folder's set of data files into another folder, block for block: the deletion copies
+// the card's set out before it touches the card, and the restore copies those copies back. Every
+// copy is flushed, closed and measured, and the receiving folder flushed, before the copy counts
+// as made: the other side may be deleted right after it.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/io_error.h"
+#include "platform/job_control.h"
+#include "recordings/card_format.h"
+
+namespace zopt {
+
+class RecordBlockMap;
+
+// Copies go in stretches of 8 MiB, inside the kernel where it can; the 1 MiB buffer carries them
+// where it cannot. A stretch is also what the device is set to work on at once, and the most
+// blocks a progress step covers.
+inline constexpr uint32_t kCopyBlocks = 64;
+inline constexpr uint64_t kCopyStretch = uint64_t{kCopyBlocks} * kBlockSize;
+inline constexpr size_t kCopyBufferBytes = size_t{1} << 20;
+
+// Starts the device on each stretch as soon as it is written.
+class Writeback {
+  public:
+    void Wrote(platform::File& file, uint64_t end);
+    void NewFile() { started_ = 0; }
+
+  private:
+    uint64_t started_ = 0;
+};
+
+// Files written in full, flushed, closed and measured later: the oldest when too many wait, all
+// of them before any step that relies on them being on the device.
+class PendingFlushes {
+  public:
+    explicit PendingFlushes(platform::IoError* error) : error_(error) {}
+    bool Add(platform::File file, uint64_t length);
+    bool FinishAll();
+
+  private:
+    struct Pending {
+        platform::File file;
+        uint64_t length;
+    };
+    bool FinishOldest();
+    std::deque<Pending> pending_;
+    platform::IoError* error_;
+};
+
+// Blocks done of a job that counts blocks.
+struct BlockProgress {
+    JobControl& job;
+    uint64_t done = 0;
+
+    void Add(uint64_t blocks) {
+        done += blocks;
+        job.SetDone(done);
+    }
+};
+
+// The length in whole blocks of each file of the set of |folder| as it is now; a rest shorter
+// than a block is no block. The set ends at the first name that is not a regular file, as it
+// does for the scan.
+std::vector<uint64_t> MeasureSet(const std::string& folder);
+
+// Copies the first |lengths|[j] bytes of data file j of |from| into a new data file j of |to|,
+// for every j. When |map| is given, it is fed every block's header on the way (the copy has just
+// brought it into the cache). |buffer| holds kCopyBufferBytes.
+bool CopySet(const std::string& from, const std::string& to, const std::vector<uint64_t>& lengths,
+             uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress,
+             platform::IoError* error);
+
+// Any data file 000..999 in |folder|, also behind a gap.
+bool AnyDataFile(const std::string& folder);
+
+}  // namespace zopt
