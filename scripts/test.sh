@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the test programs under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short
-# bounded run of every fuzzer, side by side, and clang-tidy over every source. After the normal
-# build the rest overlaps: the other trees are built one after another (one build at a time keeps
-# the memory in bounds) while the normal suite and clang-tidy run, and each tree's tests start as
-# soon as that tree is built. The last line counts the test cases, fuzzers and checks that ran.
+# bounded run of every fuzzer, side by side, and clang-format and clang-tidy over every source.
+# After the normal build the rest overlaps: the other trees are built one after another (one build
+# at a time keeps the memory in bounds) while the normal suite and clang-tidy run, and each tree's
+# tests start as soon as that tree is built. Each tree's compiler and flags come from its preset
+# in CMakePresets.json. The last line counts the test cases, fuzzers and checks that ran.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
@@ -77,11 +78,20 @@ mkdir -p build
 rm -rf "$logs"
 mkdir -p "$logs"
 
+# Configures and builds one tree from its preset (CMakePresets.json holds every tree's compiler
+# and flags, warnings as errors in all of them).
+build_tree() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" --parallel "$jobs"
+}
+
+# The layout (.clang-format) of every source, beside the build.
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror >"$logs/format.log" 2>&1 &
+format=$!
+
 echo "== build"
 begin=$SECONDS
-# Line tables (-g1) in place of full debug information, which is much more to build.
-bash scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || give_up "the build failed"
+build_tree normal || give_up "the build failed"
 echo "-- built in $((SECONDS - begin)) s"
 
 # The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
@@ -89,25 +99,19 @@ echo "-- built in $((SECONDS - begin)) s"
 ZOPT_TIDY_JOBS=$jobs bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
 tidy=$!
 
-# Each tree builds only what it tests, the smallest first, so that the fuzzers run while the
-# larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and much cheaper
-# to build than full debug information; the sanitized test programs are built without
-# optimisation (ASan) or with little (TSan), which their short cases do not miss.
+# Each tree builds only what it tests (its build preset), the smallest first, so that the fuzzers
+# run while the larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and
+# much cheaper to build than full debug information; the sanitized test programs are built
+# without optimisation (ASan) or with little (TSan), which their short cases do not miss.
 fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
   set -e
-  bash scripts/build.sh build-fuzz zopt_fuzzers -DZOPT_FUZZ=ON -DZOPT_TESTS=OFF -DZOPT_GUI=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    >"$logs/fuzz-build.log" 2>&1
+  build_tree fuzz >"$logs/fuzz-build.log" 2>&1
   touch "$fuzz_built"
-  bash scripts/build.sh build-asan zopt_tests -DZOPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" >"$logs/asan-build.log" 2>&1
+  build_tree asan >"$logs/asan-build.log" 2>&1
   touch "$asan_built"
-  bash scripts/build.sh build-tsan zopt_tsan_tests -DZOPT_SANITIZE_THREAD=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >"$logs/tsan-build.log" 2>&1
+  build_tree tsan >"$logs/tsan-build.log" 2>&1
 ) &
 builds=$!
 
@@ -160,6 +164,15 @@ fuzz_bad=$(grep -c '^-- .* FAILED' <<<"$fuzz_out")
 echo "-- fuzzers: $fuzz_ok passed, $fuzz_bad failed, $fuzz_seconds s each"
 passed=$((passed + fuzz_ok))
 failed=$((failed + fuzz_bad))
+
+echo "== clang-format"
+if wait "$format"; then
+  passed=$((passed + 1))
+  echo "-- every source is formatted"
+else
+  failed=$((failed + 1))
+  grep -E 'error:' "$logs/format.log" | head -n 40
+fi
 
 echo "== clang-tidy"
 if wait "$tidy"; then

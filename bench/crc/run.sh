@@ -2,7 +2,8 @@
 # Times `zopt_bench crc` against GNU cksum on the same 1 GB file, read from a warm page cache.
 # cksum uses the same polynomial (not reflected) but also feeds in the file length, so the two
 # values differ; only the times are compared. The time of reading the file alone (dd bs=1M into
-# /dev/null, the same reads as zopt_bench crc) is the floor that no checksum can go below.
+# /dev/null, the same reads as zopt_bench crc) is the floor that no checksum can go below. All three
+# are timed as whole processes, start to exit, so that none is spared its start-up.
 # Usage: bench/crc/run.sh [BUILD_FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,8 +16,10 @@ trap 'rm -f "$file"' EXIT
 head -c 1000000000 /dev/urandom >"$file"
 cat "$file" >/dev/null  # warm the page cache
 
+start=$(date +%s.%N)
 ours_out=$("$bench" crc "$file")
-ours=$(awk '/^seconds:/ {print $2}' <<<"$ours_out")
+end=$(date +%s.%N)
+ours=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}')
 start=$(date +%s.%N)
 cksum_out=$(cksum "$file")
 end=$(date +%s.%N)

@@ -105,6 +105,13 @@ bool FileAccessRead(uint64_t offset, void* destination, uint64_t count) {
     return true;
 }
 
+uint64_t FileAccessView(uint64_t offset, const unsigned char** bytes) {
+    state.pastEnd = false;
+    const uint64_t n = FileAccessWindow(offset);
+    *bytes = n ? state.window.get() + offset % kFileAccessWindowSize : nullptr;
+    return n;
+}
+
 bool FileAccessReadU32(uint64_t offset, uint32_t& result) {
     unsigned char b[4];
     if (!FileAccessRead(offset, b, 4)) return false;

@@ -17,6 +17,13 @@ bool FileAccessOpen(const std::string& fileName);
 // Copies |count| bytes from |offset| on; true when all were copied. A count of 0 succeeds.
 bool FileAccessRead(uint64_t offset, void* destination, uint64_t count);
 
+// The bytes from |offset| on that the window holds, after filling it when it does not hold
+// |offset|: points |*bytes| at them and returns how many there are (up to the end of the window
+// or of the file), valid until the next call of this unit. 0 when they cannot be read, which
+// FileAccessNotPastEnd tells apart as a read does. Reading a file in order this way reads each
+// byte from the disk once and copies it nowhere.
+uint64_t FileAccessView(uint64_t offset, const unsigned char** bytes);
+
 // Four bytes at |offset| as a big-endian number.
 bool FileAccessReadU32(uint64_t offset, uint32_t& result);
 

@@ -13,7 +13,8 @@ namespace {
 // A value no computed check is expected to equal, so that a file without a check value fails.
 constexpr uint32_t kNoCheckValue = 0xDEADBEEFu;
 constexpr uint32_t kStartTotal = 10000;
-constexpr uint32_t kSampleBufferSize = 0x100000;
+// The converter's samples stay below this; a larger one is taken for damage.
+constexpr uint64_t kSampleLimit = 0x100000;
 // The whole file is level 0, so at most 15 containers can nest inside it.
 constexpr int kLevels = 16;
 
@@ -106,9 +107,8 @@ class Mp4Test {
         Mp4TestResult result = Walk();
         FileAccessClose();
         if (result != Mp4TestResult::kIntact) return result;
-        auto buffer = Allocate<unsigned char>(kSampleBufferSize);
         if (!FileAccessOpen(fileName)) return Mp4TestResult::kReadError;
-        result = CheckSamples(buffer.get());
+        result = CheckSamples();
         FileAccessClose();
         return result;
     }
@@ -253,46 +253,95 @@ class Mp4Test {
         return ReadTable(p + 4, count, 4, track->chunkOffsets, nullptr);
     }
 
-    Mp4TestResult CheckSamples(unsigned char* buffer) {
+    // Both tracks are read side by side, the sample at the lower offset first, so that the file
+    // is read once and in its own order; each track's check value still takes that track's
+    // samples in its chunk order. The first track's failure counts before the second's, as if
+    // the tracks were read one after the other.
+    Mp4TestResult CheckSamples() {
         Crc32Init();
-        uint32_t combined = 0;
         uint64_t done = 0;
         job_.SetProgress(0, byteTotal_);
-        for (Track& track : tracks_) {
-            uint32_t crc = Crc32Start();
-            if (track.Complete()) {
-                if (track.chunkSamples.count != track.chunkOffsets.count)
-                    return Mp4TestResult::kDamaged;
-                Mp4TestResult result = CheckTrack(track, buffer, crc, done);
-                if (result != Mp4TestResult::kIntact) return result;
-            }
-            combined ^= Crc32Final(crc);
+        TrackCursor cursors[2];
+        for (int i = 0; i < 2; ++i) {
+            const Track& track = tracks_[i];
+            TrackCursor& c = cursors[i];
+            c.crc = Crc32Start();
+            if (!track.Complete()) continue;  // contributes nothing
+            if (track.chunkSamples.count != track.chunkOffsets.count)
+                c.result = Mp4TestResult::kDamaged;
+            else
+                c.track = &track;
         }
+        if (cursors[0].result != Mp4TestResult::kIntact) return cursors[0].result;
+        while (TrackCursor* next = NextSample(cursors)) {
+            if (CancelRequested()) return Mp4TestResult::kCancelled;
+            Mp4TestResult result = ReadSample(*next, done);
+            if (result == Mp4TestResult::kIntact) continue;
+            if (next == &cursors[0]) return result;
+            next->result = result;
+            next->track = nullptr;
+        }
+        if (cursors[1].result != Mp4TestResult::kIntact) return cursors[1].result;
+        uint32_t combined = Crc32Final(cursors[0].crc) ^ Crc32Final(cursors[1].crc);
         return combined == storedCheck_ ? Mp4TestResult::kIntact : Mp4TestResult::kDamaged;
     }
 
-    Mp4TestResult CheckTrack(const Track& track, unsigned char* buffer, uint32_t& crc,
-                             uint64_t& done) {
+    // Where the sample pass stands in one track; no track once it has ended.
+    struct TrackCursor {
+        const Track* track = nullptr;
+        uint32_t sample = 0;
         uint32_t nextChunk = 0;
-        uint32_t left = 0;
+        uint32_t left = 0;  // samples of the current chunk not yet read
         uint64_t position = 0;
-        for (uint32_t s = 0; s < track.sampleSizes.count; ++s) {
-            if (CancelRequested()) return Mp4TestResult::kCancelled;
+        uint32_t crc = 0;
+        Mp4TestResult result = Mp4TestResult::kIntact;
+
+        // Steps into the next chunk when the current one is used up; false once the track has
+        // ended: all its samples read, or no chunk left for the rest.
+        bool HasSample() {
+            if (!track || sample >= track->sampleSizes.count) return false;
             if (left == 0) {
-                if (nextChunk >= track.chunkSamples.count) break;
-                position = track.chunkOffsets.values[nextChunk];
-                left = track.chunkSamples.values[nextChunk];
+                if (nextChunk >= track->chunkSamples.count) return false;
+                position = track->chunkOffsets.values[nextChunk];
+                left = track->chunkSamples.values[nextChunk];
                 ++nextChunk;
             }
-            uint64_t n = track.sampleSize ? track.sampleSize : track.sampleSizes.values[s];
-            if (n >= kSampleBufferSize) return Mp4TestResult::kDamaged;
-            if (!FileAccessRead(position, buffer, n)) return ReadFailure();
-            crc = Crc32Update(buffer, static_cast<size_t>(n), crc);
-            position += n;
-            --left;
-            done += n;
-            job_.SetDone(done);
+            return true;
         }
+    };
+
+    static TrackCursor* NextSample(TrackCursor (&cursors)[2]) {
+        TrackCursor* next = nullptr;
+        for (TrackCursor& c : cursors) {
+            if (!c.HasSample()) {
+                c.track = nullptr;
+                continue;
+            }
+            if (!next || c.position < next->position) next = &c;
+        }
+        return next;
+    }
+
+    // Feeds the cursor's next sample to its check value straight from the reader's window.
+    Mp4TestResult ReadSample(TrackCursor& c, uint64_t& done) {
+        const Track& track = *c.track;
+        const uint64_t n = track.sampleSize ? track.sampleSize : track.sampleSizes.values[c.sample];
+        if (n >= kSampleLimit) return Mp4TestResult::kDamaged;
+        uint64_t at = c.position;
+        for (uint64_t left = n; left > 0;) {
+            const unsigned char* bytes = nullptr;
+            uint64_t got = FileAccessView(at, &bytes);
+            if (got == 0) return ReadFailure();
+            got = std::min(got, left);
+            c.crc = Crc32Update(bytes, static_cast<size_t>(got), c.crc);
+            at += got;
+            left -= got;
+        }
+        c.position += n;
+        --c.left;
+        ++c.sample;
+        done += n;
+        job_.SetDone(done);
         return Mp4TestResult::kIntact;
     }
 

@@ -74,6 +74,34 @@ TEST_F(FileAccessTest, ReadsRunningPastTheEndAreTold) {
     }
 }
 
+// A view serves what the window holds from the offset on, up to the window's or the file's end.
+TEST_F(FileAccessTest, ViewsShowTheWindowFromTheOffsetOn) {
+    const std::string data = Pattern(0x50000 + 123);
+    ASSERT_TRUE(FileAccessOpen(Make("f", data)));
+    struct Case {
+        uint64_t offset;
+        uint64_t want;  // bytes available; 0 past the end
+    };
+    const Case cases[] = {
+        {0, 0x40000},         {0x3FFFE, 2},     {0x40000, 0x10000 + 123}, {0x10, 0x3FFF0},
+        {data.size() - 1, 1}, {data.size(), 0}, {UINT64_MAX, 0},
+    };
+    for (const auto& c : cases) {
+        const unsigned char* bytes = nullptr;
+        const uint64_t n = FileAccessView(c.offset, &bytes);
+        ASSERT_EQ(n, c.want) << c.offset;
+        EXPECT_EQ(FileAccessNotPastEnd(), n != 0) << c.offset;
+        if (n == 0) continue;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), data.substr(c.offset, n))
+            << c.offset;
+    }
+    FileAccessClose();
+    ASSERT_TRUE(FileAccessOpen(Make("empty", "")));
+    const unsigned char* bytes = nullptr;
+    EXPECT_EQ(FileAccessView(0, &bytes), 0u);
+    EXPECT_TRUE(FileAccessNotPastEnd());
+}
+
 TEST_F(FileAccessTest, ReadsBigEndianNumbers) {
     ASSERT_TRUE(FileAccessOpen(Make("f", std::string("\x00\x00\x01\x02\xFF", 5))));
     uint32_t value = 0;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/io_fault.h"
 #include "support/mp4_sample_file.h"
 #include "support/temp_dir.h"
 
@@ -308,6 +311,66 @@ TEST_F(Mp4TestFileTest, FilesThatCannotBeReadAreReadErrors) {
         }
     });
     EXPECT_EQ(Test(path), R::kReadError);
+}
+
+std::vector<uint64_t> integrityTestReads;
+
+// The first track's failure counts before the second's, whichever of them the reading meets
+// first: here the audio sample lies before the video sample that runs past the end of the file,
+// and a read of it that fails must not hide that damage.
+TEST_F(Mp4TestFileTest, TheFirstTracksFailureCountsBeforeTheSeconds) {
+    Mp4SampleSpec spec;
+    spec.videoSamples = {10, 10};
+    spec.audioSamples = {0x50000, 10};
+    spec.videoSamplesPerChunk = spec.audioSamplesPerChunk = 1;
+    Mp4SampleLayout layout;
+    std::string bytes = test::ReadFile(WriteSample(spec, &layout));
+    PutU32(bytes, FindBoxFrom(bytes, "stco", layout.moovOffset) + 20, 0xFFFFFF00u);
+    const std::string path = WriteBytes(bytes);
+    ASSERT_EQ(Test(path), R::kDamaged);
+
+    integrityTestReads.clear();
+    platform::ResetIoFault();
+    platform::SetIoObserver([](platform::IoOp op, const std::string&) {
+        if (op == platform::IoOp::kRead) integrityTestReads.push_back(platform::IoOperationCount());
+    });
+    EXPECT_EQ(Test(path), R::kDamaged);
+    platform::SetIoObserver(nullptr);
+    ASSERT_FALSE(integrityTestReads.empty());
+    platform::ResetIoFault();
+    platform::SetIoFault(integrityTestReads.back(), platform::IoFaultMode::kFail);
+    EXPECT_EQ(Test(path), R::kDamaged) << "the audio sample's read failed";
+    platform::ResetIoFault();
+}
+
+// Bytes this process has asked the system to read so far.
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A converted file interleaves a chunk of mostly small video frames with a chunk of small audio
+// frames. Reading the tracks one after the other through the window reads the file twice.
+TEST_F(Mp4TestFileTest, EveryByteIsReadOnce) {
+    Mp4SampleSpec spec;
+    spec.videoSamplesPerChunk = 25;
+    spec.audioSamplesPerChunk = 43;
+    for (uint32_t i = 0; i < 1500; ++i) {
+        spec.videoSamples.push_back(i % 25 == 0 ? 100000 : 6000 + (i * 3719) % 12000);
+        spec.audioSamples.push_back(300 + i % 100);
+        if (i % 3 != 0) spec.audioSamples.push_back(350);
+    }
+    Mp4SampleLayout layout;
+    const std::string path = WriteSample(spec, &layout);
+    const uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(Test(path), R::kIntact);
+    const uint64_t read = BytesReadSoFar() - before;
+    EXPECT_LE(read, layout.size + layout.size / 20) << read << " bytes read of " << layout.size;
 }
 
 TEST_F(Mp4TestFileTest, CancelStopsEitherPass) {

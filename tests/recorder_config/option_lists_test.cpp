@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -150,9 +149,9 @@ TEST(OptionLists, TimeZonesByOffset) {
     EXPECT_EQ(OptionTemplate(TimeZoneNames, 24), "GMT + 12:00");
     for (int k = 0; k < 25; ++k) {
         const int hours = k - 12;
-        char want[16];
-        std::snprintf(want, sizeof want, "GMT %c %02d:00", hours < 0 ? '-' : '+',
-                      hours < 0 ? -hours : hours);
+        const int size = hours < 0 ? -hours : hours;
+        const std::string want = std::string("GMT ") + (hours < 0 ? '-' : '+') + ' ' +
+                                 (size < 10 ? "0" : "") + std::to_string(size) + ":00";
         EXPECT_EQ(OptionTemplate(TimeZoneNames, k), want) << k;
     }
 }

@@ -202,16 +202,15 @@ TEST_F(QboxDemuxTest, DamagedLengthsAreDroppedAndReported) {
         b[3] = 20;  // 20 bytes, but the sample flags announce a timestamp
         cases.push_back({"timestamp outside the box", b});
     }
+    const test::VideoConfig video;
     {
-        test::VideoConfig v;
-        Qbox q = test::VideoConfigQbox(v, 0);
+        Qbox q = test::VideoConfigQbox(video, 0);
         q.data[16 + 3] = 200;  // sequence parameter set length past the box
         cases.push_back({"sps length", EncodeQbox(q)});
     }
     {
-        test::VideoConfig v;
-        Qbox q = test::VideoConfigQbox(v, 0);
-        size_t ppsLength = 16 + 4 + v.sps.size() + 3;
+        Qbox q = test::VideoConfigQbox(video, 0);
+        size_t ppsLength = 16 + 4 + video.sps.size() + 3;
         q.data[ppsLength] = 5;  // picture parameter set length one past the box
         cases.push_back({"pps length", EncodeQbox(q)});
     }

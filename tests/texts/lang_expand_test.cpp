@@ -11,7 +11,7 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
-struct Case {
+struct ExpandCase {
     const char* textTemplate;
     const char* want;
 };
@@ -21,7 +21,7 @@ class LangExpandTest : public ::testing::Test {
     LangExpandTest() { LangResetForTests(); }
     ~LangExpandTest() override { LangResetForTests(); }
 
-    static void ExpectAll(const std::vector<Case>& cases) {
+    static void ExpectAll(const std::vector<ExpandCase>& cases) {
         for (const auto& c : cases)
             EXPECT_EQ(LangExpand(c.textTemplate), c.want)
                 << "template \"" << c.textTemplate << "\"";

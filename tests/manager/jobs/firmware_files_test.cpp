@@ -165,7 +165,9 @@ TEST_F(FirmwareCopyTest, AFailureAtAnyStepIsToldAndLeavesAWholeFirmware) {
             if (std::filesystem::exists(newPath)) {
                 EXPECT_EQ(ReadFile(newPath), newImage);
                 // Only the deletion of the old one or the last flush failed.
-                if (std::filesystem::exists(oldPath)) EXPECT_EQ(ReadFile(oldPath), oldImage);
+                if (std::filesystem::exists(oldPath)) {
+                    EXPECT_EQ(ReadFile(oldPath), oldImage);
+                }
             } else {
                 EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
                 EXPECT_EQ(ReadFile(oldPath), oldImage);

@@ -973,7 +973,9 @@ TEST_F(CardWindowTest, CardCommandsTestTheCardAgainAfterTheirQuestions) {
         dialogs_.boxes.clear();
         dialogs_.answers = {kIdYes, kIdYes};
         auto goAway = [&] {
-            if (Exists(card_)) ASSERT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+            if (Exists(card_)) {
+                ASSERT_EQ(std::rename(card_.c_str(), away.c_str()), 0);
+            }
         };
         if (c.asks) {
             dialogs_.insideBox = goAway;
