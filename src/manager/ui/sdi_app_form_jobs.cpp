@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "manager/ui/enable_controls.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kJobPollMs = 40;
 constexpr int kProgressScale = 10000;
-
-QString TextOf(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 void ShowProgress(QProgressBar* bar) {
     bar->setRange(0, kProgressScale);
@@ -38,7 +35,7 @@ void TSDIAppForm::StartScan() {
     if (FScanning || FConverting) return;
     FScanning = true;
     FSavedCaption = ButtonScan->text();
-    ButtonScan->setText(TextOf(Text::kCancel));
+    ButtonScan->setText(Local(Text::kCancel));
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonConvert, ButtonDeleting,
             ButtonSetAll, ButtonClearAll, ButtonFiltering},
            false);
@@ -64,7 +61,7 @@ bool TSDIAppForm::StartConvert() {
     if (MarkCheckedRecords() == 0) return false;
     FConverting = true;
     FSavedCaption = ButtonConvert->text();
-    ButtonConvert->setText(TextOf(Text::kCancel));
+    ButtonConvert->setText(Local(Text::kCancel));
     Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonSetAll, ButtonClearAll,
             ButtonFiltering, ButtonScan, ButtonDeleting},
            false);
@@ -90,17 +87,17 @@ void TSDIAppForm::StopConvert() {
 void TSDIAppForm::ButtonScanClick() {
     if (FScanning) {
         StopScan();
-        SetStatusText(TextOf(Text::kScanWasInterruptedByUser));
+        SetStatusText(Local(Text::kScanWasInterruptedByUser));
     } else if (FCardReady && !FConverting) {
         StartScan();
-        SetStatusText(TextOf(Text::kScanning));
+        SetStatusText(Local(Text::kScanning));
     }
 }
 
 void TSDIAppForm::ButtonConvertClick() {
     if (FConverting) {
         StopConvert();
-        SetStatusText(TextOf(Text::kConversionWasInterruptedByUser));
+        SetStatusText(Local(Text::kConversionWasInterruptedByUser));
         return;
     }
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
@@ -108,10 +105,10 @@ void TSDIAppForm::ButtonConvertClick() {
     if (!FCardReady || FScanning || !WorkerIdle()) return;
     const std::string outPath = Ini != nullptr ? Ini->OutPath() : std::string();
     if (!FolderExists(outPath)) {
-        MsgBox(TextOf(Text::kOutputFolderDoesNotExist), kMbError);
+        MsgBox(Local(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert()) SetStatusText(TextOf(Text::kConverting));
+    if (StartConvert()) SetStatusText(Local(Text::kConverting));
 }
 
 void TSDIAppForm::TimerCommonTimer() {
@@ -121,21 +118,20 @@ void TSDIAppForm::TimerCommonTimer() {
     if (FScanning) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
         // Under a dialog, an end that has a box to show waits for the dialog to close.
-        if (InModal() && WorkerScanReadError()) return;
+        if (InModal() && (WorkerScanReadError() || WorkerScanTableFull())) return;
         StopScan();
         // A scan the removal cut short is not an empty card.
         if (FCardReady) {
-            SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+            SetStatusText(Local(Text::kRecordsFound) + QLatin1Char(' ') +
                           QString::number(WorkerRecordCount()));
         } else {
-            SetStatusText(TextOf(Text::kDriveIsNotReady));
+            SetStatusText(Local(Text::kDriveIsNotReady));
         }
         // The count alone would pass for a complete scan.
-        if (WorkerScanReadError())
-            MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
+        if (WorkerScanReadError()) MsgBox(WithWorkerFailure(Local(Text::kFileReadError)), kMbError);
         // The text table has no words for a full list: an English sentence follows the count.
         if (WorkerScanTableFull()) {
-            MsgBox(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+            MsgBox(Local(Text::kRecordsFound) + QLatin1Char(' ') +
                        QString::number(WorkerRecordCount()) +
                        QStringLiteral("\nThe list is full: the card holds more recordings than "
                                       "it can show. Recordings beyond them are not listed."),
@@ -147,13 +143,12 @@ void TSDIAppForm::TimerCommonTimer() {
         StopConvert();
         const bool succeeded = WorkerSucceeded();
         SetStatusText(
-            TextOf(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
+            Local(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
         // The status line has no room for a path; a failed file operation is told in a box, also
         // one the conversion went on after (a GPX track, a converted mark).
         if (!WorkerFailure().isEmpty()) {
-            MsgBox(
-                WithWorkerFailure(TextOf(succeeded ? Text::kWriteError : Text::kConversionError)),
-                kMbError);
+            MsgBox(WithWorkerFailure(Local(succeeded ? Text::kWriteError : Text::kConversionError)),
+                   kMbError);
         }
     }
 }

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "manager/ui/control_names.h"
+#include "manager/ui/local_text.h"
+#include "manager/ui/qt_translations.h"
 #include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/program_settings.h"
@@ -18,10 +21,6 @@
 
 namespace zopt {
 namespace {
-
-QString TextOf(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 constexpr std::int16_t kMainPageIds[] = {Text::kDataConversion, Text::kSettings, Text::kFirmware,
                                          Text::kUtilities};
@@ -45,7 +44,7 @@ const list_type RegionTabNames = {4, {"*R 1", "*R 2", "*R 3", "*R 4"}};
 void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
     if (pages == nullptr || ids == nullptr) return;
     for (int i = 0; i < ids->count && i < pages->count(); ++i) {
-        const QString caption = TextOf(ids->id[i]);
+        const QString caption = Local(ids->id[i]);
         pages->setTabText(i, caption);
         // A page has no caption of its own: its tab's text names it.
         pages->widget(i)->setAccessibleName(caption);
@@ -53,12 +52,12 @@ void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
-    box->setTitle(TextOf(id));
+    box->setTitle(Local(id));
 }
 
 void TSDIAppForm::LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint) {
-    button->setText(TextOf(caption));
-    SetHint(button, TextOf(hint));
+    button->setText(Local(caption));
+    SetHint(button, Local(hint));
 }
 
 void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint) {
@@ -73,14 +72,14 @@ void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::i
             if (pages != nullptr) pages->setTabText(i, text);
         }
     }
-    SetHint(tabs, TextOf(hint));
+    SetHint(tabs, Local(hint));
 }
 
 void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
     if (list == nullptr || ids == nullptr) return;
     QTreeWidgetItem* header = list->headerItem();
     for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
-        header->setText(i, TextOf(ids->id[i]));
+        header->setText(i, Local(ids->id[i]));
         // A heading longer than its column's width (another language) widens the column rather
         // than being cut; the list's own width stays.
         const int base = i < kRecordColumnCount ? kRecordColumns[i].width : 0;
@@ -89,7 +88,7 @@ void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
 }
 
 void TSDIAppForm::LocalizeLabel(QLabel* label, std::int16_t id) {
-    label->setText(TextOf(id));
+    label->setText(Local(id));
     label->setEnabled(true);
 }
 
@@ -104,6 +103,8 @@ bool TSDIAppForm::Relocalize() {
     if (language == shownLanguage_) return false;
     shownLanguage_ = language;
     LangSelect(language);
+    // The buttons of the message boxes and the file dialogs speak the same language.
+    ApplyQtTranslations(QString::fromStdString(LangName(language)));
 
     LocalizePages(PageControl1, &MainPageTextIds);
     LocalizePages(PageControlRecorderSetup, &SetupPageTextIds);
@@ -142,6 +143,8 @@ bool TSDIAppForm::Relocalize() {
         {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
+    // A picture without a caption: the hint tells what it opens, and names it to a screen reader.
+    SetHint(SpeedButtonInfo, Local(Text::kAbout));
 
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);

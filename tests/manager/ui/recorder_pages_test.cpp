@@ -518,15 +518,16 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
         if (!ours.match(name).hasMatch()) continue;
         ++named;
         EXPECT_EQ(control->accessibleDescription(), name);
-        // A control with a caption is called by it; one without, by its name.
-        // A page is called by its tab's text.
+        // A control with a caption is called by it; one without, by its hint (by its name when
+        // it has no hint). A page is called by its tab's text.
         const bool captioned = name.startsWith("TabSheet") ||
                                qobject_cast<QLabel*>(control) != nullptr ||
                                qobject_cast<QAbstractButton*>(control) != nullptr ||
                                qobject_cast<QGroupBox*>(control) != nullptr;
         if (!captioned || name.startsWith("CheckBoxUseInput") ||
             name.startsWith("CheckBoxHighLevel") || name.startsWith("Image")) {
-            EXPECT_EQ(control->accessibleName(), name);
+            EXPECT_EQ(control->accessibleName(),
+                      control->toolTip().isEmpty() ? name : control->toolTip());
         }
     }
     EXPECT_GT(named, 120);
