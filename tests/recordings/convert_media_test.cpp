@@ -146,10 +146,7 @@ class ConvertMediaTest : public ::testing::Test {
         Ini = nullptr;
         ResetModules();
     }
-    static void ResetModules() {
-        ResetRecordTable();
-        ConvertGpsExtract = true;
-    }
+    static void ResetModules() { ResetRecordTable(); }
 
     // A record's stream: the whole media, or the frames from |firstVideo| (and the audio of the
     // same time), with the drive's NMEA when |gps|.
@@ -194,7 +191,7 @@ class ConvertMediaTest : public ::testing::Test {
             if (r) r->State = kRecordSelected;
         }
         JobControl job;
-        return ConvertRecords(card_, job);
+        return ConvertRecords(card_, ConvertOptionsOf(*ini_), job);
     }
     std::vector<std::string> Parts(const RecordInfo& record) const {
         std::vector<std::string> parts;
@@ -559,7 +556,7 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
     // threads are scheduled. The part still gets frames: an MP4 without a stream plays nowhere.
     g_cancelOnCreate = &job;
     platform::SetIoObserver(&CancelOnCreate);
-    const bool result = ConvertRecords(card_, job);
+    const bool result = ConvertRecords(card_, ConvertOptionsOf(*ini_), job);
     platform::SetIoObserver(nullptr);
     EXPECT_TRUE(result) << "a cancel is no failure";
 

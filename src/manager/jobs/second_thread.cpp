@@ -4,18 +4,8 @@
 
 #include "recordings/convert_records.h"
 #include "recordings/record_table.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
-namespace {
-
-// The card folder is read when a job starts, so that a changed input folder counts from the next
-// job on.
-std::string CardFolder() {
-    return Ini != nullptr ? Ini->InPath() : std::string();
-}
-
-}  // namespace
 
 TSecondThread::TSecondThread(bool createSuspended, std::string tempFolder)
     : tempFolder_(std::move(tempFolder)),
@@ -50,18 +40,30 @@ bool TSecondThread::Ask(JobSlot& slot) {
     return true;
 }
 
-bool TSecondThread::StartScan() {
-    return !FQuit.load() && Ask(scanJob_);
+// A refused request leaves the input of the one that waits as it is.
+template <typename Request>
+bool TSecondThread::AskWith(JobSlot& slot, Request* pending, Request request) {
+    if (FQuit.load()) return false;
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        if (slot.Requested()) return false;
+        *pending = std::move(request);
+        if (!slot.Ask()) return false;
+    }
+    runner_.Wake();
+    return true;
 }
 
-bool TSecondThread::StartConvert(bool gpsExtract) {
-    if (FQuit.load() || FConvertRequest.load() != kRequestNone) return false;
-    FGpsExtract.store(gpsExtract);
-    return Ask(convertJob_);
+bool TSecondThread::StartScan(ScanRequest request) {
+    return AskWith(scanJob_, &scanInput_, std::move(request));
 }
 
-bool TSecondThread::StartDelete() {
-    return !FQuit.load() && Ask(deleteJob_);
+bool TSecondThread::StartConvert(ConvertRequest request) {
+    return AskWith(convertJob_, &convertInput_, std::move(request));
+}
+
+bool TSecondThread::StartDelete(DeleteRequest request) {
+    return AskWith(deleteJob_, &deleteInput_, std::move(request));
 }
 
 void TSecondThread::CancelScan() {
@@ -94,11 +96,20 @@ uint32_t TSecondThread::Progress() const {
     return 0;
 }
 
-// Marks the worker busy, then takes the request unless the window withdrew it meanwhile.
-bool TSecondThread::Take(JobSlot& slot, SecondThreadJob job) {
+// Marks the worker busy, then takes the request with its input unless the window withdrew it
+// meanwhile.
+template <typename Request>
+bool TSecondThread::Take(JobSlot& slot, SecondThreadJob job, const Request& pending,
+                         Request* input) {
     if (!slot.Asked()) return false;
     FBusy.store(job);
-    if (slot.Take()) return true;
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        if (slot.Take()) {
+            *input = pending;
+            return true;
+        }
+    }
     FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
     return false;
 }
@@ -121,26 +132,26 @@ void TSecondThread::KeepError(const platform::IoError& error) {
 
 bool TSecondThread::ServeOneRequest() {
     if (FQuit.load()) return false;
-    if (Take(scanJob_, SecondThreadJob::kScan)) {
+    if (ScanRequest input; Take(scanJob_, SecondThreadJob::kScan, scanInput_, &input)) {
         platform::IoError error;
-        FScanResult.store(ScanRecords(CardFolder(), scanJob_.Control(), &error));
+        FScanResult.store(ScanRecords(input.cardFolder, scanJob_.Control(), &error));
         KeepError(error);
         FRecordCount.store(GetRecordCount());
         Finish(scanJob_);
         return true;
     }
-    if (Take(convertJob_, SecondThreadJob::kConvert)) {
-        ConvertGpsExtract.store(FGpsExtract.load());
+    if (ConvertRequest input; Take(convertJob_, SecondThreadJob::kConvert, convertInput_, &input)) {
         platform::IoError error;
-        FResult.store(ConvertRecords(CardFolder(), convertJob_.Control(), &error) ? 1 : 0);
+        FResult.store(
+            ConvertRecords(input.cardFolder, input.options, convertJob_.Control(), &error) ? 1 : 0);
         KeepError(error);
         Finish(convertJob_);
         return true;
     }
-    if (Take(deleteJob_, SecondThreadJob::kDelete)) {
+    if (DeleteRequest input; Take(deleteJob_, SecondThreadJob::kDelete, deleteInput_, &input)) {
         platform::IoError error;
         DeleteResult result =
-            DeleteRecords(CardFolder(), tempFolder_, deleteJob_.Control(), &error);
+            DeleteRecords(input.cardFolder, tempFolder_, deleteJob_.Control(), &error);
         KeepError(error);
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);

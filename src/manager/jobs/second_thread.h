@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 
+#include "manager/jobs/job_requests.h"
 #include "manager/jobs/job_runner.h"
 #include "manager/jobs/job_slot.h"
 #include "platform/io_error.h"
@@ -50,11 +51,11 @@ class TSecondThread {
     // Waits until the thread has ended (after StopThread).
     void WaitFor();
 
-    // The window's side. Each Start* refuses (false) while the same request is still set; the
-    // conversion takes the GPS extraction choice with it.
-    bool StartScan();
-    bool StartConvert(bool gpsExtract);
-    bool StartDelete();
+    // The window's side. Each Start* refuses (false) while the same request is still set; the job
+    // works from |request| alone.
+    bool StartScan(ScanRequest request);
+    bool StartConvert(ConvertRequest request);
+    bool StartDelete(DeleteRequest request);
     void CancelScan();
     void CancelConvert();
     // No request is set and no job runs; the last job's results and the record table may be read.
@@ -68,8 +69,6 @@ class TSecondThread {
     RequestFlag FScanRequest{kRequestNone};
     RequestFlag FConvertRequest{kRequestNone};
     RequestFlag FDeleteRequest{kRequestNone};
-    // Whether the next conversion writes GPX tracks.
-    std::atomic<bool> FGpsExtract{false};
     // Records in the table after the last scan; 0 until the first scan.
     std::atomic<uint32_t> FRecordCount{0};
     // Of the last scan: whether it read the whole card.
@@ -91,15 +90,25 @@ class TSecondThread {
   private:
     // Serves one request if one is set; false when there was none.
     bool ServeOneRequest();
-    bool Take(JobSlot& slot, SecondThreadJob job);
+    template <typename Request>
+    bool Take(JobSlot& slot, SecondThreadJob job, const Request& pending, Request* input);
     void Finish(JobSlot& slot);
     void KeepError(const platform::IoError& error);
     bool Ask(JobSlot& slot);
+    template <typename Request>
+    bool AskWith(JobSlot& slot, Request* pending, Request request);
 
     const std::string tempFolder_;
     JobSlot scanJob_{FScanRequest, JobSlot::EarlyCancel::kWithdrawn};
     JobSlot convertJob_{FConvertRequest, JobSlot::EarlyCancel::kWithdrawn};
     JobSlot deleteJob_{FDeleteRequest, JobSlot::EarlyCancel::kWithdrawn};
+    // The inputs of the requests. The window writes one and sets its request byte, the worker
+    // takes the request and copies its input, each pair under this lock: an input is never
+    // changed between the take and the copy, not even by a request set anew after a cancel.
+    std::mutex inputMutex_;
+    ScanRequest scanInput_;
+    ConvertRequest convertInput_;
+    DeleteRequest deleteInput_;
     mutable std::mutex errorMutex_;
     platform::IoError lastError_;
     JobRunner runner_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "manager/jobs/card_watch.h"
+#include "manager/jobs/job_requests.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "recorder_config/preview_canvas.h"
@@ -105,10 +106,12 @@ class TSDIAppForm : public QMainWindow {
 
     // Start and end of the worker's two jobs. A scan asked for while a cancelled job still winds
     // down is served by the worker after it. StartConvert starts nothing (false) while the worker
-    // is not idle, or when no row of the list is ticked.
+    // is not idle, or when no row of the list is ticked. The scan reads the card folder of the
+    // program settings as it starts; the conversion works from |request|, read from the settings
+    // at the click.
     void StartScan();
     void StopScan();
-    bool StartConvert();
+    bool StartConvert(const ConvertRequest& request);
     void StopConvert();
     void ResetRecorderSettings();
     // Re-applies the window's texts when the language changed, then fills the active recorder page.
@@ -171,7 +174,8 @@ class TSDIAppForm : public QMainWindow {
     // No request is set and no job runs: the record table and the last results may be read.
     bool WorkerIdle() const;
     // Asks for the job; false when the worker refused (it is ending, or the job is asked for).
-    bool WorkerAsk(Job job);
+    bool WorkerAsk(ScanRequest request);
+    bool WorkerAsk(ConvertRequest request);
     // Withdraws the request; a running job stops at its next poll.
     void WorkerCancel(Job job);
     // The job is asked for or runs.

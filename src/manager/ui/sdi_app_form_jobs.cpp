@@ -11,6 +11,7 @@
 #include "manager/ui/enable_controls.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
+#include "recordings/convert_records.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -41,7 +42,7 @@ void TSDIAppForm::StartScan() {
            false);
     ShowProgress(ProgressBar);
     // Asked for while a cancelled scan winds down, the request is kept and served after it.
-    WorkerAsk(Job::kScan);
+    WorkerAsk(ScanRequest{.cardFolder = Ini != nullptr ? Ini->InPath() : std::string()});
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
 }
@@ -56,7 +57,7 @@ void TSDIAppForm::StopScan() {
     RefillRecordListWhenIdle();
 }
 
-bool TSDIAppForm::StartConvert() {
+bool TSDIAppForm::StartConvert(const ConvertRequest& request) {
     if (FScanning || FConverting || !WorkerIdle()) return false;
     if (MarkCheckedRecords() == 0) return false;
     FConverting = true;
@@ -66,7 +67,7 @@ bool TSDIAppForm::StartConvert() {
             ButtonFiltering, ButtonScan, ButtonDeleting},
            false);
     ShowProgress(ProgressBar);
-    WorkerAsk(Job::kConvert);
+    WorkerAsk(request);
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
     return true;
@@ -103,12 +104,18 @@ void TSDIAppForm::ButtonConvertClick() {
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
     // ignored, and the list is refilled once the worker is idle.
     if (!FCardReady || FScanning || !WorkerIdle()) return;
-    const std::string outPath = Ini != nullptr ? Ini->OutPath() : std::string();
-    if (!FolderExists(outPath)) {
+    // The settings are read once, here: the conversion works from this request alone, so the
+    // folder checked now is the one it writes into.
+    ConvertRequest request;
+    if (Ini != nullptr) {
+        request.cardFolder = Ini->InPath();
+        request.options = ConvertOptionsOf(*Ini);
+    }
+    if (!FolderExists(request.options.outFolder)) {
         MsgBox(Local(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert()) SetStatusText(Local(Text::kConverting));
+    if (StartConvert(request)) SetStatusText(Local(Text::kConverting));
 }
 
 void TSDIAppForm::TimerCommonTimer() {

@@ -55,7 +55,10 @@ TEST(WorkerWakeTest, JobsAskedForOneAfterTheOtherStartAtOnce) {
     };
     const Case cases[] = {
         {"scan on an empty card",
-         [&] { return worker.StartScan() && WaitForTheWorker([&] { return worker.IsIdle(); }); }},
+         [&] {
+             return worker.StartScan(ScanRequest{.cardFolder = ini.InPath()}) &&
+                    WaitForTheWorker([&] { return worker.IsIdle(); });
+         }},
         {"test of a missing file",
          [&] {
              return fileTesting.StartTest(card.Join("missing.mp4")) &&
