@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "manager/jobs/card_watch.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
+#include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
 
