@@ -3,27 +3,26 @@
 // the record table, the conversion of the selected records and their deletion, one at a time.
 //
 // How the window and the worker meet (no lock; every shared field is atomic):
-//   - A request byte is 0 (none), 1 (asked for) or 2 (taken: the job runs). The window asks with
-//     StartScan / StartConvert / StartDelete, which set it to 1; the worker takes it (1 -> 2) when
-//     the job starts and clears it (2 -> 0) when the job has returned. A request that the window
-//     sets again while the old job winds down (cancel, then Scan at once) is therefore kept and
-//     served next, never wiped by the end of the old job.
+//   - Each job has a request byte (JobSlot: 0 none, 1 asked for, 2 taken). The window asks with
+//     StartScan / StartConvert / StartDelete, which set it to 1 and wake the worker; the worker
+//     takes it (1 -> 2) when the job starts and clears it (2 -> 0) when the job has returned. A
+//     request that the window sets again while the old job winds down (cancel, then Scan at once)
+//     is therefore kept and served next, never wiped by the end of the old job.
 //   - CancelScan / CancelConvert clear the byte and, when the job runs, ask it to stop at its next
 //     poll; the job may still run for a while after that.
 //   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
 //     with release, after the request byte; IsIdle() reads it with acquire. Whatever a job wrote
 //     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult, LastError()) is
-//     therefore visible
-//     to the window once IsIdle() is true, and the window reads or changes the record table only
-//     then.
+//     therefore visible to the window once IsIdle() is true, and the window reads or changes the
+//     record table only then.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "manager/jobs/job_runner.h"
+#include "manager/jobs/job_slot.h"
 #include "platform/io_error.h"
-#include "platform/job_control.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
 
@@ -31,12 +30,6 @@ namespace zopt {
 
 // The full scale of the progress of every job of the worker.
 inline constexpr uint32_t ProgressScale = 10000;
-
-// Values of a request byte.
-inline constexpr uint8_t kRequestNone = 0;
-inline constexpr uint8_t kRequestAsked = 1;
-inline constexpr uint8_t kRequestTaken = 2;
-using RequestFlag = std::atomic<uint8_t>;
 
 enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
 
@@ -96,23 +89,20 @@ class TSecondThread {
     const std::string& TempFolder() const { return tempFolder_; }
 
   private:
-    void Execute();
     // Serves one request if one is set; false when there was none.
     bool ServeOneRequest();
-    bool Take(RequestFlag& request, SecondThreadJob job, JobControl& control);
-    void Finish(RequestFlag& request, JobControl& control);
+    bool Take(JobSlot& slot, SecondThreadJob job);
+    void Finish(JobSlot& slot);
     void KeepError(const platform::IoError& error);
-    static void Withdraw(RequestFlag& request, JobControl& control);
-    static bool Ask(RequestFlag& request);
+    bool Ask(JobSlot& slot);
 
     const std::string tempFolder_;
-    JobControl scanJob_;
-    JobControl convertJob_;
-    JobControl deleteJob_;
-    std::atomic<bool> resumed_{false};
+    JobSlot scanJob_{FScanRequest, JobSlot::EarlyCancel::kWithdrawn};
+    JobSlot convertJob_{FConvertRequest, JobSlot::EarlyCancel::kWithdrawn};
+    JobSlot deleteJob_{FDeleteRequest, JobSlot::EarlyCancel::kWithdrawn};
     mutable std::mutex errorMutex_;
     platform::IoError lastError_;
-    std::thread thread_;
+    JobRunner runner_;
 };
 
 }  // namespace zopt

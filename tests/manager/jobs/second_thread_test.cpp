@@ -62,6 +62,9 @@ class SecondThreadTest : public ::testing::Test {
         card.AddRecord(Record(1, 1)).AddRecord(Record(2, 20000, false)).AddRecord(Record(3, 1));
         Write(card, /*sparse=*/true);
     }
+    // A worker that takes no request before Resume(): a running one would serve the first
+    // request before the test has made the next.
+    void HoldWorker() { worker_ = std::make_unique<TSecondThread>(true, temp_.Path() + "/"); }
     bool WaitIdle() {
         auto end = std::chrono::steady_clock::now() + kPatience;
         while (!worker_->IsIdle()) {
@@ -98,9 +101,11 @@ class SecondThreadTest : public ::testing::Test {
 TEST_F(SecondThreadTest, ScanFillsTheTableAndPublishesTheCount) {
     EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "before the first scan";
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 3)).AddRecord(Record(3, 1)));
+    HoldWorker();
     worker_->FResult = 7;
     ASSERT_TRUE(worker_->StartScan());
     EXPECT_FALSE(worker_->StartScan()) << "the same request is still set";
+    worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 3u);
     EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
@@ -147,9 +152,11 @@ TEST_F(SecondThreadTest, ScanAndConvertRequestedTogether) {
     ScanAndWait();
     ASSERT_EQ(worker_->FRecordCount.load(), 2u);
     ASSERT_TRUE(SetRecordSelected(0, true));
+    HoldWorker();
     worker_->FResult = 0;
     ASSERT_TRUE(worker_->StartConvert(false));
     ASSERT_TRUE(worker_->StartScan());
+    worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 2u);
     EXPECT_EQ(worker_->FResult.load(), 1u) << "the conversion ran too";

@@ -1052,5 +1052,29 @@ TEST_F(CardWindowTest, ARemovalDuringAScanLeavesDriveIsNotReady) {
     EXPECT_EQ(Status(), "Drive is not ready");
 }
 
+// What the arrival has to report (here a card settings file that is a folder) waits for an open
+// dialog to close instead of opening a second modal box over it; the arrival itself does not wait.
+TEST_F(CardWindowTest, AnArrivalsReportWaitsForTheDialogToClose) {
+    WriteCard(1);
+    ini_->AutoScan = false;
+    ASSERT_EQ(::mkdir((card_ + "/" + kCfgFileName).c_str(), 0755), 0);
+    Tick();  // the first tick only counts
+    Button("ButtonFiltering")->setEnabled(true);
+    std::string statusInside;
+    size_t boxesInside = 99;
+    QTimer::singleShot(0, [&] {
+        Tick();
+        statusInside = Status().toStdString();
+        boxesInside = dialogs_.boxes.size();
+        QApplication::activeModalWidget()->close();
+    });
+    Click("ButtonFiltering");
+    EXPECT_EQ(statusInside, "Drive is ready");
+    EXPECT_EQ(boxesInside, 0u);
+    Tick();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs_.boxes[0].text.startsWith("File read error\n")) << Boxes()[0];
+}
+
 }  // namespace
 }  // namespace zopt::test

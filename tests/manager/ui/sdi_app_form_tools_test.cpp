@@ -237,7 +237,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
 
     void SetUp() override {
         ManagerWindowTest::SetUp();
-        thread_ = std::make_unique<TThreadFileTesting>(5ms);
+        thread_ = std::make_unique<TThreadFileTesting>();
         ThreadFileTesting = thread_.get();
         Ini->SetOutPath(converted_->Path());
         form_ = CreateShownForms();
