@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "manager/jobs/card_watch.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/window_controls.h"
+#include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
 
