@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 
+#include "cfgtool/codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/form_setup_cam.h"
@@ -677,6 +678,46 @@ TEST_F(CardWindowTest, SelectAllOnAListThatIsNotTheWholeCardDeletesNothing) {
         Tick();
         ini_->SetInPath(card_);
     }
+}
+
+// The card's commands and the record buttons follow the card, also when a job that held them
+// ends while the card is away; the program settings come back with the end of the job.
+TEST_F(CardWindowTest, AJobThatEndsWhileTheCardIsAwayLeavesTheCardControlsOff) {
+    WriteCard(2);
+    Arrive(2);
+    TickRecords({0, 1});
+    Click("ButtonConvert");
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    ASSERT_EQ(Status(), "Drive is not ready");
+    ASSERT_TRUE(WaitUntil([&] { return Button("ButtonConvert")->text() == "Conversion"; }));
+    for (const char* name :
+         {"ButtonScan", "ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll",
+          "ButtonFiltering", "ButtonFormat", "ButtonPrepare", "ButtonClean", "ButtonResetSettings",
+          "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonSetup")->isEnabled());
+}
+
+// Hidden is not disabled: the recorder settings' buttons that the layout hides still follow the
+// card, and show enabled once the layout shows them.
+TEST_F(CardWindowTest, ControlsTheLayoutHidesFollowTheCardAllTheSame) {
+    constexpr int kRecorderSetupFlag = 5;
+    const bool flagBefore = CfgBitGet(kRecorderSetupFlag);
+    auto* group = Find<QWidget>("GroupBoxRecorderSetup");
+    CfgBitSet(kRecorderSetupFlag, false);
+    SdiAppFormTestAccess::ApplyLayoutFlags(form_);
+    WriteCard(1);
+    Arrive(1);
+    EXPECT_TRUE(group->isHidden());
+    for (const char* name : {"ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    CfgBitSet(kRecorderSetupFlag, true);
+    SdiAppFormTestAccess::ApplyLayoutFlags(form_);
+    EXPECT_FALSE(group->isHidden());
+    for (const char* name : {"ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    CfgBitSet(kRecorderSetupFlag, flagBefore);
 }
 
 TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
