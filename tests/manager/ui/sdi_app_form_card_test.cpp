@@ -22,7 +22,7 @@
 #include <optional>
 #include <set>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/form_setup_cam.h"
