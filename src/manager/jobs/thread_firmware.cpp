@@ -14,7 +14,7 @@ TThreadFirmware* ThreadFirmware = nullptr;
 namespace {
 
 std::string DefaultProgramFolder(const std::string& given) {
-    return WithBackslash(given.empty() ? platform::CurrentFolder() : given);
+    return platform::WithBackslash(given.empty() ? platform::CurrentFolder() : given);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/records/record_texts.h"
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
-#include "recordings/record_texts.h"
 #include "texts/languages.h"
 
 namespace zopt {

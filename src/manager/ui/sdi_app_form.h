@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "manager/jobs/card_watch.h"
 #include "manager/jobs/job_requests.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
+#include "manager/ui/window_controls.h"
+#include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
 
@@ -143,6 +144,12 @@ class TSDIAppForm : public QMainWindow {
 
     // The show/hide step: each of the window's 65 layout objects follows its flag.
     void ApplyLayoutFlags();
+
+    // ---- Enabled controls (sdi_app_form_controls.cpp) ----
+    // The window's state as the enabled controls follow it.
+    WindowState State() const;
+    // Sets every control's enabled state from State(); each step that changes it calls this.
+    void UpdateControls();
 
     // Window texts. Relocalize is the first step of UpdateView; true when it applied the texts.
     bool Relocalize();
@@ -345,9 +352,11 @@ class TSDIAppForm : public QMainWindow {
     FileDialogSpec OpenDialogFileTesting;
 
     // ---- Shared state ----
-    bool FScanning = false;
-    bool FConverting = false;
+    WindowJob job_ = WindowJob::kNone;
     bool FCardReady = false;
+    // See WindowState.
+    bool recordsListed_ = false;
+    bool firmwareListed_ = false;
     int FVideoSource = 0;
     int FTimerIndex = 0;
     int FRoiIndex = 0;

@@ -16,7 +16,6 @@
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/deletion_report.h"
-#include "manager/ui/enable_controls.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
@@ -118,11 +117,8 @@ bool TSDIAppForm::CardStillThere() {
 void TSDIAppForm::CardArrival() {
     StoreMovedTrackBars();
     FCardReady = true;
-    Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
-    // A running job disabled these and enables them itself when it ends.
-    const bool jobRuns = FScanning || FConverting;
-    if (!jobRuns)
-        Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
+    UpdateControls();
+    const bool jobRuns = job_ != WindowJob::kNone;
     SetStatusText(Local(Text::kDriveIsReady));
     platform::IoError cfgError;
     CfgLineFaults cfgFaults;
@@ -146,10 +142,6 @@ void TSDIAppForm::CardArrival() {
 void TSDIAppForm::CardRemoval() {
     StoreMovedTrackBars();
     FCardReady = false;
-    Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
-            ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
-            ButtonCfgSave, ButtonFwRefresh, ButtonFwCopyToCard, ButtonFwCopyFromCard},
-           false);
     ForgetCardRecords();
     FirmwareCardRemoved();
     SetStatusText(Local(Text::kDriveIsNotReady));
@@ -158,8 +150,9 @@ void TSDIAppForm::CardRemoval() {
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
     // Nothing listed is nothing to convert, delete or tick.
-    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
-    if (!WorkerIdle() || FScanning || FConverting) {
+    recordsListed_ = false;
+    UpdateControls();
+    if (!WorkerIdle() || job_ != WindowJob::kNone) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
         return;
@@ -170,9 +163,8 @@ void TSDIAppForm::ForgetCardRecords() {
 }
 
 void TSDIAppForm::ButtonPrepareClick() {
-    // A job that ended while the card was away enables the card commands again: they must not
-    // act on a folder that is not there.
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    // A click can come before the controls follow the card's removal or a job's start.
+    if (!CardFree(State()) || !WorkerIdle()) return;
     if (!CardStillThere()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
@@ -201,7 +193,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
 }
 
 void TSDIAppForm::ButtonFormatClick() {
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
         MsgBox(TextWith(Text::kIncorrectDrive, InPath()), kMbError);
@@ -231,7 +223,7 @@ void TSDIAppForm::ButtonFormatClick() {
 }
 
 void TSDIAppForm::ButtonCleanClick() {
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (!CardStillThere()) return;
     platform::IoError failure;
@@ -254,7 +246,7 @@ void TSDIAppForm::ButtonDeletingClick() {
     if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Local(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Local(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     if (!CardStillThere()) return;
     // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "manager/ui/enable_controls.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/convert_records.h"
@@ -33,13 +32,13 @@ void ShowProgress(QProgressBar* bar) {
 
 void TSDIAppForm::StartScan() {
     // A second start would save "Cancel" as the caption to restore.
-    if (FScanning || FConverting) return;
-    FScanning = true;
+    if (job_ != WindowJob::kNone) return;
+    job_ = WindowJob::kScan;
+    // The scan rewrites the table that the listed records stand for.
+    recordsListed_ = false;
     FSavedCaption = ButtonScan->text();
     ButtonScan->setText(Local(Text::kCancel));
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonConvert, ButtonDeleting,
-            ButtonSetAll, ButtonClearAll, ButtonFiltering},
-           false);
+    UpdateControls();
     ShowProgress(ProgressBar);
     // Asked for while a cancelled scan winds down, the request is kept and served after it.
     WorkerAsk(ScanRequest{.cardFolder = Ini != nullptr ? Ini->InPath() : std::string()});
@@ -51,21 +50,19 @@ void TSDIAppForm::StopScan() {
     TimerCommon->stop();
     WorkerCancel(Job::kScan);
     ProgressBar->hide();
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonFiltering}, true);
     ButtonScan->setText(FSavedCaption);
-    FScanning = false;
+    job_ = WindowJob::kNone;
+    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
 bool TSDIAppForm::StartConvert(const ConvertRequest& request) {
-    if (FScanning || FConverting || !WorkerIdle()) return false;
+    if (job_ != WindowJob::kNone || !WorkerIdle()) return false;
     if (MarkCheckedRecords() == 0) return false;
-    FConverting = true;
+    job_ = WindowJob::kConvert;
     FSavedCaption = ButtonConvert->text();
     ButtonConvert->setText(Local(Text::kCancel));
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonSetAll, ButtonClearAll,
-            ButtonFiltering, ButtonScan, ButtonDeleting},
-           false);
+    UpdateControls();
     ShowProgress(ProgressBar);
     WorkerAsk(request);
     TimerCommon->setInterval(kJobPollMs);
@@ -77,33 +74,31 @@ void TSDIAppForm::StopConvert() {
     TimerCommon->stop();
     WorkerCancel(Job::kConvert);
     ProgressBar->hide();
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonDeleting},
-           true);
     ButtonConvert->setText(FSavedCaption);
-    Enable({ButtonSetAll, ButtonClearAll, ButtonFiltering}, true);
-    FConverting = false;
+    job_ = WindowJob::kNone;
+    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
 void TSDIAppForm::ButtonScanClick() {
-    if (FScanning) {
+    if (job_ == WindowJob::kScan) {
         StopScan();
         SetStatusText(Local(Text::kScanWasInterruptedByUser));
-    } else if (FCardReady && !FConverting) {
+    } else if (CardFree(State())) {
         StartScan();
         SetStatusText(Local(Text::kScanning));
     }
 }
 
 void TSDIAppForm::ButtonConvertClick() {
-    if (FConverting) {
+    if (job_ == WindowJob::kConvert) {
         StopConvert();
         SetStatusText(Local(Text::kConversionWasInterruptedByUser));
         return;
     }
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
     // ignored, and the list is refilled once the worker is idle.
-    if (!FCardReady || FScanning || !WorkerIdle()) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     // The settings are read once, here: the conversion works from this request alone, so the
     // folder checked now is the one it writes into.
     ConvertRequest request;
@@ -122,7 +117,7 @@ void TSDIAppForm::TimerCommonTimer() {
     if (InBox()) return;
     ServeIdleWork();
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
-    if (FScanning) {
+    if (job_ == WindowJob::kScan) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
         // Under a dialog, an end that has a box to show waits for the dialog to close.
         if (InModal() && (WorkerScanReadError() || WorkerScanTableFull())) return;
@@ -144,7 +139,7 @@ void TSDIAppForm::TimerCommonTimer() {
                                       "it can show. Recordings beyond them are not listed."),
                    kMbError);
         }
-    } else if (FConverting) {
+    } else if (job_ == WindowJob::kConvert) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         if (InModal() && !WorkerFailure().isEmpty()) return;
         StopConvert();
@@ -168,9 +163,8 @@ void TSDIAppForm::RefillRecordListWhenIdle() {
 
 void TSDIAppForm::ServeIdleWork() {
     if (!refillPending_) return;
-    // A job started meanwhile refills the list when it ends; a refill now would enable the
-    // buttons that its start has disabled.
-    if (FScanning || FConverting) {
+    // A job started meanwhile owns the table and refills the list when it ends.
+    if (job_ != WindowJob::kNone) {
         refillPending_ = false;
         return;
     }

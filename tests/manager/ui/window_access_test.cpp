@@ -2,12 +2,13 @@
 // which language, and the language of Qt's own buttons in its message boxes.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/local_text.h"
 #include "manager_window_fixture.h"
 #include "texts/text_names.h"
@@ -80,6 +81,27 @@ TEST_F(WindowAccessTest, MessageBoxButtonsSpeakTheChosenLanguage) {
         EXPECT_EQ(no.toStdString(), c.no) << "language " << c.language;
     }
     SetDialogSeam(&dialogs_);
+}
+
+// A language picked in the program settings reaches Qt's own texts at once, for the dialog's own
+// questions, and a cancel takes it back with the manager's texts.
+TEST_F(WindowAccessTest, QtsTextsFollowALanguagePickedInTheProgramSettings) {
+    CreateForms();
+    auto qtYes = [] {
+        return QCoreApplication::translate("QPlatformTheme", "&Yes").remove('&').toStdString();
+    };
+    std::string inside;
+    QTimer::singleShot(0, [&] {
+        auto* combo = QApplication::activeModalWidget()->findChild<QComboBox*>("ComboBoxLanguage");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        inside = qtYes();
+        QApplication::activeModalWidget()->close();
+    });
+    Find<QPushButton>("ButtonSetup")->click();
+    EXPECT_EQ(inside, "Да");
+    EXPECT_EQ(qtYes(), "Yes");
 }
 
 }  // namespace

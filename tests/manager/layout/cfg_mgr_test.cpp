@@ -1,13 +1,13 @@
 // The layout object reading layout files as the configuration utility writes them, and as users
 // edit them by hand.
-#include "manager/jobs/cfg_mgr.h"
+#include "manager/layout/cfg_mgr.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "recorder_config/cfg_params.h"
 #include "support/temp_dir.h"
 
