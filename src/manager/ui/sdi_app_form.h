@@ -17,6 +17,7 @@
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/window_controls.h"
+#include "manager/ui/window_pages.h"
 #include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
@@ -49,25 +50,6 @@ inline constexpr int kMainClientHeight = 522;
 // The title bar text; never localised, never changed at run time.
 inline constexpr const char* kMainCaption = "zOPT-H.264 V1.16";
 
-// Pages of PageControl1, in page order.
-enum MainPage : int {
-    kPageConversion = 0,
-    kPageSettings = 1,
-    kPageFirmware = 2,
-    kPageUtilities = 3
-};
-// Pages of PageControlRecorderSetup, in page order; each page's "Tag" property holds its number.
-enum RecorderPage : int {
-    kPageRecord = 0,
-    kPageAutostart = 1,
-    kPageVideo = 2,
-    kPageAudio = 3,
-    kPageTime = 4,
-    kPageAdapter = 5,
-    kPageMisc = 6,
-    kRecorderPageCount = 7
-};
-
 // Signed count then up to four texts, of which the count tells how many are used.
 struct list_type {
     int count = 0;
@@ -75,12 +57,6 @@ struct list_type {
 };
 // Templates of the four region tabs; "*R" stands for the word "Region" in the current language.
 extern const list_type RegionTabNames;
-
-// A count and that many text ids (pages, columns) in their control's order.
-struct TextIdList {
-    int count = 0;
-    const std::int16_t* id = nullptr;
-};
 
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
@@ -153,11 +129,11 @@ class TSDIAppForm : public QMainWindow {
 
     // Window texts. Relocalize is the first step of UpdateView; true when it applied the texts.
     bool Relocalize();
-    void LocalizePages(QTabWidget* pages, const TextIdList* ids);
+    void LocalizePage(QTabWidget* pages, int index, TextId title);
     void LocalizeGroupBox(QGroupBox* box, std::int16_t id);
     void LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint);
     void LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint);
-    void LocalizeColumns(QTreeWidget* list, const TextIdList* ids);
+    void LocalizeColumns(QTreeWidget* list);
     void LocalizeLabel(QLabel* label, std::int16_t id);
 
     // ---- Jobs (sdi_app_form_jobs.cpp) ----

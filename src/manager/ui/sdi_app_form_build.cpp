@@ -176,11 +176,8 @@ void TSDIAppForm::CreateSettingsPage() {
     QFont tabFont = PageControlRecorderSetup->tabBar()->font();
     tabFont.setPixelSize(kRecorderTabFontPixels);
     PageControlRecorderSetup->tabBar()->setFont(tabFont);
-    constexpr std::array<const char*, kRecorderPageCount> kPageNames = {
-        "TabSheetRecord", "TabSheetAutostart", "TabSheetVideo", "TabSheetAudio",
-        "TabSheetTime",   "TabSheetAdapter",   "TabSheetMisc"};
     for (int tag = 0; tag < kRecorderPageCount; ++tag) {
-        RecorderPages[tag] = MakePage(PageControlRecorderSetup, kPageNames[tag]);
+        RecorderPages[tag] = MakePage(PageControlRecorderSetup, kRecorderPages[tag].name);
         RecorderPages[tag]->setProperty("Tag", tag);
     }
     TabSheetRecord = RecorderPages[kPageRecord];

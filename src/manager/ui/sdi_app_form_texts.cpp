@@ -20,35 +20,15 @@
 #include "texts/text_names.h"
 
 namespace zopt {
-namespace {
-
-constexpr std::int16_t kMainPageIds[] = {Text::kDataConversion, Text::kSettings, Text::kFirmware,
-                                         Text::kUtilities};
-constexpr std::int16_t kSetupPageIds[] = {Text::kRecord, Text::kAutostart, Text::kVideo,
-                                          Text::kAudio,  Text::kTime,      Text::kAdapter,
-                                          Text::kMisc};
-constexpr std::int16_t kRecordColumnIds[] = {
-    Text::kNone,       Text::kDate,       Text::kTime, Text::kLength,
-    Text::kRecordMode, Text::kResolution, Text::kFPS,  Text::kBitrateVideoAudio,
-    Text::kGPS};
-
-}  // namespace
-
-const TextIdList MainPageTextIds = {static_cast<int>(std::size(kMainPageIds)), kMainPageIds};
-const TextIdList SetupPageTextIds = {static_cast<int>(std::size(kSetupPageIds)), kSetupPageIds};
-const TextIdList RecordColumnTextIds = {static_cast<int>(std::size(kRecordColumnIds)),
-                                        kRecordColumnIds};
 
 const list_type RegionTabNames = {4, {"*R 1", "*R 2", "*R 3", "*R 4"}};
 
-void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
-    if (pages == nullptr || ids == nullptr) return;
-    for (int i = 0; i < ids->count && i < pages->count(); ++i) {
-        const QString caption = Local(ids->id[i]);
-        pages->setTabText(i, caption);
-        // A page has no caption of its own: its tab's text names it.
-        pages->widget(i)->setAccessibleName(caption);
-    }
+void TSDIAppForm::LocalizePage(QTabWidget* pages, int index, TextId title) {
+    if (pages == nullptr || index >= pages->count()) return;
+    const QString caption = Local(title);
+    pages->setTabText(index, caption);
+    // A page has no caption of its own: its tab's text names it.
+    pages->widget(index)->setAccessibleName(caption);
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
@@ -75,15 +55,15 @@ void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::i
     SetHint(tabs, Local(hint));
 }
 
-void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
-    if (list == nullptr || ids == nullptr) return;
+void TSDIAppForm::LocalizeColumns(QTreeWidget* list) {
+    if (list == nullptr) return;
     QTreeWidgetItem* header = list->headerItem();
-    for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
-        header->setText(i, Local(ids->id[i]));
+    for (int i = 0; i < kRecordColumnCount && i < list->columnCount(); ++i) {
+        header->setText(i, Local(kRecordColumns[i].heading));
         // A heading longer than its column's width (another language) widens the column rather
         // than being cut; the list's own width stays.
-        const int base = i < kRecordColumnCount ? kRecordColumns[i].width : 0;
-        list->setColumnWidth(i, std::max(base, list->header()->sectionSizeHint(i)));
+        list->setColumnWidth(i,
+                             std::max(kRecordColumns[i].width, list->header()->sectionSizeHint(i)));
     }
 }
 
@@ -106,9 +86,11 @@ bool TSDIAppForm::Relocalize() {
     // The buttons of the message boxes and the file dialogs speak the same language.
     ApplyQtTranslations(QString::fromStdString(LangName(language)));
 
-    LocalizePages(PageControl1, &MainPageTextIds);
-    LocalizePages(PageControlRecorderSetup, &SetupPageTextIds);
-    LocalizeColumns(ListViewRecord, &RecordColumnTextIds);
+    for (int page = 0; page < kMainPageCount; ++page)
+        LocalizePage(PageControl1, page, kMainPageTitles[page]);
+    for (int page = 0; page < kRecorderPageCount; ++page)
+        LocalizePage(PageControlRecorderSetup, page, kRecorderPages[page].title);
+    LocalizeColumns(ListViewRecord);
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
