@@ -11,10 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "manager/jobs/settings_input.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_names.h"
+#include "recorder_config/settings_input.h"
 #include "recorder_pages_fixture.h"
 
 namespace zopt {
