@@ -1,8 +1,11 @@
 #pragma once
 // What the window hands the worker with each job: everything the job reads besides the record
-// table, taken from the program settings at the moment the user asked. A job never looks at the
-// settings itself, so that a setting changed while it waits or runs counts from the next job on.
+// table, taken from the program settings and the record list at the moment the user asked. A job
+// never looks at the settings itself, so that a setting changed while it waits or runs counts from
+// the next job on.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recordings/convert_options.h"
 
@@ -12,14 +15,20 @@ struct ScanRequest {
     std::string cardFolder;
 };
 
-// The records to convert are the ones selected in the record table when the job starts.
+// |records| are the table indices of the records the user ticked. The job makes exactly these the
+// selected records of the table when it starts (indices beyond the table are passed over), since
+// the table is the worker's while a job runs.
 struct ConvertRequest {
     std::string cardFolder;
     ConvertOptions options;
+    std::vector<uint32_t> records;
 };
 
+// |tempFolder| receives the temporary copies of the card's data files.
 struct DeleteRequest {
     std::string cardFolder;
+    std::string tempFolder;
+    std::vector<uint32_t> records;
 };
 
 }  // namespace zopt

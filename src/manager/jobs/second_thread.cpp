@@ -114,50 +114,73 @@ bool TSecondThread::Take(JobSlot& slot, SecondThreadJob job, const Request& pend
     return false;
 }
 
-// Ends a job: progress, then the request byte (unless the window has set it anew), then busy.
-void TSecondThread::Finish(JobSlot& slot) {
+// Ends a job: its result, then progress, then the request byte (unless the window has set it
+// anew), then busy.
+void TSecondThread::Finish(JobSlot& slot, const JobResult& result) {
+    Publish(result);
     slot.Finish();
     FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
 }
 
-platform::IoError TSecondThread::LastError() const {
-    std::lock_guard<std::mutex> lock(errorMutex_);
-    return lastError_;
+JobResult TSecondThread::Result() const {
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    return result_;
 }
 
-void TSecondThread::KeepError(const platform::IoError& error) {
-    std::lock_guard<std::mutex> lock(errorMutex_);
-    lastError_ = error;
+void TSecondThread::Publish(const JobResult& result) {
+    {
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        result_ = result;
+    }
+    FRecordCount.store(result.recordCount);
+}
+
+void TSecondThread::SelectRecords(const std::vector<uint32_t>& records) {
+    const uint32_t count = GetRecordCount();
+    for (uint32_t i = 0; i < count; ++i) SetRecordSelected(i, false);
+    // SetRecordSelected passes over an index beyond the table.
+    for (const uint32_t index : records) SetRecordSelected(index, true);
 }
 
 bool TSecondThread::ServeOneRequest() {
     if (FQuit.load()) return false;
     if (ScanRequest input; Take(scanJob_, SecondThreadJob::kScan, scanInput_, &input)) {
-        platform::IoError error;
-        FScanResult.store(ScanRecords(input.cardFolder, scanJob_.Control(), &error));
-        KeepError(error);
-        FRecordCount.store(GetRecordCount());
-        Finish(scanJob_);
+        JobResult result;
+        result.job = SecondThreadJob::kScan;
+        result.scan = ScanRecords(input.cardFolder, scanJob_.Control(), &result.failure);
+        result.ok = result.scan == ScanResult::kComplete;
+        result.recordCount = GetRecordCount();
+        {
+            // A conversion or deletion asked for while the scan waited or ran was ticked in the
+            // table that the scan has rewritten: its indices no longer stand for those records.
+            std::lock_guard<std::mutex> lock(inputMutex_);
+            convertInput_.records.clear();
+            deleteInput_.records.clear();
+        }
+        Finish(scanJob_, result);
         return true;
     }
     if (ConvertRequest input; Take(convertJob_, SecondThreadJob::kConvert, convertInput_, &input)) {
-        platform::IoError error;
-        FResult.store(
-            ConvertRecords(input.cardFolder, input.options, convertJob_.Control(), &error) ? 1 : 0);
-        KeepError(error);
-        Finish(convertJob_);
+        SelectRecords(input.records);
+        JobResult result;
+        result.job = SecondThreadJob::kConvert;
+        result.ok =
+            ConvertRecords(input.cardFolder, input.options, convertJob_.Control(), &result.failure);
+        // The conversion leaves the table's records as they are.
+        result.recordCount = FRecordCount.load();
+        Finish(convertJob_, result);
         return true;
     }
     if (DeleteRequest input; Take(deleteJob_, SecondThreadJob::kDelete, deleteInput_, &input)) {
-        platform::IoError error;
-        DeleteResult result =
-            DeleteRecords(input.cardFolder, tempFolder_, deleteJob_.Control(), &error);
-        KeepError(error);
-        FDeleteResult.store(result);
-        FResult.store(result == DeleteResult::kOk ? 1 : 0);
+        SelectRecords(input.records);
+        JobResult result;
+        result.job = SecondThreadJob::kDelete;
+        result.deletion = DeleteRecords(input.cardFolder, input.tempFolder, deleteJob_.Control(),
+                                        &result.failure);
+        result.ok = result.deletion == DeleteResult::kOk;
         // The deletion empties the table once it has changed the card.
-        FRecordCount.store(GetRecordCount());
-        Finish(deleteJob_);
+        result.recordCount = GetRecordCount();
+        Finish(deleteJob_, result);
         return true;
     }
     return false;

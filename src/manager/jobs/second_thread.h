@@ -12,19 +12,20 @@
 //     poll; the job may still run for a while after that.
 //   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
 //     with release, after the request byte; IsIdle() reads it with acquire. Whatever a job wrote
-//     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult, LastError()) is
-//     therefore visible to the window once IsIdle() is true, and the window reads or changes the
-//     record table only then.
+//     (the record table, FRecordCount, its Result()) is therefore visible to the window once
+//     IsIdle() is true, and the window reads or changes the record table only then.
+//   - A job works from its request alone, the records to convert or delete included, and hands
+//     back one JobResult, published once when it has returned.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "manager/jobs/job_requests.h"
+#include "manager/jobs/job_result.h"
 #include "manager/jobs/job_runner.h"
 #include "manager/jobs/job_slot.h"
-#include "platform/io_error.h"
-#include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
 
 namespace zopt {
@@ -32,12 +33,11 @@ namespace zopt {
 // The full scale of the progress of every job of the worker.
 inline constexpr uint32_t ProgressScale = 10000;
 
-enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
-
 class TSecondThread {
   public:
-    // A thread created suspended starts with Resume(); the manager creates it running. The
-    // deletion puts its temporary copies into |tempFolder|.
+    // A thread created suspended starts with Resume(); the manager creates it running.
+    // |tempFolder| is where the window asks deletions to keep their temporary copies, and where a
+    // start looks for copies that a deletion left behind.
     explicit TSecondThread(bool createSuspended, std::string tempFolder = kCurrentFolder);
     // Stops the thread (as StopThread) and waits for it.
     ~TSecondThread();
@@ -63,28 +63,23 @@ class TSecondThread {
     // Progress of the running job, 0..ProgressScale; 0 when none runs.
     uint32_t Progress() const;
 
-    // Shared fields. The window may read them at any time; the results belong to the last job
-    // that ended and are complete only while IsIdle().
+    // What the last job that ended handed back; complete only while IsIdle().
+    JobResult Result() const;
+    // Stands in for a job's end: publishes |result| as the last one, and FRecordCount from it. The
+    // worker calls it when a job has returned; a test of the window, whose worker never runs,
+    // plays a job's end with it. Only while no job runs.
+    void Publish(const JobResult& result);
+
+    // Shared fields. The window may read them at any time.
     std::atomic<bool> FQuit{false};
     RequestFlag FScanRequest{kRequestNone};
     RequestFlag FConvertRequest{kRequestNone};
     RequestFlag FDeleteRequest{kRequestNone};
-    // Records in the table after the last scan; 0 until the first scan.
+    // The record count of the last result: the records in the table after the last scan or
+    // deletion; 0 until the first scan. The window clears it when it drops the records.
     std::atomic<uint32_t> FRecordCount{0};
-    // Of the last scan: whether it read the whole card.
-    std::atomic<ScanResult> FScanResult{ScanResult::kComplete};
-    // Of the last conversion or deletion: 1 success, 0 failure.
-    std::atomic<uint32_t> FResult{0};
-    // Of the last deletion: what failed, and whether copies were left (DeletionCopiesFolder()).
-    std::atomic<DeleteResult> FDeleteResult{DeleteResult::kOk};
     std::atomic<SecondThreadJob> FBusy{SecondThreadJob::kNone};
 
-    // Of the last job: the first file operation that failed ("cannot write /x/y.mp4: No space
-    // left on device"), also one the conversion went on after (a GPX track or a converted mark).
-    // After a deletion, FDeleteResult tells the step and this the file and the reason.
-    platform::IoError LastError() const;
-    // Where the deletion keeps its temporary copies, and where a later start looks for copies
-    // that a deletion left behind.
     const std::string& TempFolder() const { return tempFolder_; }
 
   private:
@@ -92,8 +87,9 @@ class TSecondThread {
     bool ServeOneRequest();
     template <typename Request>
     bool Take(JobSlot& slot, SecondThreadJob job, const Request& pending, Request* input);
-    void Finish(JobSlot& slot);
-    void KeepError(const platform::IoError& error);
+    void Finish(JobSlot& slot, const JobResult& result);
+    // Makes exactly |records| the selected records of the table.
+    static void SelectRecords(const std::vector<uint32_t>& records);
     bool Ask(JobSlot& slot);
     template <typename Request>
     bool AskWith(JobSlot& slot, Request* pending, Request request);
@@ -109,8 +105,8 @@ class TSecondThread {
     ScanRequest scanInput_;
     ConvertRequest convertInput_;
     DeleteRequest deleteInput_;
-    mutable std::mutex errorMutex_;
-    platform::IoError lastError_;
+    mutable std::mutex resultMutex_;
+    JobResult result_;
     JobRunner runner_;
 };
 

@@ -191,18 +191,15 @@ void SortStateAfterClick(int column, int32_t* key, bool* ascending) {
     }
 }
 
-int MarkTickedRecords(const QTreeWidget* list, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) SetRecordSelected(i, false);
-    int selected = 0;
+std::vector<uint32_t> TickedRecords(const QTreeWidget* list, uint32_t count) {
+    std::vector<uint32_t> ticked;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
         const int32_t index = RowRecordIndex(row);
-        if (index >= 0 && static_cast<uint32_t>(index) < count && RowTicked(row)) {
-            SetRecordSelected(static_cast<uint32_t>(index), true);
-            ++selected;
-        }
+        if (index >= 0 && static_cast<uint32_t>(index) < count && RowTicked(row))
+            ticked.push_back(static_cast<uint32_t>(index));
     }
-    return selected;
+    return ticked;
 }
 
 void SetAllRowChecks(QTreeWidget* list, bool ticked) {

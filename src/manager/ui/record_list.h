@@ -3,10 +3,11 @@
 // through, a real check box in column 0, the record's index as the row's data, and the eight list
 // texts of the record in the other columns. The sort keeps equal rows in their present order.
 //
-// The fill and the marking read the record table without a lock: callers hold the worker idle.
+// The fill reads the record table without a lock: callers hold the worker idle.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "texts/text_names.h"
 
@@ -67,9 +68,8 @@ void SortRecordRows(QTreeWidget* list, int32_t key, bool ascending);
 // direction round, another key sorts ascending.
 void SortStateAfterClick(int column, int32_t* key, bool* ascending);
 
-// Unselects every record 0..count-1 of the table, then selects the records of the ticked rows;
-// returns how many it selected. An empty list therefore selects nothing.
-int MarkTickedRecords(const QTreeWidget* list, uint32_t count);
+// The record indices (below |count|) of the ticked rows, in the list's order.
+std::vector<uint32_t> TickedRecords(const QTreeWidget* list, uint32_t count);
 // Ticks or unticks every row.
 void SetAllRowChecks(QTreeWidget* list, bool ticked);
 int TickedRowCount(const QTreeWidget* list);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "manager/jobs/job_requests.h"
+#include "manager/jobs/job_result.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/window_controls.h"
@@ -85,10 +86,10 @@ class TSDIAppForm : public QMainWindow {
     // down is served by the worker after it. StartConvert starts nothing (false) while the worker
     // is not idle, or when no row of the list is ticked. The scan reads the card folder of the
     // program settings as it starts; the conversion works from |request|, read from the settings
-    // at the click.
+    // at the click, and the records ticked now.
     void StartScan();
     void StopScan();
-    bool StartConvert(const ConvertRequest& request);
+    bool StartConvert(ConvertRequest request);
     void StopConvert();
     void ResetRecorderSettings();
     // Re-applies the window's texts when the language changed, then fills the active recorder page.
@@ -165,6 +166,9 @@ class TSDIAppForm : public QMainWindow {
     bool WorkerPending(Job job) const;
     std::uint32_t WorkerProgress() const;
     std::uint32_t WorkerRecordCount() const;
+    // What the last job handed back (an empty result without a worker); the Worker* readers
+    // below read it. Only while the worker is idle.
+    JobResult WorkerResult() const;
     bool WorkerSucceeded() const;
     // The last scan stopped at a file the system refused to read.
     bool WorkerScanReadError() const;
@@ -179,9 +183,9 @@ class TSDIAppForm : public QMainWindow {
     // ---- Record list (sdi_app_form_records.cpp) ----
     // Rebuilds the list from the record table (the worker idle).
     void FillRecordList();
-    // Unselects every record, then selects those whose rows are ticked; returns how many rows
-    // were ticked (0: nothing to convert or delete).
-    int MarkCheckedRecords();
+    // The table indices of the records whose rows are ticked, for the request of a conversion or
+    // a deletion (empty: nothing to convert or delete).
+    std::vector<uint32_t> MarkCheckedRecords() const;
     void SetAllChecks(bool value);
     // Whether record |index| passes the record filter.
     bool RecordPasses(uint32_t index) const;
@@ -214,7 +218,9 @@ class TSDIAppForm : public QMainWindow {
     // The Yes/No question, then the format; a FormatResult code, and the reason of a failure.
     int FormatDrive(std::string* reason);
     // The worker's side of a deletion (sdi_app_form_card_worker.cpp).
-    std::unique_ptr<DeletionWorker> MakeWorkerDeletion();
+    // The deletion window's side of the worker, which asks for the deletion of |request| (its
+    // temporary folder filled in here).
+    std::unique_ptr<DeletionWorker> MakeWorkerDeletion(DeleteRequest request);
     DeleteResult WorkerDeleteResult() const;
     void ClearWorkerRecordCount();
     // Copies that a deletion left behind in the worker's folder for them

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
@@ -249,10 +250,13 @@ void TSDIAppForm::ButtonDeletingClick() {
     if (!CardFree(State()) || !WorkerIdle()) return;
     if (!CardStillThere()) return;
     // The ticks may have gone while the questions were open (a removal empties the list).
-    if (MarkCheckedRecords() == 0) return;
+    DeleteRequest request;
+    request.cardFolder = InPath();
+    request.records = MarkCheckedRecords();
+    if (request.records.empty()) return;
     if (FormDeleting != nullptr) {
         const ModalScope scope(&boxDepth_);
-        if (!deletionWorker_) deletionWorker_ = MakeWorkerDeletion();
+        deletionWorker_ = MakeWorkerDeletion(std::move(request));
         FormDeleting->SetWorker(deletionWorker_.get());
         FormDeleting->exec();
     }

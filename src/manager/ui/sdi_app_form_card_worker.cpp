@@ -1,35 +1,35 @@
 // The worker's side of a deletion, as the main window and the deletion window see it.
+#include <utility>
+
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 namespace {
 
 class SecondThreadDeletion : public DeletionWorker {
   public:
-    explicit SecondThreadDeletion(TSecondThread* worker) : worker_(worker) {}
-    // The card folder is read when the deletion window starts the job.
-    void RequestDeletion() override {
-        worker_->StartDelete(
-            DeleteRequest{.cardFolder = Ini != nullptr ? Ini->InPath() : std::string()});
-    }
+    SecondThreadDeletion(TSecondThread* worker, DeleteRequest request)
+        : worker_(worker), request_(std::move(request)) {}
+    void RequestDeletion() override { worker_->StartDelete(request_); }
     uint32_t Progress() const override { return worker_->Progress(); }
     bool DeletionPending() const override { return !worker_->IsIdle(); }
 
   private:
     TSecondThread* worker_;
+    const DeleteRequest request_;
 };
 
 }  // namespace
 
-std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion() {
+std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion(DeleteRequest request) {
     if (worker_ == nullptr) return nullptr;
-    return std::make_unique<SecondThreadDeletion>(worker_);
+    request.tempFolder = worker_->TempFolder();
+    return std::make_unique<SecondThreadDeletion>(worker_, std::move(request));
 }
 
 DeleteResult TSDIAppForm::WorkerDeleteResult() const {
-    return worker_ != nullptr ? worker_->FDeleteResult.load() : DeleteResult::kOk;
+    return WorkerResult().deletion;
 }
 
 void TSDIAppForm::ClearWorkerRecordCount() {

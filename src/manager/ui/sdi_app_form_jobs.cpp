@@ -1,12 +1,14 @@
 // Start, end and cancel of the worker's scan and conversion, their progress bar and status texts.
 //
 // A cancel only clears the job's request; the job runs on until its next poll and owns the
-// record table until it has returned. So everything that touches the table (the list refill,
-// the marking of ticked rows, a new request) waits until the worker says it is idle.
+// record table until it has returned. So everything that touches the table (the list refill, a
+// new request, whose job marks the ticked records in it) waits until the worker says it is idle.
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <utility>
 
 #include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
@@ -56,15 +58,16 @@ void TSDIAppForm::StopScan() {
     RefillRecordListWhenIdle();
 }
 
-bool TSDIAppForm::StartConvert(const ConvertRequest& request) {
+bool TSDIAppForm::StartConvert(ConvertRequest request) {
     if (job_ != WindowJob::kNone || !WorkerIdle()) return false;
-    if (MarkCheckedRecords() == 0) return false;
+    request.records = MarkCheckedRecords();
+    if (request.records.empty()) return false;
     job_ = WindowJob::kConvert;
     FSavedCaption = ButtonConvert->text();
     ButtonConvert->setText(Local(Text::kCancel));
     UpdateControls();
     ShowProgress(ProgressBar);
-    WorkerAsk(request);
+    WorkerAsk(std::move(request));
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
     return true;
@@ -110,7 +113,7 @@ void TSDIAppForm::ButtonConvertClick() {
         MsgBox(Local(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert(request)) SetStatusText(Local(Text::kConverting));
+    if (StartConvert(std::move(request))) SetStatusText(Local(Text::kConverting));
 }
 
 void TSDIAppForm::TimerCommonTimer() {

@@ -1,6 +1,6 @@
 // The record list of the data conversion tab: its fill from the record table, the sort by a
-// clicked heading, the ticks of Select all and Deselect all, and the copy of the ticks into the
-// records' selection before a job.
+// clicked heading, the ticks of Select all and Deselect all, and the ticked records that a job's
+// request carries.
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -26,8 +26,8 @@ void TSDIAppForm::FillRecordList() {
     SortRecordRows(ListViewRecord, FSortColumn, FSortAscending);
 }
 
-int TSDIAppForm::MarkCheckedRecords() {
-    return MarkTickedRecords(ListViewRecord, GetRecordCount());
+std::vector<uint32_t> TSDIAppForm::MarkCheckedRecords() const {
+    return TickedRecords(ListViewRecord, GetRecordCount());
 }
 
 bool TSDIAppForm::RecordPasses(uint32_t index) const {

@@ -42,21 +42,24 @@ std::uint32_t TSDIAppForm::WorkerRecordCount() const {
     return worker_ != nullptr ? worker_->FRecordCount.load() : 0;
 }
 
+JobResult TSDIAppForm::WorkerResult() const {
+    return worker_ != nullptr ? worker_->Result() : JobResult{};
+}
+
 bool TSDIAppForm::WorkerSucceeded() const {
-    return worker_ != nullptr && worker_->FResult.load() != 0;
+    return WorkerResult().ok;
 }
 
 bool TSDIAppForm::WorkerScanReadError() const {
-    return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kReadError;
+    return WorkerResult().scan == ScanResult::kReadError;
 }
 
 bool TSDIAppForm::WorkerScanTableFull() const {
-    return worker_ != nullptr && worker_->FScanResult.load() == ScanResult::kTableFull;
+    return WorkerResult().scan == ScanResult::kTableFull;
 }
 
 QString TSDIAppForm::WorkerFailure() const {
-    if (worker_ == nullptr) return QString();
-    return QString::fromStdString(worker_->LastError().Message());
+    return QString::fromStdString(WorkerResult().failure.Message());
 }
 
 QString TSDIAppForm::WithWorkerFailure(const QString& text) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/io_fault.h"
@@ -64,12 +65,18 @@ class SecondThreadTest : public ::testing::Test {
     }
     // The inputs the window reads from the settings at the click.
     ScanRequest ScanInput() const { return ScanRequest{.cardFolder = ini_->InPath()}; }
-    ConvertRequest ConvertInput(bool gpsExtract) const {
-        ConvertRequest request{.cardFolder = ini_->InPath(), .options = ConvertOptionsOf(*ini_)};
+    ConvertRequest ConvertInput(bool gpsExtract, std::vector<uint32_t> records = {}) const {
+        ConvertRequest request{.cardFolder = ini_->InPath(),
+                               .options = ConvertOptionsOf(*ini_),
+                               .records = std::move(records)};
         request.options.gpsExtract = gpsExtract;
         return request;
     }
-    DeleteRequest DeleteInput() const { return DeleteRequest{.cardFolder = ini_->InPath()}; }
+    DeleteRequest DeleteInput(std::vector<uint32_t> records) const {
+        return DeleteRequest{.cardFolder = ini_->InPath(),
+                             .tempFolder = temp_.Path() + "/",
+                             .records = std::move(records)};
+    }
     // A worker that takes no request before Resume(): a running one would serve the first
     // request before the test has made the next.
     void HoldWorker() { worker_ = std::make_unique<TSecondThread>(true, temp_.Path() + "/"); }
@@ -110,16 +117,19 @@ TEST_F(SecondThreadTest, ScanFillsTheTableAndPublishesTheCount) {
     EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "before the first scan";
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 3)).AddRecord(Record(3, 1)));
     HoldWorker();
-    worker_->FResult = 7;
     ASSERT_TRUE(worker_->StartScan(ScanInput()));
     EXPECT_FALSE(worker_->StartScan(ScanInput())) << "the same request is still set";
     worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 3u);
-    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
+    const JobResult result = worker_->Result();
+    EXPECT_EQ(result.job, SecondThreadJob::kScan);
+    EXPECT_EQ(result.scan, ScanResult::kComplete);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.recordCount, 3u);
+    EXPECT_EQ(result.deletion, DeleteResult::kOk) << "a scan says nothing of a deletion";
     EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
     EXPECT_EQ(worker_->Progress(), 0u);
-    EXPECT_EQ(worker_->FResult.load(), 7u) << "a scan leaves the last conversion's result";
     std::vector<RecordInfo> records;
     ASSERT_TRUE(CopyRecordTable(&records));
     ASSERT_EQ(records.size(), 3u);
@@ -136,7 +146,7 @@ TEST_F(SecondThreadTest, CancelThenRestartAtOnce) {
     EXPECT_FALSE(worker_->IsIdle()) << "the cancelled scan owns the table until it returns";
     ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
+    EXPECT_EQ(worker_->Result().scan, ScanResult::kComplete);
     EXPECT_EQ(worker_->FRecordCount.load(), 3u);
     EXPECT_EQ(GetRecordTable()[1].BlockCount, 20000u);
 }
@@ -144,30 +154,30 @@ TEST_F(SecondThreadTest, CancelThenRestartAtOnce) {
 // A request withdrawn before the worker took it is never served.
 TEST_F(SecondThreadTest, WithdrawnRequestIsNotServed) {
     WriteLargeSparseCard();
-    worker_->FResult = 5;
     ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
     ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));  // waits behind the scan
     worker_->CancelConvert();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FResult.load(), 5u) << "no conversion ran";
+    EXPECT_EQ(worker_->Result().job, SecondThreadJob::kScan) << "no conversion ran";
 }
 
-// Scan first, then the conversion in the next pass: the scan clears the selections the window
-// made, so the conversion that follows it converts nothing and succeeds.
+// Scan first, then the conversion in the next pass: the scan rewrote the table that the ticks of
+// the conversion stood for, so the conversion that follows it converts nothing and succeeds.
 TEST_F(SecondThreadTest, ScanAndConvertRequestedTogether) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
     ScanAndWait();
     ASSERT_EQ(worker_->FRecordCount.load(), 2u);
-    ASSERT_TRUE(SetRecordSelected(0, true));
     HoldWorker();
-    worker_->FResult = 0;
-    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {0})));
     ASSERT_TRUE(worker_->StartScan(ScanInput()));
     worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 2u);
-    EXPECT_EQ(worker_->FResult.load(), 1u) << "the conversion ran too";
+    const JobResult result = worker_->Result();
+    EXPECT_EQ(result.job, SecondThreadJob::kConvert) << "the conversion ran too";
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.recordCount, 2u);
     EXPECT_TRUE(OutputFiles().empty()) << "the conversion ran before the scan";
 }
 
@@ -176,16 +186,39 @@ TEST_F(SecondThreadTest, ConversionOfTheTickedRecordsWithTheGpsChoice) {
     withGps.gps = true;
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(withGps));
     ScanAndWait();
-    ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartConvert(ConvertInput(true)));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(true, {1})));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_TRUE(worker_->Result().ok);
     std::vector<std::string> files = OutputFiles();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files,
               (std::vector<std::string>{"D090305_T020702_P0.gpx", "D090305_T020702_P0.mp4"}));
     EXPECT_TRUE(IsRecordConverted(1));
     EXPECT_FALSE(IsRecordConverted(0));
+}
+
+// The ticked records travel in the request: the job selects exactly those, whatever an earlier
+// job left selected, and passes over an index beyond the table.
+TEST_F(SecondThreadTest, AJobSelectsExactlyTheRecordsOfItsRequest) {
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 3)).AddRecord(Record(3, 1)));
+    ScanAndWait();
+    ASSERT_TRUE(SetRecordSelected(2, true));  // as an earlier job left it
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {1, 7})));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(worker_->Result().ok);
+    EXPECT_FALSE(IsRecordConverted(0));
+    EXPECT_TRUE(IsRecordConverted(1));
+    EXPECT_FALSE(IsRecordConverted(2));
+    EXPECT_EQ(OutputFiles().size(), 1u);
+
+    ASSERT_TRUE(SetRecordSelected(2, true));
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({0, 9})));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->Result().deletion, DeleteResult::kOk);
+    ScanAndWait();
+    ASSERT_EQ(GetRecordCount(), 2u);
+    EXPECT_EQ(GetRecordTable()[0].BlockCount, 3u);
+    EXPECT_EQ(GetRecordTable()[1].BlockCount, 1u);
 }
 
 // A request waiting behind the held worker keeps the inputs of its click: settings changed before
@@ -204,18 +237,17 @@ TEST_F(SecondThreadTest, AJobWorksFromItsRequestNotFromTheSettingsWhenItStarts) 
 
     HoldWorker();
     ASSERT_TRUE(worker_->StartScan(ScanInput()));
-    const ConvertRequest convert = ConvertInput(false);
+    const ConvertRequest convert = ConvertInput(false, {1});
     changeSettings();
     worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 2u) << "the scan read the card of its request";
 
-    ASSERT_TRUE(SetRecordSelected(1, true));
     HoldWorker();
     ASSERT_TRUE(worker_->StartConvert(convert));
     worker_->Resume();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_TRUE(worker_->Result().ok);
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"D090305_T020702_P0.mp4"}))
         << "folder, mask and GPS choice of the request";
     EXPECT_TRUE(std::filesystem::is_empty(otherOut.Path()));
@@ -225,30 +257,31 @@ TEST_F(SecondThreadTest, AJobWorksFromItsRequestNotFromTheSettingsWhenItStarts) 
 TEST_F(SecondThreadTest, AFailedConversionKeepsItsReasonUntilTheNextJob) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
     ScanAndWait();
-    EXPECT_FALSE(worker_->LastError().Failed());
-    ASSERT_TRUE(SetRecordSelected(0, true));
+    EXPECT_FALSE(worker_->Result().failure.Failed());
     platform::ResetIoFault();
     platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
-    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {0})));
     ASSERT_TRUE(WaitIdle());
     platform::ResetIoFault();
-    EXPECT_EQ(worker_->FResult.load(), 0u);
-    const platform::IoError error = worker_->LastError();
-    EXPECT_EQ(error.code, ENOSPC);
-    EXPECT_FALSE(error.path.empty());
+    const JobResult result = worker_->Result();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure.code, ENOSPC);
+    EXPECT_FALSE(result.failure.path.empty());
 
     ScanAndWait();
-    EXPECT_FALSE(worker_->LastError().Failed()) << "a clean scan clears it";
+    EXPECT_FALSE(worker_->Result().failure.Failed()) << "a clean scan clears it";
 }
 
-TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
+TEST_F(SecondThreadTest, DeletionHandsBackItsOwnResult) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)).AddRecord(Record(3, 1)));
     ScanAndWait();
-    ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({1})));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
-    EXPECT_EQ(worker_->FResult.load(), 1u);
+    JobResult result = worker_->Result();
+    EXPECT_EQ(result.job, SecondThreadJob::kDelete);
+    EXPECT_EQ(result.deletion, DeleteResult::kOk);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.recordCount, 0u);
     EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "the table is empty until the rescan";
     ScanAndWait();
     EXPECT_EQ(worker_->FRecordCount.load(), 2u);
@@ -256,11 +289,11 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
     // Refused: copies of an earlier failed deletion lie in the temporary folder.
     std::filesystem::copy_file(test::CardFileName(card_.Path(), 0),
                                test::CardFileName(temp_.Path(), 0));
-    ASSERT_TRUE(SetRecordSelected(0, true));
-    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({0})));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kCopiesPresent);
-    EXPECT_EQ(worker_->FResult.load(), 0u);
+    result = worker_->Result();
+    EXPECT_EQ(result.deletion, DeleteResult::kCopiesPresent);
+    EXPECT_FALSE(result.ok);
     EXPECT_FALSE(DeletionCopiesFolder().empty());
 }
 
@@ -268,16 +301,15 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
 TEST_F(SecondThreadTest, AFailedDeletionKeepsItsReason) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)));
     ScanAndWait();
-    ASSERT_TRUE(SetRecordSelected(0, true));
     platform::ResetIoFault();
     platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
-    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({0})));
     ASSERT_TRUE(WaitIdle());
     platform::ResetIoFault();
-    EXPECT_NE(worker_->FDeleteResult.load(), DeleteResult::kOk);
-    const platform::IoError error = worker_->LastError();
-    EXPECT_EQ(error.code, ENOSPC);
-    EXPECT_FALSE(error.path.empty());
+    const JobResult result = worker_->Result();
+    EXPECT_NE(result.deletion, DeleteResult::kOk);
+    EXPECT_EQ(result.failure.code, ENOSPC);
+    EXPECT_FALSE(result.failure.path.empty());
 }
 
 // StopThread ends the thread promptly at every stage; nothing asked afterwards is served.
@@ -287,7 +319,7 @@ TEST_F(SecondThreadTest, StopThreadDuringAScan) {
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
     worker_->StopThread();
     worker_->WaitFor();
-    EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kCancelled);
+    EXPECT_EQ(worker_->Result().scan, ScanResult::kCancelled);
     EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
     EXPECT_EQ(worker_->FBusy.load(), SecondThreadJob::kNone);
     EXPECT_EQ(worker_->Progress(), 0u);
@@ -298,13 +330,11 @@ TEST_F(SecondThreadTest, StopThreadDuringAScan) {
 TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
     Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
     ScanAndWait();
-    ASSERT_TRUE(SetRecordSelected(0, true));
-    ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {0, 1})));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kConvert));
     worker_->StopThread();
     worker_->WaitFor();
-    EXPECT_EQ(worker_->FResult.load(), 1u) << "a cancel is no failure";
+    EXPECT_TRUE(worker_->Result().ok) << "a cancel is no failure";
     EXPECT_EQ(worker_->FConvertRequest.load(), kRequestNone);
     EXPECT_TRUE(IsRecordConverted(0)) << "the started record is marked";
     EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected) << "the later record was not reached";
@@ -313,13 +343,12 @@ TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
 TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
     Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
     ScanAndWait();
-    ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({1})));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kDelete));
     worker_->StopThread();
     worker_->WaitFor();
-    EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
-    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_EQ(worker_->Result().deletion, DeleteResult::kOk);
+    EXPECT_TRUE(worker_->Result().ok);
     EXPECT_FALSE(std::filesystem::exists(test::CardFileName(temp_.Path(), 0)))
         << "the copies are gone: the deletion ran to its end";
     JobControl rescan;

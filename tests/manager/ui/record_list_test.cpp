@@ -245,24 +245,24 @@ TEST_F(RecordListTest, HeadingClicksChooseKeyAndDirection) {
     }
 }
 
-TEST_F(RecordListTest, MarkingSelectsExactlyTheTickedVisibleRecords) {
+// The job makes exactly these the selected records; the table itself is left alone here.
+TEST_F(RecordListTest, TheTickedRecordsAreExactlyTheTickedVisibleRows) {
     SetTable(
         {Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10), Record(4, 1, 10), Record(5, 1, 10)});
     Fill([](uint32_t i) { return i != 2; });
     Tick(1);
     Tick(3);
     SetRecordSelected(2, true);  // hidden by the filter, selected by an earlier job
-    EXPECT_EQ(MarkTickedRecords(&list_, GetRecordCount()), 2);
-    EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false, true, false}));
+    EXPECT_EQ(TickedRecords(&list_, GetRecordCount()), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false, true, false, false}));
     EXPECT_EQ(TickedRowCount(&list_), 2);
+    EXPECT_EQ(TickedRecords(&list_, 2), (std::vector<uint32_t>{1})) << "rows beyond the table";
 }
 
-TEST_F(RecordListTest, MarkingAnEmptyListSelectsNothing) {
+TEST_F(RecordListTest, AnEmptyListHasNoTickedRecords) {
     SetTable({Record(1, 1, 10), Record(2, 1, 10), Record(3, 1, 10)});
     Fill([](uint32_t) { return false; });
-    for (uint32_t i = 0; i < 3; ++i) SetRecordSelected(i, true);
-    EXPECT_EQ(MarkTickedRecords(&list_, GetRecordCount()), 0);
-    EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(TickedRecords(&list_, GetRecordCount()).empty());
 }
 
 TEST_F(RecordListTest, SetAllAndClearAll) {

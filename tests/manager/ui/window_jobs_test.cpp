@@ -94,6 +94,15 @@ class WindowJobsTest : public ManagerWindowTest {
         ScanRecords(Ini->InPath(), job);
         worker_->FRecordCount.store(GetRecordCount());
     }
+    // What the end of |job| hands back, as the suspended worker never does itself.
+    void PlayEnd(SecondThreadJob job, bool ok, ScanResult scan = ScanResult::kComplete) {
+        JobResult result;
+        result.job = job;
+        result.ok = ok;
+        result.scan = scan;
+        result.recordCount = GetRecordCount();
+        worker_->Publish(result);
+    }
     // Clicks the heading of |column| as a person would.
     void ClickHeading(int column) {
         QHeaderView* header = List()->header();
@@ -326,7 +335,7 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
     Start(/*suspended=*/true);
     // The suspended worker never takes a request; the test plays its end.
     FillTableAsTheWorker();
-    worker_->FScanResult.store(ScanResult::kReadError);
+    PlayEnd(SecondThreadJob::kScan, false, ScanResult::kReadError);
     Click("ButtonScan");
     worker_->CancelScan();
     ASSERT_TRUE(WaitForJobEnd());
@@ -341,7 +350,7 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
     Click("ButtonConvert");
     EXPECT_EQ(Status(), QStringLiteral("Conversion was interrupted by user"));
 
-    worker_->FResult.store(0);
+    PlayEnd(SecondThreadJob::kConvert, false);
     List()->topLevelItem(2)->setCheckState(kCheckColumn, Qt::Checked);
     Click("ButtonConvert");
     worker_->CancelConvert();
@@ -454,7 +463,8 @@ TEST_F(WindowJobsTest, UnderADialogOnlyAnEndWithABoxWaits) {
     for (const bool readError : {false, true}) {
         SCOPED_TRACE(readError ? "read error" : "clean end");
         dialogs_.boxes.clear();
-        worker_->FScanResult.store(readError ? ScanResult::kReadError : ScanResult::kComplete);
+        PlayEnd(SecondThreadJob::kScan, !readError,
+                readError ? ScanResult::kReadError : ScanResult::kComplete);
         Click("ButtonScan");
         worker_->CancelScan();  // the suspended worker "ends" the scan
         Button("ButtonFiltering")->setEnabled(true);

@@ -1,0 +1,37 @@
+#pragma once
+// What a job of the worker hands back when it has returned, in one value: which job it was,
+// whether it succeeded, what the scan or the deletion reported, the records in the table after
+// it, and the first file operation that failed. The worker publishes it once, at the job's end;
+// the window reads it whole while the worker is idle, so that it never pairs the outcome of one
+// job with the reason of another.
+#include <cstdint>
+
+#include "platform/io_error.h"
+#include "recordings/card_scan.h"
+#include "recordings/delete_records.h"
+
+namespace zopt {
+
+enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
+
+struct JobResult {
+    // kNone until the first job has ended.
+    SecondThreadJob job = SecondThreadJob::kNone;
+    // A scan that read the whole card, a conversion or a deletion that succeeded. A cancelled
+    // conversion is no failure.
+    bool ok = false;
+    // Of a scan; kComplete for the other jobs.
+    ScanResult scan = ScanResult::kComplete;
+    // Of a deletion: what failed, and whether copies were left (DeletionCopiesFolder()); kOk for
+    // the other jobs.
+    DeleteResult deletion = DeleteResult::kOk;
+    // Records in the table after the job: a scan's find, an empty table after a deletion that
+    // changed the card, the last scan's count after a conversion.
+    uint32_t recordCount = 0;
+    // The first file operation that failed ("cannot write /x/y.mp4: No space left on device"),
+    // also one the conversion went on after (a GPX track or a converted mark). After a deletion,
+    // |deletion| tells the step and this the file and the reason.
+    platform::IoError failure;
+};
+
+}  // namespace zopt
