@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   ffmpeg libxml2-utils xvfb xauth
   fonts-liberation2
   python3-dbusmock dbus dbus-x11 dosfstools

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_util.h"
+#include "platform/folders.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
 #include "recordings/record_table.h"
@@ -43,8 +44,8 @@ int RunConvert(const std::vector<std::string>& args) {
             return Usage();
         }
     }
-    const std::string card = WithBackslash(args[0]);
-    const std::string out = WithBackslash(args[1]);
+    const std::string card = platform::WithBackslash(args[0]);
+    const std::string out = platform::WithBackslash(args[1]);
 
     ConvertOptions options;
     options.outFolder = out;

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "bench_util.h"
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "platform/ini_file.h"
 
 namespace zopt::bench {

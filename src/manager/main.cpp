@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <memory>
 
-#include "manager/jobs/cfg_mgr.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/jobs/thread_file_testing.h"
 #include "manager/jobs/thread_firmware.h"
+#include "manager/layout/cfg_mgr.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/sdi_app_form.h"
 #include "manager/ui/settings_write.h"

@@ -10,6 +10,11 @@
 
 namespace zopt::platform {
 
+std::string WithBackslash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + '/';
+}
+
 bool CanEnterFolder(const std::string& path) {
     if (path.empty()) return false;
     struct stat st {};

@@ -16,5 +16,7 @@ std::string CurrentFolder();
 // The folder that holds the user's settings: $XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config, else the home folder of the user database, else the current folder.
 std::string UserConfigFolder();
+// Appends the native separator to a folder that does not end in one; an empty folder stays empty.
+std::string WithBackslash(const std::string& path);
 
 }  // namespace zopt::platform

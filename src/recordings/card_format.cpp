@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/program_settings.h"
+#include "platform/folders.h"
 
 namespace zopt {
 
@@ -135,7 +135,7 @@ bool PayloadWalker::Next(const uint8_t** box, uint32_t* size) {
 std::string DataFileName(const std::string& folder, unsigned index) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "zopt-h264_v1.dat%03u", index);
-    return WithBackslash(folder) + suffix;
+    return platform::WithBackslash(folder) + suffix;
 }
 
 }  // namespace zopt

@@ -7,8 +7,6 @@
 
 namespace zopt {
 
-std::atomic<bool> ConvertGpsExtract{true};
-
 bool MarkRecordConverted(const std::string& folder, RecordInfo& record, platform::IoError* error) {
     platform::File file;
     if (!file.OpenReadWrite(DataFileName(folder, record.FirstPos.File))) {
@@ -40,20 +38,13 @@ bool MarkRecordConverted(const std::string& folder, RecordInfo& record, platform
     return true;
 }
 
-ConvertOptions ConvertOptionsFromSettings() {
+ConvertOptions ConvertOptionsOf(const TIni& settings) {
     ConvertOptions options;
-    options.sizeLimit = kMaxFileLenLimit;
-    if (Ini != nullptr) {
-        options.outFolder = Ini->OutPath();
-        options.fileMask = Ini->FileMask();
-        options.sizeLimit = Ini->MaxFileLen.load();
-    }
-    options.gpsExtract = ConvertGpsExtract.load();
+    options.outFolder = settings.OutPath();
+    options.fileMask = settings.FileMask();
+    options.sizeLimit = settings.MaxFileLen.load();
+    options.gpsExtract = settings.GpsExtract.load();
     return options;
-}
-
-bool ConvertRecords(const std::string& folder, JobControl& job, platform::IoError* error) {
-    return ConvertRecords(folder, ConvertOptionsFromSettings(), job, error);
 }
 
 bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,

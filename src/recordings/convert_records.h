@@ -2,7 +2,6 @@
 // The conversion of the selected records of the record table into MP4 files (split into parts at
 // the size limit and at gaps in the block sequence) with a GPX track beside each part, and the
 // converted mark written into each started record's first block on the card.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +12,7 @@
 
 namespace zopt {
 
-// Whether the conversion writes GPX tracks; true at program start. The worker copies the program
-// setting into it before each conversion.
-extern std::atomic<bool> ConvertGpsExtract;
+class TIni;
 
 // Converts every record of the table whose State is selected, reading the data files of |folder|,
 // into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
@@ -29,12 +26,9 @@ extern std::atomic<bool> ConvertGpsExtract;
 bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
                     platform::IoError* error = nullptr);
 
-// The options of the program settings (Ini) and ConvertGpsExtract: the output folder, the
-// file-name mask and the size limit; without settings the names go to the current folder with an
-// empty mask and the largest limit the settings allow.
-ConvertOptions ConvertOptionsFromSettings();
-// ConvertRecords with ConvertOptionsFromSettings(), as the worker thread runs it.
-bool ConvertRecords(const std::string& folder, JobControl& job, platform::IoError* error = nullptr);
+// The options that |settings| hold now: the output folder, the file-name mask, the size limit and
+// whether GPX tracks are written.
+ConvertOptions ConvertOptionsOf(const TIni& settings);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
 // order, in place, and in the record's Flags. Only a valid header that carries the record's ID is

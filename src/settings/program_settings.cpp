@@ -8,13 +8,8 @@ namespace zopt {
 
 TIni* Ini = nullptr;
 
-std::string WithBackslash(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
-    return path + '/';
-}
-
 std::string DefaultSettingsPath() {
-    return WithBackslash(platform::UserConfigFolder()) + kSettingsFileName;
+    return platform::WithBackslash(platform::UserConfigFolder()) + kSettingsFileName;
 }
 
 TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std::move(path)) {
@@ -23,8 +18,8 @@ TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std:
     Language = file.ReadInteger(s, "LANGUAGE", 0);
     // Folders from the file get their separator too, so that a file name appended to them lands
     // inside the folder and not beside it.
-    inPath_ = WithBackslash(file.ReadString(s, "IN_PATH", ""));
-    outPath_ = WithBackslash(file.ReadString(s, "OUT_PATH", ""));
+    inPath_ = platform::WithBackslash(file.ReadString(s, "IN_PATH", ""));
+    outPath_ = platform::WithBackslash(file.ReadString(s, "OUT_PATH", ""));
     fileMask_ = file.ReadString(s, "FILE_MASK", "%D_%T");
     uint32_t maxLen = static_cast<uint32_t>(
         file.ReadInteger(s, "MAX_FILE_LEN", static_cast<int32_t>(kMaxFileLenLimit)));
@@ -79,14 +74,14 @@ std::string TIni::FileMask() const {
 void TIni::SetInPath(const std::string& path) {
     {
         std::lock_guard lock(stringsMutex_);
-        inPath_ = WithBackslash(path);
+        inPath_ = platform::WithBackslash(path);
     }
     UpdateCardDrive();
 }
 
 void TIni::SetOutPath(const std::string& path) {
     std::lock_guard lock(stringsMutex_);
-    outPath_ = WithBackslash(path);
+    outPath_ = platform::WithBackslash(path);
 }
 
 void TIni::SetFileMask(const std::string& mask) {

@@ -15,9 +15,6 @@ inline constexpr uint32_t kMaxFileLenLimit = 0x76C00000u;  // 1900 MiB
 inline constexpr const char* kSettingsFileName = "zopt_h264_v1.ini";
 inline constexpr const char* kSettingsSection = "ZOPT-H264_V1";
 
-// Appends the native separator to a folder that does not end in one; an empty folder stays empty.
-std::string WithBackslash(const std::string& path);
-
 // The settings file's path: the user configuration folder and kSettingsFileName.
 std::string DefaultSettingsPath();
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zopt;

@@ -12,6 +12,7 @@
 #include "export/gpx_writer.h"
 #include "export/mp4_test.h"
 #include "export/mp4_writer.h"
+#include "platform/folders.h"
 #include "platform/io_fault.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
@@ -135,9 +136,9 @@ class ConvertMediaTest : public ::testing::Test {
         ASSERT_NE(media_, nullptr) << error;
         for (const Bytes& f : media_->video.frames) ASSERT_GE(f.size(), 24u);
         ResetModules();
-        card_ = WithBackslash(cardDir_.Path());
+        card_ = platform::WithBackslash(cardDir_.Path());
         ini_ = std::make_unique<TIni>(outDir_.Join("settings.ini"));
-        ini_->SetOutPath(WithBackslash(outDir_.Path()));
+        ini_->SetOutPath(platform::WithBackslash(outDir_.Path()));
         ini_->SetFileMask("%T");
         ini_->MaxFileLen = kMaxFileLenLimit;
         Ini = ini_.get();
@@ -146,10 +147,7 @@ class ConvertMediaTest : public ::testing::Test {
         Ini = nullptr;
         ResetModules();
     }
-    static void ResetModules() {
-        ResetRecordTable();
-        ConvertGpsExtract = true;
-    }
+    static void ResetModules() { ResetRecordTable(); }
 
     // A record's stream: the whole media, or the frames from |firstVideo| (and the audio of the
     // same time), with the drive's NMEA when |gps|.
@@ -194,7 +192,7 @@ class ConvertMediaTest : public ::testing::Test {
             if (r) r->State = kRecordSelected;
         }
         JobControl job;
-        return ConvertRecords(card_, job);
+        return ConvertRecords(card_, ConvertOptionsOf(*ini_), job);
     }
     std::vector<std::string> Parts(const RecordInfo& record) const {
         std::vector<std::string> parts;
@@ -446,8 +444,8 @@ TEST_F(ConvertMediaTest, LoopRecordsAreReadInRecordingOrder) {
         SCOPED_TRACE(c.name);
         ResetModules();
         test::TempDir card, out;
-        card_ = WithBackslash(card.Path());
-        ini_->SetOutPath(WithBackslash(out.Path()));
+        card_ = platform::WithBackslash(card.Path());
+        ini_->SetOutPath(platform::WithBackslash(out.Path()));
         CardBuilder builder(4);
         RecordSpec record = MediaRecord(20, 2, c.mode);
         c.build(builder, record, payloads);
@@ -559,7 +557,7 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
     // threads are scheduled. The part still gets frames: an MP4 without a stream plays nowhere.
     g_cancelOnCreate = &job;
     platform::SetIoObserver(&CancelOnCreate);
-    const bool result = ConvertRecords(card_, job);
+    const bool result = ConvertRecords(card_, ConvertOptionsOf(*ini_), job);
     platform::SetIoObserver(nullptr);
     EXPECT_TRUE(result) << "a cancel is no failure";
 

@@ -41,7 +41,6 @@ class NamedPipeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        ConvertGpsExtract = true;
         ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
         ini_->SetOutPath(out_.Path() + "/");
         ini_->SetFileMask("%D_%T");
@@ -74,7 +73,7 @@ class NamedPipeTest : public ::testing::Test {
         return test::RunInChildWithin(kDeadlineSeconds, [&] {
             JobControl job;
             platform::IoError error;
-            bool ok = ConvertRecords(card_.Path() + "/", job, &error);
+            bool ok = ConvertRecords(card_.Path() + "/", ConvertOptionsOf(*ini_), job, &error);
             bool told = error.path == pipe && error.code == platform::kErrorNotRegularFile;
             return (ok ? 1 : 0) | (told ? 2 : 0);
         });

@@ -124,12 +124,6 @@ TEST(ProgramSettings, ProcFileSystemRootIsAMountPoint) {
     EXPECT_TRUE(ini.CardIsRoot);
 }
 
-TEST(ProgramSettings, WithBackslash) {
-    EXPECT_EQ(WithBackslash(""), "");
-    EXPECT_EQ(WithBackslash("/a"), "/a/");
-    EXPECT_EQ(WithBackslash("/a/"), "/a/");
-}
-
 TEST(ProgramSettings, SettingsPathFollowsXdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
     EXPECT_EQ(DefaultSettingsPath(), "/x/cfg/zopt_h264_v1.ini");

@@ -14,8 +14,8 @@
 #include <QToolBar>
 #include <string>
 
-#include "cfgtool/codec/string_code.h"
 #include "cfgtool/window/layout_list_texts.h"
+#include "layout_codec/string_code.h"
 #include "platform/ini_file.h"
 
 namespace zopt {

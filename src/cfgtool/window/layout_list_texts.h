@@ -1,7 +1,7 @@
 #pragma once
 // What each of the manager's 65 show/hide flags stands for, as the manager's users know it: the
 // path of tab, group and control captions in the manager's Russian wording.
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 
 namespace zopt {
 

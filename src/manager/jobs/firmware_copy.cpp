@@ -8,8 +8,8 @@
 
 #include "manager/jobs/firmware_files.h"
 #include "platform/file.h"
+#include "platform/folders.h"
 #include "platform/io_error.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 namespace {
@@ -67,12 +67,13 @@ bool SameContents(platform::File& source, const std::string& copy, std::vector<u
 // CopyFirmware, telling where the copy landed in |written| (device and inode).
 bool CopyFirmwareTo(const std::string& sourceFolder, const std::string& targetFolder,
                     const std::string& name, struct stat* written, std::string* error) {
-    const std::string targetDir = WithBackslash(targetFolder);
+    const std::string targetDir = platform::WithBackslash(targetFolder);
     const std::string target = targetDir + name;
     const std::string temp = target + kFirmwareTempSuffix;
 
     platform::File source;
-    if (!source.OpenRead(WithBackslash(sourceFolder) + name)) return Told(source.Error(), error);
+    if (!source.OpenRead(platform::WithBackslash(sourceFolder) + name))
+        return Told(source.Error(), error);
     std::vector<uint8_t> buffer(kCopyBufferSize);
     if (!WriteCopy(source, temp, buffer, error) || !SameContents(source, temp, buffer, error)) {
         platform::RemoveFile(temp);
@@ -105,7 +106,7 @@ bool ReplaceCardFirmware(const std::string& programFolder, const std::string& ca
     // The card is listed again: a firmware file that came since the last listing goes too, and
     // the file just written is told by its identity, not its name, since the card's file system
     // may give it the case of the name it replaced.
-    const std::string cardDir = WithBackslash(cardFolder);
+    const std::string cardDir = platform::WithBackslash(cardFolder);
     platform::IoError failure;
     for (const std::string& other : ScanFirmware(cardDir)) {
         const std::string path = cardDir + other;

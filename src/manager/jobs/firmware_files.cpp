@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "settings/program_settings.h"
+#include "platform/folders.h"
 
 namespace zopt {
 namespace {
@@ -117,7 +117,7 @@ bool FirmwareNameLess(std::string_view a, std::string_view b) {
 std::vector<std::string> ScanFirmware(const std::string& folder) {
     std::vector<std::string> names;
     if (folder.empty()) return names;
-    const std::string prefix = WithBackslash(folder);
+    const std::string prefix = platform::WithBackslash(folder);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(prefix.c_str()));
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir.get())) {

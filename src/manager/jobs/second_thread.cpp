@@ -1,89 +1,77 @@
 #include "manager/jobs/second_thread.h"
 
-#include <chrono>
 #include <utility>
 
 #include "recordings/convert_records.h"
 #include "recordings/record_table.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
-namespace {
-
-constexpr auto kIdlePoll = std::chrono::milliseconds(100);
-
-// The card folder is read when a job starts, so that a changed input folder counts from the next
-// job on.
-std::string CardFolder() {
-    return Ini != nullptr ? Ini->InPath() : std::string();
-}
-
-}  // namespace
 
 TSecondThread::TSecondThread(bool createSuspended, std::string tempFolder)
-    : tempFolder_(std::move(tempFolder)), resumed_(!createSuspended) {
-    // Every field is set before the thread body starts.
-    thread_ = std::thread([this] { Execute(); });
-}
+    : tempFolder_(std::move(tempFolder)),
+      runner_([this] { return ServeOneRequest(); },
+              JobRunner::Options{.startSuspended = createSuspended}) {}
 
 TSecondThread::~TSecondThread() {
     StopThread();
-    Resume();
     WaitFor();
 }
 
 void TSecondThread::Resume() {
-    resumed_.store(true);
-    resumed_.notify_all();
+    runner_.Resume();
 }
 
 void TSecondThread::StopThread() {
-    Withdraw(FScanRequest, scanJob_);
-    Withdraw(FConvertRequest, convertJob_);
+    scanJob_.Withdraw();
+    convertJob_.Withdraw();
     // A running deletion does not poll its control: it runs to its end.
-    Withdraw(FDeleteRequest, deleteJob_);
+    deleteJob_.Withdraw();
     FQuit.store(true);
+    runner_.Stop();
 }
 
 void TSecondThread::WaitFor() {
-    if (thread_.joinable()) thread_.join();
+    runner_.Join();
 }
 
-bool TSecondThread::Ask(RequestFlag& request) {
-    uint8_t none = kRequestNone;
-    return request.compare_exchange_strong(none, kRequestAsked);
+bool TSecondThread::Ask(JobSlot& slot) {
+    if (!slot.Ask()) return false;
+    runner_.Wake();
+    return true;
 }
 
-bool TSecondThread::StartScan() {
-    return !FQuit.load() && Ask(FScanRequest);
+// A refused request leaves the input of the one that waits as it is.
+template <typename Request>
+bool TSecondThread::AskWith(JobSlot& slot, Request* pending, Request request) {
+    if (FQuit.load()) return false;
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        if (slot.Requested()) return false;
+        *pending = std::move(request);
+        if (!slot.Ask()) return false;
+    }
+    runner_.Wake();
+    return true;
 }
 
-bool TSecondThread::StartConvert(bool gpsExtract) {
-    if (FQuit.load() || FConvertRequest.load() != kRequestNone) return false;
-    FGpsExtract.store(gpsExtract);
-    return Ask(FConvertRequest);
+bool TSecondThread::StartScan(ScanRequest request) {
+    return AskWith(scanJob_, &scanInput_, std::move(request));
 }
 
-bool TSecondThread::StartDelete() {
-    return !FQuit.load() && Ask(FDeleteRequest);
+bool TSecondThread::StartConvert(ConvertRequest request) {
+    return AskWith(convertJob_, &convertInput_, std::move(request));
+}
+
+bool TSecondThread::StartDelete(DeleteRequest request) {
+    return AskWith(deleteJob_, &deleteInput_, std::move(request));
 }
 
 void TSecondThread::CancelScan() {
-    Withdraw(FScanRequest, scanJob_);
+    scanJob_.Withdraw();
 }
 
 void TSecondThread::CancelConvert() {
-    Withdraw(FConvertRequest, convertJob_);
-}
-
-// Clears |request|; when its job runs, the job is asked to stop first, so that it cannot miss
-// the cancel between the two steps.
-void TSecondThread::Withdraw(RequestFlag& request, JobControl& control) {
-    uint8_t state = request.load();
-    while (state != kRequestNone) {
-        if (state == kRequestTaken) control.RequestCancel();
-        if (request.compare_exchange_weak(state, kRequestNone)) return;
-    }
+    convertJob_.Withdraw();
 }
 
 bool TSecondThread::IsIdle() const {
@@ -97,35 +85,38 @@ bool TSecondThread::IsIdle() const {
 uint32_t TSecondThread::Progress() const {
     switch (FBusy.load(std::memory_order_acquire)) {
         case SecondThreadJob::kScan:
-            return scanJob_.Scaled(ProgressScale);
+            return scanJob_.Control().Scaled(ProgressScale);
         case SecondThreadJob::kConvert:
-            return convertJob_.Scaled(ProgressScale);
+            return convertJob_.Control().Scaled(ProgressScale);
         case SecondThreadJob::kDelete:
-            return deleteJob_.Scaled(ProgressScale);
+            return deleteJob_.Control().Scaled(ProgressScale);
         case SecondThreadJob::kNone:
             break;
     }
     return 0;
 }
 
-// Marks the worker busy, then takes the request unless the window withdrew it meanwhile. The
-// control is reset before the request shows as taken: a cancel that sees it taken reaches the
-// job.
-bool TSecondThread::Take(RequestFlag& request, SecondThreadJob job, JobControl& control) {
-    if (request.load() != kRequestAsked) return false;
+// Marks the worker busy, then takes the request with its input unless the window withdrew it
+// meanwhile.
+template <typename Request>
+bool TSecondThread::Take(JobSlot& slot, SecondThreadJob job, const Request& pending,
+                         Request* input) {
+    if (!slot.Asked()) return false;
     FBusy.store(job);
-    control.Reset();
-    uint8_t asked = kRequestAsked;
-    if (request.compare_exchange_strong(asked, kRequestTaken)) return true;
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        if (slot.Take()) {
+            *input = pending;
+            return true;
+        }
+    }
     FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
     return false;
 }
 
 // Ends a job: progress, then the request byte (unless the window has set it anew), then busy.
-void TSecondThread::Finish(RequestFlag& request, JobControl& control) {
-    control.SetProgress(0, 0);
-    uint8_t taken = kRequestTaken;
-    request.compare_exchange_strong(taken, kRequestNone);
+void TSecondThread::Finish(JobSlot& slot) {
+    slot.Finish();
     FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
 }
 
@@ -140,41 +131,36 @@ void TSecondThread::KeepError(const platform::IoError& error) {
 }
 
 bool TSecondThread::ServeOneRequest() {
-    if (Take(FScanRequest, SecondThreadJob::kScan, scanJob_)) {
+    if (FQuit.load()) return false;
+    if (ScanRequest input; Take(scanJob_, SecondThreadJob::kScan, scanInput_, &input)) {
         platform::IoError error;
-        FScanResult.store(ScanRecords(CardFolder(), scanJob_, &error));
+        FScanResult.store(ScanRecords(input.cardFolder, scanJob_.Control(), &error));
         KeepError(error);
         FRecordCount.store(GetRecordCount());
-        Finish(FScanRequest, scanJob_);
+        Finish(scanJob_);
         return true;
     }
-    if (Take(FConvertRequest, SecondThreadJob::kConvert, convertJob_)) {
-        ConvertGpsExtract.store(FGpsExtract.load());
+    if (ConvertRequest input; Take(convertJob_, SecondThreadJob::kConvert, convertInput_, &input)) {
         platform::IoError error;
-        FResult.store(ConvertRecords(CardFolder(), convertJob_, &error) ? 1 : 0);
+        FResult.store(
+            ConvertRecords(input.cardFolder, input.options, convertJob_.Control(), &error) ? 1 : 0);
         KeepError(error);
-        Finish(FConvertRequest, convertJob_);
+        Finish(convertJob_);
         return true;
     }
-    if (Take(FDeleteRequest, SecondThreadJob::kDelete, deleteJob_)) {
+    if (DeleteRequest input; Take(deleteJob_, SecondThreadJob::kDelete, deleteInput_, &input)) {
         platform::IoError error;
-        DeleteResult result = DeleteRecords(CardFolder(), tempFolder_, deleteJob_, &error);
+        DeleteResult result =
+            DeleteRecords(input.cardFolder, tempFolder_, deleteJob_.Control(), &error);
         KeepError(error);
         FDeleteResult.store(result);
         FResult.store(result == DeleteResult::kOk ? 1 : 0);
         // The deletion empties the table once it has changed the card.
         FRecordCount.store(GetRecordCount());
-        Finish(FDeleteRequest, deleteJob_);
+        Finish(deleteJob_);
         return true;
     }
     return false;
-}
-
-void TSecondThread::Execute() {
-    resumed_.wait(false);
-    while (!FQuit.load()) {
-        if (!ServeOneRequest()) std::this_thread::sleep_for(kIdlePoll);
-    }
 }
 
 }  // namespace zopt

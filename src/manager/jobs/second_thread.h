@@ -3,27 +3,27 @@
 // the record table, the conversion of the selected records and their deletion, one at a time.
 //
 // How the window and the worker meet (no lock; every shared field is atomic):
-//   - A request byte is 0 (none), 1 (asked for) or 2 (taken: the job runs). The window asks with
-//     StartScan / StartConvert / StartDelete, which set it to 1; the worker takes it (1 -> 2) when
-//     the job starts and clears it (2 -> 0) when the job has returned. A request that the window
-//     sets again while the old job winds down (cancel, then Scan at once) is therefore kept and
-//     served next, never wiped by the end of the old job.
+//   - Each job has a request byte (JobSlot: 0 none, 1 asked for, 2 taken). The window asks with
+//     StartScan / StartConvert / StartDelete, which set it to 1 and wake the worker; the worker
+//     takes it (1 -> 2) when the job starts and clears it (2 -> 0) when the job has returned. A
+//     request that the window sets again while the old job winds down (cancel, then Scan at once)
+//     is therefore kept and served next, never wiped by the end of the old job.
 //   - CancelScan / CancelConvert clear the byte and, when the job runs, ask it to stop at its next
 //     poll; the job may still run for a while after that.
 //   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
 //     with release, after the request byte; IsIdle() reads it with acquire. Whatever a job wrote
 //     (the record table, FRecordCount, FScanResult, FResult, FDeleteResult, LastError()) is
-//     therefore visible
-//     to the window once IsIdle() is true, and the window reads or changes the record table only
-//     then.
+//     therefore visible to the window once IsIdle() is true, and the window reads or changes the
+//     record table only then.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "manager/jobs/job_requests.h"
+#include "manager/jobs/job_runner.h"
+#include "manager/jobs/job_slot.h"
 #include "platform/io_error.h"
-#include "platform/job_control.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
 
@@ -31,12 +31,6 @@ namespace zopt {
 
 // The full scale of the progress of every job of the worker.
 inline constexpr uint32_t ProgressScale = 10000;
-
-// Values of a request byte.
-inline constexpr uint8_t kRequestNone = 0;
-inline constexpr uint8_t kRequestAsked = 1;
-inline constexpr uint8_t kRequestTaken = 2;
-using RequestFlag = std::atomic<uint8_t>;
 
 enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
 
@@ -57,11 +51,11 @@ class TSecondThread {
     // Waits until the thread has ended (after StopThread).
     void WaitFor();
 
-    // The window's side. Each Start* refuses (false) while the same request is still set; the
-    // conversion takes the GPS extraction choice with it.
-    bool StartScan();
-    bool StartConvert(bool gpsExtract);
-    bool StartDelete();
+    // The window's side. Each Start* refuses (false) while the same request is still set; the job
+    // works from |request| alone.
+    bool StartScan(ScanRequest request);
+    bool StartConvert(ConvertRequest request);
+    bool StartDelete(DeleteRequest request);
     void CancelScan();
     void CancelConvert();
     // No request is set and no job runs; the last job's results and the record table may be read.
@@ -75,8 +69,6 @@ class TSecondThread {
     RequestFlag FScanRequest{kRequestNone};
     RequestFlag FConvertRequest{kRequestNone};
     RequestFlag FDeleteRequest{kRequestNone};
-    // Whether the next conversion writes GPX tracks.
-    std::atomic<bool> FGpsExtract{false};
     // Records in the table after the last scan; 0 until the first scan.
     std::atomic<uint32_t> FRecordCount{0};
     // Of the last scan: whether it read the whole card.
@@ -96,23 +88,30 @@ class TSecondThread {
     const std::string& TempFolder() const { return tempFolder_; }
 
   private:
-    void Execute();
     // Serves one request if one is set; false when there was none.
     bool ServeOneRequest();
-    bool Take(RequestFlag& request, SecondThreadJob job, JobControl& control);
-    void Finish(RequestFlag& request, JobControl& control);
+    template <typename Request>
+    bool Take(JobSlot& slot, SecondThreadJob job, const Request& pending, Request* input);
+    void Finish(JobSlot& slot);
     void KeepError(const platform::IoError& error);
-    static void Withdraw(RequestFlag& request, JobControl& control);
-    static bool Ask(RequestFlag& request);
+    bool Ask(JobSlot& slot);
+    template <typename Request>
+    bool AskWith(JobSlot& slot, Request* pending, Request request);
 
     const std::string tempFolder_;
-    JobControl scanJob_;
-    JobControl convertJob_;
-    JobControl deleteJob_;
-    std::atomic<bool> resumed_{false};
+    JobSlot scanJob_{FScanRequest, JobSlot::EarlyCancel::kWithdrawn};
+    JobSlot convertJob_{FConvertRequest, JobSlot::EarlyCancel::kWithdrawn};
+    JobSlot deleteJob_{FDeleteRequest, JobSlot::EarlyCancel::kWithdrawn};
+    // The inputs of the requests. The window writes one and sets its request byte, the worker
+    // takes the request and copies its input, each pair under this lock: an input is never
+    // changed between the take and the copy, not even by a request set anew after a cancel.
+    std::mutex inputMutex_;
+    ScanRequest scanInput_;
+    ConvertRequest convertInput_;
+    DeleteRequest deleteInput_;
     mutable std::mutex errorMutex_;
     platform::IoError lastError_;
-    std::thread thread_;
+    JobRunner runner_;
 };
 
 }  // namespace zopt

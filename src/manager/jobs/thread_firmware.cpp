@@ -14,7 +14,7 @@ TThreadFirmware* ThreadFirmware = nullptr;
 namespace {
 
 std::string DefaultProgramFolder(const std::string& given) {
-    return WithBackslash(given.empty() ? platform::CurrentFolder() : given);
+    return platform::WithBackslash(given.empty() ? platform::CurrentFolder() : given);
 }
 
 }  // namespace
@@ -24,8 +24,7 @@ TThreadFirmware::TThreadFirmware() : TThreadFirmware(Options{}) {}
 TThreadFirmware::TThreadFirmware(Options options)
     : programFolder_(DefaultProgramFolder(options.programFolder)),
       cardFolder_(std::move(options.cardFolder)),
-      pollInterval_(options.pollInterval),
-      thread_([this] { Execute(); }) {}
+      runner_([this] { return Pass(); }, JobRunner::Options{.idleLook = options.pollInterval}) {}
 
 TThreadFirmware::~TThreadFirmware() {
     Terminate();
@@ -33,15 +32,11 @@ TThreadFirmware::~TThreadFirmware() {
 }
 
 void TThreadFirmware::Terminate() {
-    {
-        std::lock_guard<std::mutex> lock(waitMutex_);
-        terminated_ = true;
-    }
-    wake_.notify_all();
+    runner_.Stop();
 }
 
 void TThreadFirmware::WaitFor() {
-    if (thread_.joinable()) thread_.join();
+    runner_.Join();
 }
 
 bool TThreadFirmware::RequestRefresh() {
@@ -57,14 +52,17 @@ bool TThreadFirmware::RequestCopyFromCard(int32_t index) {
 }
 
 bool TThreadFirmware::Request(bool toCard, bool fromCard, int32_t index) {
-    if (!FReady.load(std::memory_order_acquire) || FPending.load(std::memory_order_acquire))
-        return false;
-    FFileIndex.store(index, std::memory_order_relaxed);
-    FCopyToCard.store(toCard, std::memory_order_relaxed);
-    FCopyFromCard.store(fromCard, std::memory_order_relaxed);
-    // Last: the thread reads the fields above only after it has seen this.
-    FPending.store(true, std::memory_order_release);
-    return true;
+    const bool taken =
+        FReady.load(std::memory_order_acquire) && !FPending.load(std::memory_order_acquire);
+    if (taken) {
+        FFileIndex.store(index, std::memory_order_relaxed);
+        FCopyToCard.store(toCard, std::memory_order_relaxed);
+        FCopyFromCard.store(fromCard, std::memory_order_relaxed);
+        // Last: the thread reads the fields above only after it has seen this.
+        FPending.store(true, std::memory_order_release);
+    }
+    runner_.Wake();
+    return taken;
 }
 
 bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
@@ -81,23 +79,18 @@ std::string TThreadFirmware::CardFolder() const {
     return Ini ? Ini->InPath() : std::string();
 }
 
-bool TThreadFirmware::Sleep() {
-    std::unique_lock<std::mutex> lock(waitMutex_);
-    return !wake_.wait_for(lock, pollInterval_, [this] { return terminated_.load(); });
-}
-
-void TThreadFirmware::Execute() {
-    while (!terminated_) {
-        if (FListingOn.load(std::memory_order_acquire)) ListFolders();
-        if (!Sleep()) return;
-        if (!FReady.load(std::memory_order_acquire)) continue;
-        while (!FPending.load(std::memory_order_acquire)) {
-            if (!Sleep()) return;
-        }
+bool TThreadFirmware::Pass() {
+    if (FReady.load(std::memory_order_acquire)) {
+        // Waiting: only a request moves the thread on, also after the listing was switched off.
+        if (!FPending.load(std::memory_order_acquire)) return false;
         FPending.store(false, std::memory_order_relaxed);
         FReady.store(false, std::memory_order_release);
         RunRequest();
     }
+    // Off until the window switches the listing on; a request or the next look finds it then.
+    if (!FListingOn.load(std::memory_order_acquire)) return false;
+    ListFolders();
+    return true;
 }
 
 void TThreadFirmware::ListFolders() {

@@ -3,19 +3,22 @@
 // copies one in either direction, so that a slow card never blocks the window. The window asks
 // through three requests, taken only while the lists are up to date and no request waits, and
 // takes each new set of lists over on its card timer.
+//
+// Threads: every public operation on the window's thread; the listings and copies run on the
+// thread's own.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "manager/jobs/job_runner.h"
 
 namespace zopt {
 
-// How often the idle thread looks at its switches and requests.
+// How often the thread looks at the listing switch while it is off; a request wakes it at once.
 inline constexpr std::chrono::milliseconds kFirmwarePollInterval{100};
 
 // One listing of both folders, handed to the window as a copy.
@@ -51,7 +54,8 @@ class TThreadFirmware {
     void WaitFor();
 
     // Each request is taken only while the lists are up to date and no request waits; otherwise
-    // it is dropped and the result is false.
+    // it is dropped and the result is false. Either way the thread looks at the listing switch at
+    // once, so that the refresh that a card's arrival sends starts the first listing.
     bool RequestRefresh();
     // Puts entry |index| of the disk list onto the card, then deletes the card's other firmware.
     bool RequestCopyToCard(int32_t index);
@@ -70,23 +74,21 @@ class TThreadFirmware {
 
   private:
     bool Request(bool toCard, bool fromCard, int32_t index);
-    void Execute();
+    // Serves a waiting request, then lists the folders if the listing is on; false when there
+    // was nothing to do.
+    bool Pass();
     void ListFolders();
     void RunRequest();
     std::string CardFolder() const;
-    // Sleeps one poll interval; false when the thread was told to end meanwhile.
-    bool Sleep();
 
     const std::string programFolder_;
     const std::function<std::string()> cardFolder_;
-    const std::chrono::milliseconds pollInterval_;
 
     std::atomic<bool> FPending{false};
     std::atomic<bool> FReady{false};
     std::atomic<bool> FCopyToCard{false};
     std::atomic<bool> FCopyFromCard{false};
     std::atomic<int32_t> FFileIndex{0};
-    std::atomic<bool> terminated_{false};
 
     // The names of the last listing, as the copies use them; the thread's own.
     std::vector<std::string> FDiskNames;
@@ -99,9 +101,7 @@ class TThreadFirmware {
     bool FListsChanged = false;  // guarded by listsMutex_
     std::string copyError_;      // guarded by listsMutex_: waits for the next listing
 
-    std::mutex waitMutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
+    JobRunner runner_;
 };
 
 // The one firmware thread of the run, made and ended by the manager's entry.

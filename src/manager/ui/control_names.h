@@ -1,12 +1,16 @@
 #pragma once
 // How a control makes itself known to screen readers and tests: its name as objectName and as
-// accessible description, and an accessible name that is its caption, or its name when it has
-// no caption.
+// accessible description, and an accessible name that is its caption or, when it has none, its
+// hint in the current language (its name until it has a hint).
+#include <QVariant>
 #include <QWidget>
 
 namespace zopt {
 
 enum class Caption { kShown, kNone };
+
+// Marks a control that shows no caption, so that SetHint makes its hint its accessible name.
+inline constexpr const char* kNoCaptionProperty = "zoptNoCaption";
 
 // A control with Caption::kShown leaves its accessible name empty, so that the accessibility
 // layer reads its current caption whatever language the window shows.
@@ -15,18 +19,24 @@ Control* NameControl(Control* control, const char* name, Caption caption = Capti
     const QString text = QString::fromLatin1(name);
     control->setObjectName(text);
     control->setAccessibleDescription(text);
-    if (caption == Caption::kNone) control->setAccessibleName(text);
+    if (caption == Caption::kNone) {
+        control->setAccessibleName(text);
+        control->setProperty(kNoCaptionProperty, true);
+    }
     return control;
 }
 
 // How long a hint stays up.
 inline constexpr int kHintDurationMs = 30000;
 
-// A hint shows as the tool tip and, while the mouse is over the control, in the status bar.
+// A hint shows as the tool tip and, while the mouse is over the control, in the status bar. A
+// control without a caption is read out by its hint: each language change sets it again.
 inline void SetHint(QWidget* control, const QString& hint) {
     control->setToolTip(hint);
     control->setStatusTip(hint);
     control->setToolTipDuration(kHintDurationMs);
+    if (control->property(kNoCaptionProperty).toBool())
+        control->setAccessibleName(hint.isEmpty() ? control->objectName() : hint);
 }
 
 }  // namespace zopt

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "manager/ui/control_names.h"
+#include "manager/ui/local_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -18,10 +19,6 @@ constexpr int kLabelHeight = 17;
 constexpr int kLabelLeft = (kClientWidth - kLabelWidth) / 2;
 constexpr int kFirstLabelTop = 6;
 constexpr int kLabelStep = 19;
-
-QString TextOf(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
 
 }  // namespace
 
@@ -44,12 +41,12 @@ TFormAbout::TFormAbout(QWidget* parent)
 }
 
 void TFormAbout::ShowAbout(const QString& title) {
-    setWindowTitle(TextOf(Text::kAbout));
+    setWindowTitle(Local(Text::kAbout));
     setAccessibleName(windowTitle());
     Label1->setText(title);
-    Label2->setText(TextOf(Text::kZOPTRecorderTeam));
-    Label3->setText(TextOf(Text::kHttpsZoptRecorderExample));
-    Label4->setText(TextOf(Text::kAllRightsReserved));
+    Label2->setText(Local(Text::kZOPTRecorderTeam));
+    Label3->setText(Local(Text::kHttpsZoptRecorderExample));
+    Label4->setText(Local(Text::kAllRightsReserved));
     exec();
 }
 

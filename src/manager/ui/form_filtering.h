@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "manager/jobs/record_filter.h"
+#include "manager/records/record_filter.h"
 
 class QCheckBox;
 class QEvent;

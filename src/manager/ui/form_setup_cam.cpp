@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/settings_binding.h"
 #include "manager/ui/wheel_needs_focus.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/settings_binding.h"
 #include "manager/ui/wheel_needs_focus.h"

@@ -3,7 +3,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 
 namespace zopt {
 namespace {

@@ -1,6 +1,8 @@
 #include "manager/ui/record_list.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/records/record_texts.h"
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
-#include "recordings/record_texts.h"
 #include "texts/languages.h"
 
 namespace zopt {
@@ -62,6 +64,26 @@ QTreeWidgetItem* MakeRow(uint32_t index) {
     return row;
 }
 
+// Space ticks or unticks the current row, whichever column holds the focus: the view itself
+// would toggle only when the focus is on the check-box column.
+class RecordListSpaceTicks final : public QObject {
+  public:
+    explicit RecordListSpaceTicks(QTreeWidget* list) : QObject(list), list_(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+        QTreeWidgetItem* row = list_->currentItem();
+        if (row == nullptr) return false;
+        row->setCheckState(kCheckColumn, RowTicked(row) ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+
+  private:
+    QTreeWidget* list_;
+};
+
 }  // namespace
 
 void SetupRecordListView(QTreeWidget* list) {
@@ -71,7 +93,9 @@ void SetupRecordListView(QTreeWidget* list) {
     list->setUniformRowHeights(true);
     list->setSortingEnabled(false);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setFocusPolicy(Qt::NoFocus);
+    // No tab stop, but a click gives it the keyboard: arrows move, Space ticks.
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->installEventFilter(new RecordListSpaceTicks(list));
     list->setAllColumnsShowFocus(true);
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);

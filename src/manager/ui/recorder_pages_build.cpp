@@ -33,17 +33,6 @@ constexpr int kPictureIconSize = 16;
 // Three weekdays a row leave room for the longest Russian names.
 constexpr int kWeekdayColumns = 3;
 
-struct PageSpec {
-    const char* name;
-    TextId title;
-};
-constexpr PageSpec kPages[kRecorderPageCount] = {
-    {"TabSheetRecord", Text::kRecord}, {"TabSheetAutostart", Text::kAutostart},
-    {"TabSheetVideo", Text::kVideo},   {"TabSheetAudio", Text::kAudio},
-    {"TabSheetTime", Text::kTime},     {"TabSheetAdapter", Text::kAdapter},
-    {"TabSheetMisc", Text::kMisc},
-};
-
 const char* const kWeekdayNames[kWeekdays] = {"CheckBoxMo", "CheckBoxTu", "CheckBoxWe",
                                               "CheckBoxTh", "CheckBoxFr", "CheckBoxSa",
                                               "CheckBoxSu"};
@@ -160,9 +149,9 @@ void RecorderSetupPages::CreatePages() {
             fill->addWidget(content);
             continue;
         }
-        NameControl(content, kPages[tag].name, Caption::kShown);
+        NameControl(content, kRecorderPages[tag].name, Caption::kShown);
         SetTag(content, tag);
-        pageControl_->addTab(content, QString::fromStdString(LangText(kPages[tag].title)));
+        pageControl_->addTab(content, QString::fromStdString(LangText(kRecorderPages[tag].title)));
     }
 }
 

@@ -10,7 +10,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"

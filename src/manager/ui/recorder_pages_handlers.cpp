@@ -8,7 +8,6 @@
 #include <QSlider>
 #include <QTabBar>
 
-#include "manager/jobs/settings_input.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
 #include "manager/ui/manager_forms.h"
@@ -16,6 +15,7 @@
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"
 #include "recorder_config/cfg_names.h"
+#include "recorder_config/settings_input.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 

@@ -8,12 +8,12 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "manager/jobs/settings_input.h"
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"
 #include "recorder_config/cfg_names.h"
 #include "recorder_config/region_preview.h"
+#include "recorder_config/settings_input.h"
 
 namespace zopt {
 namespace {

@@ -62,6 +62,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     FSavedCaption.clear();
     LangScan();
     ApplyLayoutFlags();
+    UpdateControls();
     FDragging = false;
     RoiViewInit(ImageCfg, ImageList1);
     ConnectHandlers();

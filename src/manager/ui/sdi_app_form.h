@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "manager/jobs/card_watch.h"
+#include "manager/jobs/job_requests.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
+#include "manager/ui/window_controls.h"
+#include "manager/ui/window_pages.h"
+#include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
 
@@ -47,25 +50,6 @@ inline constexpr int kMainClientHeight = 522;
 // The title bar text; never localised, never changed at run time.
 inline constexpr const char* kMainCaption = "zOPT-H.264 V1.16";
 
-// Pages of PageControl1, in page order.
-enum MainPage : int {
-    kPageConversion = 0,
-    kPageSettings = 1,
-    kPageFirmware = 2,
-    kPageUtilities = 3
-};
-// Pages of PageControlRecorderSetup, in page order; each page's "Tag" property holds its number.
-enum RecorderPage : int {
-    kPageRecord = 0,
-    kPageAutostart = 1,
-    kPageVideo = 2,
-    kPageAudio = 3,
-    kPageTime = 4,
-    kPageAdapter = 5,
-    kPageMisc = 6,
-    kRecorderPageCount = 7
-};
-
 // Signed count then up to four texts, of which the count tells how many are used.
 struct list_type {
     int count = 0;
@@ -73,12 +57,6 @@ struct list_type {
 };
 // Templates of the four region tabs; "*R" stands for the word "Region" in the current language.
 extern const list_type RegionTabNames;
-
-// A count and that many text ids (pages, columns) in their control's order.
-struct TextIdList {
-    int count = 0;
-    const std::int16_t* id = nullptr;
-};
 
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
@@ -105,10 +83,12 @@ class TSDIAppForm : public QMainWindow {
 
     // Start and end of the worker's two jobs. A scan asked for while a cancelled job still winds
     // down is served by the worker after it. StartConvert starts nothing (false) while the worker
-    // is not idle, or when no row of the list is ticked.
+    // is not idle, or when no row of the list is ticked. The scan reads the card folder of the
+    // program settings as it starts; the conversion works from |request|, read from the settings
+    // at the click.
     void StartScan();
     void StopScan();
-    bool StartConvert();
+    bool StartConvert(const ConvertRequest& request);
     void StopConvert();
     void ResetRecorderSettings();
     // Re-applies the window's texts when the language changed, then fills the active recorder page.
@@ -141,13 +121,19 @@ class TSDIAppForm : public QMainWindow {
     // The show/hide step: each of the window's 65 layout objects follows its flag.
     void ApplyLayoutFlags();
 
+    // ---- Enabled controls (sdi_app_form_controls.cpp) ----
+    // The window's state as the enabled controls follow it.
+    WindowState State() const;
+    // Sets every control's enabled state from State(); each step that changes it calls this.
+    void UpdateControls();
+
     // Window texts. Relocalize is the first step of UpdateView; true when it applied the texts.
     bool Relocalize();
-    void LocalizePages(QTabWidget* pages, const TextIdList* ids);
+    void LocalizePage(QTabWidget* pages, int index, TextId title);
     void LocalizeGroupBox(QGroupBox* box, std::int16_t id);
     void LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint);
     void LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint);
-    void LocalizeColumns(QTreeWidget* list, const TextIdList* ids);
+    void LocalizeColumns(QTreeWidget* list);
     void LocalizeLabel(QLabel* label, std::int16_t id);
 
     // ---- Jobs (sdi_app_form_jobs.cpp) ----
@@ -171,7 +157,8 @@ class TSDIAppForm : public QMainWindow {
     // No request is set and no job runs: the record table and the last results may be read.
     bool WorkerIdle() const;
     // Asks for the job; false when the worker refused (it is ending, or the job is asked for).
-    bool WorkerAsk(Job job);
+    bool WorkerAsk(ScanRequest request);
+    bool WorkerAsk(ConvertRequest request);
     // Withdraws the request; a running job stops at its next poll.
     void WorkerCancel(Job job);
     // The job is asked for or runs.
@@ -341,9 +328,11 @@ class TSDIAppForm : public QMainWindow {
     FileDialogSpec OpenDialogFileTesting;
 
     // ---- Shared state ----
-    bool FScanning = false;
-    bool FConverting = false;
+    WindowJob job_ = WindowJob::kNone;
     bool FCardReady = false;
+    // See WindowState.
+    bool recordsListed_ = false;
+    bool firmwareListed_ = false;
     int FVideoSource = 0;
     int FTimerIndex = 0;
     int FRoiIndex = 0;

@@ -72,10 +72,9 @@ constexpr QRect kEditFileNameRect(10, 46, 640, 26);
 constexpr QRect kButtonFileNameRect(658, 45, 100, kButtonHeight);
 constexpr QRect kButtonFileTestingRect(766, 45, 100, kButtonHeight);
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& rect, bool enabled) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& rect) {
     auto* button = NameControl(new QPushButton(parent), name, Caption::kShown);
     button->setGeometry(rect);
-    button->setEnabled(enabled);
     return button;
 }
 
@@ -133,7 +132,7 @@ void TSDIAppForm::CreateConversionPage() {
 
     auto jobButton = [this](const char* name, int top) {
         return MakeButton(TabSheet1, name,
-                          QRect(kJobButtonLeft, top, kJobButtonWidth, kButtonHeight), false);
+                          QRect(kJobButtonLeft, top, kJobButtonWidth, kButtonHeight));
     };
     ButtonScan = jobButton("ButtonScan", kScanTop);
     ButtonConvert = jobButton("ButtonConvert", kConvertTop);
@@ -155,14 +154,13 @@ void TSDIAppForm::CreateSettingsPage() {
 
     GroupBoxProgramSettings =
         MakeGroupBox(TabSheet2, "GroupBoxProgramSettings", kGroupBoxProgramSettingsRect);
-    ButtonSetup = MakeButton(GroupBoxProgramSettings, "ButtonSetup", kButtonSetupRect, true);
+    ButtonSetup = MakeButton(GroupBoxProgramSettings, "ButtonSetup", kButtonSetupRect);
 
     GroupBoxPrepare = MakeGroupBox(TabSheet2, "GroupBoxPrepare", kGroupBoxPrepareRect);
     auto prepareButton = [this](const char* name, int column) {
         return MakeButton(GroupBoxPrepare, name,
                           QRect(kPrepareButtonLefts[column], kPrepareButtonTop, kPrepareButtonWidth,
-                                kButtonHeight),
-                          false);
+                                kButtonHeight));
     };
     ButtonFormat = prepareButton("ButtonFormat", 0);
     ButtonPrepare = prepareButton("ButtonPrepare", 1);
@@ -178,11 +176,8 @@ void TSDIAppForm::CreateSettingsPage() {
     QFont tabFont = PageControlRecorderSetup->tabBar()->font();
     tabFont.setPixelSize(kRecorderTabFontPixels);
     PageControlRecorderSetup->tabBar()->setFont(tabFont);
-    constexpr std::array<const char*, kRecorderPageCount> kPageNames = {
-        "TabSheetRecord", "TabSheetAutostart", "TabSheetVideo", "TabSheetAudio",
-        "TabSheetTime",   "TabSheetAdapter",   "TabSheetMisc"};
     for (int tag = 0; tag < kRecorderPageCount; ++tag) {
-        RecorderPages[tag] = MakePage(PageControlRecorderSetup, kPageNames[tag]);
+        RecorderPages[tag] = MakePage(PageControlRecorderSetup, kRecorderPages[tag].name);
         RecorderPages[tag]->setProperty("Tag", tag);
     }
     TabSheetRecord = RecorderPages[kPageRecord];
@@ -202,9 +197,9 @@ void TSDIAppForm::CreateSettingsPage() {
     ImageCfg->move(kPanelBevel, kPanelBevel);
 
     ButtonResetSettings =
-        MakeButton(GroupBoxRecorderSetup, "ButtonResetSettings", kButtonResetSettingsRect, false);
-    ButtonCfgRead = MakeButton(GroupBoxRecorderSetup, "ButtonCfgRead", kButtonCfgReadRect, false);
-    ButtonCfgSave = MakeButton(GroupBoxRecorderSetup, "ButtonCfgSave", kButtonCfgSaveRect, false);
+        MakeButton(GroupBoxRecorderSetup, "ButtonResetSettings", kButtonResetSettingsRect);
+    ButtonCfgRead = MakeButton(GroupBoxRecorderSetup, "ButtonCfgRead", kButtonCfgReadRect);
+    ButtonCfgSave = MakeButton(GroupBoxRecorderSetup, "ButtonCfgSave", kButtonCfgSaveRect);
 }
 
 void TSDIAppForm::CreateFirmwarePage() {
@@ -216,11 +211,9 @@ void TSDIAppForm::CreateFirmwarePage() {
     ListBoxFirmwareOnCard =
         MakeListBox(TabSheet5, "ListBoxFirmwareOnCard", kListBoxFirmwareOnCardRect);
     ListBoxFirmwareOnCard->setFocusPolicy(Qt::NoFocus);
-    ButtonFwRefresh = MakeButton(TabSheet5, "ButtonFwRefresh", kButtonFwRefreshRect, false);
-    ButtonFwCopyToCard =
-        MakeButton(TabSheet5, "ButtonFwCopyToCard", kButtonFwCopyToCardRect, false);
-    ButtonFwCopyFromCard =
-        MakeButton(TabSheet5, "ButtonFwCopyFromCard", kButtonFwCopyFromCardRect, false);
+    ButtonFwRefresh = MakeButton(TabSheet5, "ButtonFwRefresh", kButtonFwRefreshRect);
+    ButtonFwCopyToCard = MakeButton(TabSheet5, "ButtonFwCopyToCard", kButtonFwCopyToCardRect);
+    ButtonFwCopyFromCard = MakeButton(TabSheet5, "ButtonFwCopyFromCard", kButtonFwCopyFromCardRect);
 }
 
 void TSDIAppForm::CreateUtilitiesPage() {
@@ -229,9 +222,9 @@ void TSDIAppForm::CreateUtilitiesPage() {
     LabelFileName = MakeLabel(GroupBoxFileTesting, "LabelFileName", kLabelFileNameRect);
     EditFileName = NameControl(new QLineEdit(GroupBoxFileTesting), "EditFileName");
     EditFileName->setGeometry(kEditFileNameRect);
-    ButtonFileName = MakeButton(GroupBoxFileTesting, "ButtonFileName", kButtonFileNameRect, true);
+    ButtonFileName = MakeButton(GroupBoxFileTesting, "ButtonFileName", kButtonFileNameRect);
     ButtonFileTesting =
-        MakeButton(GroupBoxFileTesting, "ButtonFileTesting", kButtonFileTestingRect, true);
+        MakeButton(GroupBoxFileTesting, "ButtonFileTesting", kButtonFileTestingRect);
 }
 
 }  // namespace zopt

@@ -13,12 +13,13 @@
 #include <cerrno>
 #include <string>
 
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/deletion_report.h"
-#include "manager/ui/enable_controls.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/record_list.h"
@@ -28,6 +29,7 @@
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
 #include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -40,13 +42,9 @@ constexpr int kItemVideoSource = 0;
 // FormatDrive's answer when the card went while its question was open: nothing more is shown.
 constexpr int kFormatCardGone = -1;
 
-QString Tr(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
-
 // The text, then what it concerns on a line of its own.
 QString TextWith(TextId id, const std::string& detail) {
-    QString text = Tr(id);
+    QString text = Local(id);
     if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
     return text;
 }
@@ -69,6 +67,11 @@ void TSDIAppForm::TimerCheckDriveTimer() {
     // Inside one of the window's boxes the test waits for the next tick after it. A dialog that
     // edits the recorder's settings would have them replaced under it by the card's file.
     if (InBox() || RecorderDialogOpen()) return;
+    // An arrival asks about copies a deletion left before anything lists the card: under a
+    // dialog that question would be a second modal box, so the arrival waits for the dialog.
+    if (InModal() && !FCardReady && worker_ != nullptr &&
+        FindLeftCopies(worker_->TempFolder()) != LeftCopies::kNone)
+        return;
     ShowWaitingBoxes();
     CheckCard();
     if (!FCardReady) ReportDeletionCopiesWithoutCard();
@@ -114,12 +117,9 @@ bool TSDIAppForm::CardStillThere() {
 void TSDIAppForm::CardArrival() {
     StoreMovedTrackBars();
     FCardReady = true;
-    Enable({ButtonResetSettings, ButtonCfgRead, ButtonCfgSave}, true);
-    // A running job disabled these and enables them itself when it ends.
-    const bool jobRuns = FScanning || FConverting;
-    if (!jobRuns)
-        Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonFiltering}, true);
-    SetStatusText(Tr(Text::kDriveIsReady));
+    UpdateControls();
+    const bool jobRuns = job_ != WindowJob::kNone;
+    SetStatusText(Local(Text::kDriveIsReady));
     platform::IoError cfgError;
     CfgLineFaults cfgFaults;
     CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
@@ -142,20 +142,17 @@ void TSDIAppForm::CardArrival() {
 void TSDIAppForm::CardRemoval() {
     StoreMovedTrackBars();
     FCardReady = false;
-    Enable({ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonConvert, ButtonDeleting,
-            ButtonSetAll, ButtonClearAll, ButtonFiltering, ButtonResetSettings, ButtonCfgRead,
-            ButtonCfgSave, ButtonFwRefresh, ButtonFwCopyToCard, ButtonFwCopyFromCard},
-           false);
     ForgetCardRecords();
     FirmwareCardRemoved();
-    SetStatusText(Tr(Text::kDriveIsNotReady));
+    SetStatusText(Local(Text::kDriveIsNotReady));
 }
 
 void TSDIAppForm::ForgetCardRecords() {
     ListViewRecord->clear();
     // Nothing listed is nothing to convert, delete or tick.
-    Enable({ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll}, false);
-    if (!WorkerIdle() || FScanning || FConverting) {
+    recordsListed_ = false;
+    UpdateControls();
+    if (!WorkerIdle() || job_ != WindowJob::kNone) {
         // The job owns the table until it returns; its end refills the list, which drops them.
         forgetRecordsPending_ = true;
         return;
@@ -166,20 +163,19 @@ void TSDIAppForm::ForgetCardRecords() {
 }
 
 void TSDIAppForm::ButtonPrepareClick() {
-    // A job that ended while the card was away enables the card commands again: they must not
-    // act on a folder that is not there.
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    // A click can come before the controls follow the card's removal or a job's start.
+    if (!CardFree(State()) || !WorkerIdle()) return;
     if (!CardStillThere()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
-        MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
+        MsgBox(Local(Text::kIncorrectFileSystem), kMbError);
         return;
     }
     if (StoreMovedTrackBars()) UpdateView();
     // The configuration goes onto the card only after the image made it.
     const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
     if (written) {
-        MsgBox(Tr(Text::kMemoryCardReady), kMbInformation);
+        MsgBox(Local(Text::kMemoryCardReady), kMbInformation);
     } else {
         MsgBox(TextWith(Text::kWriteError, folder), kMbError);
     }
@@ -188,7 +184,7 @@ void TSDIAppForm::ButtonPrepareClick() {
 int TSDIAppForm::FormatDrive(std::string* reason) {
     if (CardDrive() < 0) return static_cast<int>(platform::FormatResult::kNoDrive);
     // Formatting deletes every recording: the same question as Clean.
-    if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
+    if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
         return static_cast<int>(platform::FormatResult::kCancelled);
     if (!CardStillThere()) return kFormatCardGone;
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
@@ -197,7 +193,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
 }
 
 void TSDIAppForm::ButtonFormatClick() {
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
         MsgBox(TextWith(Text::kIncorrectDrive, InPath()), kMbError);
@@ -210,10 +206,10 @@ void TSDIAppForm::ButtonFormatClick() {
         case platform::FormatResult::kFormatted:
             ForgetCardRecords();
             if (!CardVolumesInUse().IsFat32Drive(CardDrive(), InPath()))
-                MsgBox(Tr(Text::kIncorrectFileSystem), kMbError);
+                MsgBox(Local(Text::kIncorrectFileSystem), kMbError);
             break;
         case platform::FormatResult::kCancelled:
-            MsgBox(Tr(Text::kFormatCancelled), kMbError);
+            MsgBox(Local(Text::kFormatCancelled), kMbError);
             break;
         case platform::FormatResult::kNoDrive:
             MsgBox(TextWith(Text::kIncorrectDrive, reason), kMbError);
@@ -227,16 +223,16 @@ void TSDIAppForm::ButtonFormatClick() {
 }
 
 void TSDIAppForm::ButtonCleanClick() {
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
-    if (MsgBox(Tr(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (!CardStillThere()) return;
     platform::IoError failure;
     const bool cleaned = DeleteDataFiles(InPath(), &failure);
     ForgetCardRecords();
     if (cleaned) {
         // What a scan of the card would now report.
-        SetStatusText(Tr(Text::kRecordsFound) + QStringLiteral(" 0"));
-        MsgBox(Tr(Text::kCardWasCleanedSuccesfully), kMbInformation);
+        SetStatusText(Local(Text::kRecordsFound) + QStringLiteral(" 0"));
+        MsgBox(Local(Text::kCardWasCleanedSuccesfully), kMbInformation);
         return;
     }
     MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
@@ -248,9 +244,9 @@ void TSDIAppForm::ButtonCleanClick() {
 void TSDIAppForm::ButtonDeletingClick() {
     // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
     if (TickedRowCount(ListViewRecord) == 0) return;
-    if (MsgBox(Tr(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
-    if (MsgBox(Tr(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
-    if (!FCardReady || FScanning || FConverting || !WorkerIdle()) return;
+    if (MsgBox(Local(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    if (MsgBox(Local(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
+    if (!CardFree(State()) || !WorkerIdle()) return;
     if (!CardStillThere()) return;
     // The ticks may have gone while the questions were open (a removal empties the list).
     if (MarkCheckedRecords() == 0) return;

@@ -1,6 +1,7 @@
 // The worker's side of a deletion, as the main window and the deletion window see it.
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
+#include "settings/program_settings.h"
 
 namespace zopt {
 namespace {
@@ -8,7 +9,11 @@ namespace {
 class SecondThreadDeletion : public DeletionWorker {
   public:
     explicit SecondThreadDeletion(TSecondThread* worker) : worker_(worker) {}
-    void RequestDeletion() override { worker_->StartDelete(); }
+    // The card folder is read when the deletion window starts the job.
+    void RequestDeletion() override {
+        worker_->StartDelete(
+            DeleteRequest{.cardFolder = Ini != nullptr ? Ini->InPath() : std::string()});
+    }
     uint32_t Progress() const override { return worker_->Progress(); }
     bool DeletionPending() const override { return !worker_->IsIdle(); }
 

@@ -28,9 +28,8 @@ void TSDIAppForm::ConnectFirmwareHandlers() {
 }
 
 void TSDIAppForm::DisableFirmwareButtons() {
-    ButtonFwRefresh->setEnabled(false);
-    ButtonFwCopyToCard->setEnabled(false);
-    ButtonFwCopyFromCard->setEnabled(false);
+    firmwareListed_ = false;
+    UpdateControls();
 }
 
 void TSDIAppForm::ButtonFwRefreshClick() {
@@ -79,10 +78,9 @@ void TSDIAppForm::TakeFirmwareLists() {
         FillListBox(ListBoxFirmwareOnDisk, lists.DiskVersions);
         FillListBox(ListBoxFirmwareOnCard, lists.CardVersions);
         if (ListBoxFirmwareOnDisk->count() > 0) ListBoxFirmwareOnDisk->setCurrentRow(0);
-        // Buttons are only enabled here; the requests and the card's removal disable them.
-        ButtonFwRefresh->setEnabled(true);
-        if (ListBoxFirmwareOnDisk->count() > 0) ButtonFwCopyToCard->setEnabled(true);
-        if (ListBoxFirmwareOnCard->count() > 0) ButtonFwCopyFromCard->setEnabled(true);
+        // The buttons wait for these lists; the requests and the card's removal take them away.
+        firmwareListed_ = true;
+        UpdateControls();
         if (!lists.CopyError.empty()) {
             MsgBoxWhenFree(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
                                QString::fromStdString(lists.CopyError),

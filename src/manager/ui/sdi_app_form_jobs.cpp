@@ -8,8 +8,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "manager/ui/enable_controls.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
+#include "recordings/convert_records.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
 #include "texts/languages.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr int kJobPollMs = 40;
 constexpr int kProgressScale = 10000;
 
-QString TextOf(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
-
 void ShowProgress(QProgressBar* bar) {
     bar->setRange(0, kProgressScale);
     bar->setValue(0);
@@ -35,16 +32,16 @@ void ShowProgress(QProgressBar* bar) {
 
 void TSDIAppForm::StartScan() {
     // A second start would save "Cancel" as the caption to restore.
-    if (FScanning || FConverting) return;
-    FScanning = true;
+    if (job_ != WindowJob::kNone) return;
+    job_ = WindowJob::kScan;
+    // The scan rewrites the table that the listed records stand for.
+    recordsListed_ = false;
     FSavedCaption = ButtonScan->text();
-    ButtonScan->setText(TextOf(Text::kCancel));
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonConvert, ButtonDeleting,
-            ButtonSetAll, ButtonClearAll, ButtonFiltering},
-           false);
+    ButtonScan->setText(Local(Text::kCancel));
+    UpdateControls();
     ShowProgress(ProgressBar);
     // Asked for while a cancelled scan winds down, the request is kept and served after it.
-    WorkerAsk(Job::kScan);
+    WorkerAsk(ScanRequest{.cardFolder = Ini != nullptr ? Ini->InPath() : std::string()});
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
 }
@@ -53,23 +50,21 @@ void TSDIAppForm::StopScan() {
     TimerCommon->stop();
     WorkerCancel(Job::kScan);
     ProgressBar->hide();
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonFiltering}, true);
     ButtonScan->setText(FSavedCaption);
-    FScanning = false;
+    job_ = WindowJob::kNone;
+    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
-bool TSDIAppForm::StartConvert() {
-    if (FScanning || FConverting || !WorkerIdle()) return false;
+bool TSDIAppForm::StartConvert(const ConvertRequest& request) {
+    if (job_ != WindowJob::kNone || !WorkerIdle()) return false;
     if (MarkCheckedRecords() == 0) return false;
-    FConverting = true;
+    job_ = WindowJob::kConvert;
     FSavedCaption = ButtonConvert->text();
-    ButtonConvert->setText(TextOf(Text::kCancel));
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonSetAll, ButtonClearAll,
-            ButtonFiltering, ButtonScan, ButtonDeleting},
-           false);
+    ButtonConvert->setText(Local(Text::kCancel));
+    UpdateControls();
     ShowProgress(ProgressBar);
-    WorkerAsk(Job::kConvert);
+    WorkerAsk(request);
     TimerCommon->setInterval(kJobPollMs);
     TimerCommon->start();
     return true;
@@ -79,81 +74,83 @@ void TSDIAppForm::StopConvert() {
     TimerCommon->stop();
     WorkerCancel(Job::kConvert);
     ProgressBar->hide();
-    Enable({ButtonSetup, ButtonFormat, ButtonPrepare, ButtonClean, ButtonScan, ButtonDeleting},
-           true);
     ButtonConvert->setText(FSavedCaption);
-    Enable({ButtonSetAll, ButtonClearAll, ButtonFiltering}, true);
-    FConverting = false;
+    job_ = WindowJob::kNone;
+    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
 void TSDIAppForm::ButtonScanClick() {
-    if (FScanning) {
+    if (job_ == WindowJob::kScan) {
         StopScan();
-        SetStatusText(TextOf(Text::kScanWasInterruptedByUser));
-    } else if (FCardReady && !FConverting) {
+        SetStatusText(Local(Text::kScanWasInterruptedByUser));
+    } else if (CardFree(State())) {
         StartScan();
-        SetStatusText(TextOf(Text::kScanning));
+        SetStatusText(Local(Text::kScanning));
     }
 }
 
 void TSDIAppForm::ButtonConvertClick() {
-    if (FConverting) {
+    if (job_ == WindowJob::kConvert) {
         StopConvert();
-        SetStatusText(TextOf(Text::kConversionWasInterruptedByUser));
+        SetStatusText(Local(Text::kConversionWasInterruptedByUser));
         return;
     }
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
     // ignored, and the list is refilled once the worker is idle.
-    if (!FCardReady || FScanning || !WorkerIdle()) return;
-    const std::string outPath = Ini != nullptr ? Ini->OutPath() : std::string();
-    if (!FolderExists(outPath)) {
-        MsgBox(TextOf(Text::kOutputFolderDoesNotExist), kMbError);
+    if (!CardFree(State()) || !WorkerIdle()) return;
+    // The settings are read once, here: the conversion works from this request alone, so the
+    // folder checked now is the one it writes into.
+    ConvertRequest request;
+    if (Ini != nullptr) {
+        request.cardFolder = Ini->InPath();
+        request.options = ConvertOptionsOf(*Ini);
+    }
+    if (!FolderExists(request.options.outFolder)) {
+        MsgBox(Local(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert()) SetStatusText(TextOf(Text::kConverting));
+    if (StartConvert(request)) SetStatusText(Local(Text::kConverting));
 }
 
 void TSDIAppForm::TimerCommonTimer() {
     if (InBox()) return;
     ServeIdleWork();
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
-    if (FScanning) {
+    if (job_ == WindowJob::kScan) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
         // Under a dialog, an end that has a box to show waits for the dialog to close.
-        if (InModal() && WorkerScanReadError()) return;
+        if (InModal() && (WorkerScanReadError() || WorkerScanTableFull())) return;
         StopScan();
         // A scan the removal cut short is not an empty card.
         if (FCardReady) {
-            SetStatusText(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+            SetStatusText(Local(Text::kRecordsFound) + QLatin1Char(' ') +
                           QString::number(WorkerRecordCount()));
         } else {
-            SetStatusText(TextOf(Text::kDriveIsNotReady));
+            SetStatusText(Local(Text::kDriveIsNotReady));
         }
         // The count alone would pass for a complete scan.
-        if (WorkerScanReadError())
-            MsgBox(WithWorkerFailure(TextOf(Text::kFileReadError)), kMbError);
+        if (WorkerScanReadError()) MsgBox(WithWorkerFailure(Local(Text::kFileReadError)), kMbError);
         // The text table has no words for a full list: an English sentence follows the count.
         if (WorkerScanTableFull()) {
-            MsgBox(TextOf(Text::kRecordsFound) + QLatin1Char(' ') +
+            MsgBox(Local(Text::kRecordsFound) + QLatin1Char(' ') +
                        QString::number(WorkerRecordCount()) +
                        QStringLiteral("\nThe list is full: the card holds more recordings than "
                                       "it can show. Recordings beyond them are not listed."),
                    kMbError);
         }
-    } else if (FConverting) {
+    } else if (job_ == WindowJob::kConvert) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
         if (InModal() && !WorkerFailure().isEmpty()) return;
         StopConvert();
         const bool succeeded = WorkerSucceeded();
         SetStatusText(
-            TextOf(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
+            Local(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
         // The status line has no room for a path; a failed file operation is told in a box, also
         // one the conversion went on after (a GPX track, a converted mark).
         if (!WorkerFailure().isEmpty()) {
-            MsgBox(
-                WithWorkerFailure(TextOf(succeeded ? Text::kWriteError : Text::kConversionError)),
-                kMbError);
+            MsgBox(WithWorkerFailure(Local(succeeded ? Text::kWriteError : Text::kConversionError)),
+                   kMbError);
         }
     }
 }
@@ -166,9 +163,8 @@ void TSDIAppForm::RefillRecordListWhenIdle() {
 
 void TSDIAppForm::ServeIdleWork() {
     if (!refillPending_) return;
-    // A job started meanwhile refills the list when it ends; a refill now would enable the
-    // buttons that its start has disabled.
-    if (FScanning || FConverting) {
+    // A job started meanwhile owns the table and refills the list when it ends.
+    if (job_ != WindowJob::kNone) {
         refillPending_ = false;
         return;
     }

@@ -19,9 +19,9 @@ void TSDIAppForm::FillRecordList() {
     if (forgetRecordsPending_) ForgetCardRecords();
     // The worker's count is that of the last scan; a deletion since may have emptied the table.
     const uint32_t count = std::min(WorkerRecordCount(), GetRecordCount());
+    recordsListed_ = count > 0;
+    UpdateControls();
     if (count == 0) return;
-    for (QPushButton* button : {ButtonConvert, ButtonDeleting, ButtonSetAll, ButtonClearAll})
-        button->setEnabled(true);
     FillRecordRows(ListViewRecord, count, [this](uint32_t index) { return RecordPasses(index); });
     SortRecordRows(ListViewRecord, FSortColumn, FSortAscending);
 }

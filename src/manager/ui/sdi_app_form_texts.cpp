@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "manager/ui/control_names.h"
+#include "manager/ui/local_text.h"
+#include "manager/ui/qt_translations.h"
 #include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/program_settings.h"
@@ -17,48 +20,24 @@
 #include "texts/text_names.h"
 
 namespace zopt {
-namespace {
-
-QString TextOf(TextId id) {
-    return QString::fromStdString(LangText(id));
-}
-
-constexpr std::int16_t kMainPageIds[] = {Text::kDataConversion, Text::kSettings, Text::kFirmware,
-                                         Text::kUtilities};
-constexpr std::int16_t kSetupPageIds[] = {Text::kRecord, Text::kAutostart, Text::kVideo,
-                                          Text::kAudio,  Text::kTime,      Text::kAdapter,
-                                          Text::kMisc};
-constexpr std::int16_t kRecordColumnIds[] = {
-    Text::kNone,       Text::kDate,       Text::kTime, Text::kLength,
-    Text::kRecordMode, Text::kResolution, Text::kFPS,  Text::kBitrateVideoAudio,
-    Text::kGPS};
-
-}  // namespace
-
-const TextIdList MainPageTextIds = {static_cast<int>(std::size(kMainPageIds)), kMainPageIds};
-const TextIdList SetupPageTextIds = {static_cast<int>(std::size(kSetupPageIds)), kSetupPageIds};
-const TextIdList RecordColumnTextIds = {static_cast<int>(std::size(kRecordColumnIds)),
-                                        kRecordColumnIds};
 
 const list_type RegionTabNames = {4, {"*R 1", "*R 2", "*R 3", "*R 4"}};
 
-void TSDIAppForm::LocalizePages(QTabWidget* pages, const TextIdList* ids) {
-    if (pages == nullptr || ids == nullptr) return;
-    for (int i = 0; i < ids->count && i < pages->count(); ++i) {
-        const QString caption = TextOf(ids->id[i]);
-        pages->setTabText(i, caption);
-        // A page has no caption of its own: its tab's text names it.
-        pages->widget(i)->setAccessibleName(caption);
-    }
+void TSDIAppForm::LocalizePage(QTabWidget* pages, int index, TextId title) {
+    if (pages == nullptr || index >= pages->count()) return;
+    const QString caption = Local(title);
+    pages->setTabText(index, caption);
+    // A page has no caption of its own: its tab's text names it.
+    pages->widget(index)->setAccessibleName(caption);
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
-    box->setTitle(TextOf(id));
+    box->setTitle(Local(id));
 }
 
 void TSDIAppForm::LocalizeButton(QPushButton* button, std::int16_t caption, std::int16_t hint) {
-    button->setText(TextOf(caption));
-    SetHint(button, TextOf(hint));
+    button->setText(Local(caption));
+    SetHint(button, Local(hint));
 }
 
 void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::int16_t hint) {
@@ -73,23 +52,23 @@ void TSDIAppForm::LocalizeTabs(QWidget* tabs, const list_type* templates, std::i
             if (pages != nullptr) pages->setTabText(i, text);
         }
     }
-    SetHint(tabs, TextOf(hint));
+    SetHint(tabs, Local(hint));
 }
 
-void TSDIAppForm::LocalizeColumns(QTreeWidget* list, const TextIdList* ids) {
-    if (list == nullptr || ids == nullptr) return;
+void TSDIAppForm::LocalizeColumns(QTreeWidget* list) {
+    if (list == nullptr) return;
     QTreeWidgetItem* header = list->headerItem();
-    for (int i = 0; i < ids->count && i < list->columnCount(); ++i) {
-        header->setText(i, TextOf(ids->id[i]));
+    for (int i = 0; i < kRecordColumnCount && i < list->columnCount(); ++i) {
+        header->setText(i, Local(kRecordColumns[i].heading));
         // A heading longer than its column's width (another language) widens the column rather
         // than being cut; the list's own width stays.
-        const int base = i < kRecordColumnCount ? kRecordColumns[i].width : 0;
-        list->setColumnWidth(i, std::max(base, list->header()->sectionSizeHint(i)));
+        list->setColumnWidth(i,
+                             std::max(kRecordColumns[i].width, list->header()->sectionSizeHint(i)));
     }
 }
 
 void TSDIAppForm::LocalizeLabel(QLabel* label, std::int16_t id) {
-    label->setText(TextOf(id));
+    label->setText(Local(id));
     label->setEnabled(true);
 }
 
@@ -104,10 +83,14 @@ bool TSDIAppForm::Relocalize() {
     if (language == shownLanguage_) return false;
     shownLanguage_ = language;
     LangSelect(language);
+    // The buttons of the message boxes and the file dialogs speak the same language.
+    ApplyQtTranslations(QString::fromStdString(LangName(language)));
 
-    LocalizePages(PageControl1, &MainPageTextIds);
-    LocalizePages(PageControlRecorderSetup, &SetupPageTextIds);
-    LocalizeColumns(ListViewRecord, &RecordColumnTextIds);
+    for (int page = 0; page < kMainPageCount; ++page)
+        LocalizePage(PageControl1, page, kMainPageTitles[page]);
+    for (int page = 0; page < kRecorderPageCount; ++page)
+        LocalizePage(PageControlRecorderSetup, page, kRecorderPages[page].title);
+    LocalizeColumns(ListViewRecord);
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
@@ -142,6 +125,8 @@ bool TSDIAppForm::Relocalize() {
         {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
+    // A picture without a caption: the hint tells what it opens, and names it to a screen reader.
+    SetHint(SpeedButtonInfo, Local(Text::kAbout));
 
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);

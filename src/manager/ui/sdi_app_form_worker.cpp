@@ -1,8 +1,8 @@
 // The window's view of the worker thread. Without a worker every job is refused and the worker
 // counts as idle.
+#include <utility>
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 
@@ -10,10 +10,12 @@ bool TSDIAppForm::WorkerIdle() const {
     return worker_ == nullptr || worker_->IsIdle();
 }
 
-bool TSDIAppForm::WorkerAsk(Job job) {
-    if (worker_ == nullptr) return false;
-    if (job == Job::kScan) return worker_->StartScan();
-    return worker_->StartConvert(Ini != nullptr && Ini->GpsExtract.load());
+bool TSDIAppForm::WorkerAsk(ScanRequest request) {
+    return worker_ != nullptr && worker_->StartScan(std::move(request));
+}
+
+bool TSDIAppForm::WorkerAsk(ConvertRequest request) {
+    return worker_ != nullptr && worker_->StartConvert(std::move(request));
 }
 
 void TSDIAppForm::WorkerCancel(Job job) {

@@ -11,9 +11,9 @@
 #include <QSlider>
 #include <QValidator>
 
-#include "manager/jobs/settings_input.h"
 #include "manager/ui/local_text.h"
 #include "recorder_config/cfg_items.h"
+#include "recorder_config/settings_input.h"
 #include "texts/languages.h"
 
 namespace zopt {

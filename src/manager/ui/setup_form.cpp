@@ -15,6 +15,7 @@
 #include "manager/ui/control_names.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/local_text.h"
+#include "manager/ui/qt_translations.h"
 #include "manager/ui/wheel_needs_focus.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
@@ -184,6 +185,8 @@ void TSetupForm::ShowFileLimit() {
 
 void TSetupForm::ApplyLanguage() {
     LangSelect(FLanguage);
+    // Its own questions (a folder to create) then answer Yes and No in that language too.
+    ApplyQtTranslations(QString::fromStdString(LangName(FLanguage)));
     setWindowTitle(Local(Text::kProgramSetup));
     FolderSelectGroupBox->setTitle(Local(Text::kFolders));
     InFolderLabel->setText(Local(Text::kInputFolder));

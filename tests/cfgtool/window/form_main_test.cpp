@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cfgtool/codec/string_code.h"
 #include "cfgtool/window/form_main.h"
 #include "cfgtool/window/layout_list_texts.h"
+#include "layout_codec/string_code.h"
 #include "platform/ini_file.h"
 #include "platform/io_fault.h"
 #include "support/temp_dir.h"

@@ -62,6 +62,17 @@ class SecondThreadTest : public ::testing::Test {
         card.AddRecord(Record(1, 1)).AddRecord(Record(2, 20000, false)).AddRecord(Record(3, 1));
         Write(card, /*sparse=*/true);
     }
+    // The inputs the window reads from the settings at the click.
+    ScanRequest ScanInput() const { return ScanRequest{.cardFolder = ini_->InPath()}; }
+    ConvertRequest ConvertInput(bool gpsExtract) const {
+        ConvertRequest request{.cardFolder = ini_->InPath(), .options = ConvertOptionsOf(*ini_)};
+        request.options.gpsExtract = gpsExtract;
+        return request;
+    }
+    DeleteRequest DeleteInput() const { return DeleteRequest{.cardFolder = ini_->InPath()}; }
+    // A worker that takes no request before Resume(): a running one would serve the first
+    // request before the test has made the next.
+    void HoldWorker() { worker_ = std::make_unique<TSecondThread>(true, temp_.Path() + "/"); }
     bool WaitIdle() {
         auto end = std::chrono::steady_clock::now() + kPatience;
         while (!worker_->IsIdle()) {
@@ -80,7 +91,7 @@ class SecondThreadTest : public ::testing::Test {
         return true;
     }
     void ScanAndWait() {
-        ASSERT_TRUE(worker_->StartScan());
+        ASSERT_TRUE(worker_->StartScan(ScanInput()));
         ASSERT_TRUE(WaitIdle());
     }
     std::vector<std::string> OutputFiles() const {
@@ -98,9 +109,11 @@ class SecondThreadTest : public ::testing::Test {
 TEST_F(SecondThreadTest, ScanFillsTheTableAndPublishesTheCount) {
     EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "before the first scan";
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 3)).AddRecord(Record(3, 1)));
+    HoldWorker();
     worker_->FResult = 7;
-    ASSERT_TRUE(worker_->StartScan());
-    EXPECT_FALSE(worker_->StartScan()) << "the same request is still set";
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
+    EXPECT_FALSE(worker_->StartScan(ScanInput())) << "the same request is still set";
+    worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 3u);
     EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
@@ -117,11 +130,11 @@ TEST_F(SecondThreadTest, ScanFillsTheTableAndPublishesTheCount) {
 // request is served, not wiped by the end of the old job.
 TEST_F(SecondThreadTest, CancelThenRestartAtOnce) {
     WriteLargeSparseCard();
-    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
     worker_->CancelScan();
     EXPECT_FALSE(worker_->IsIdle()) << "the cancelled scan owns the table until it returns";
-    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FScanResult.load(), ScanResult::kComplete);
     EXPECT_EQ(worker_->FRecordCount.load(), 3u);
@@ -132,9 +145,9 @@ TEST_F(SecondThreadTest, CancelThenRestartAtOnce) {
 TEST_F(SecondThreadTest, WithdrawnRequestIsNotServed) {
     WriteLargeSparseCard();
     worker_->FResult = 5;
-    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
-    ASSERT_TRUE(worker_->StartConvert(false));  // waits behind the scan
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));  // waits behind the scan
     worker_->CancelConvert();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FResult.load(), 5u) << "no conversion ran";
@@ -147,9 +160,11 @@ TEST_F(SecondThreadTest, ScanAndConvertRequestedTogether) {
     ScanAndWait();
     ASSERT_EQ(worker_->FRecordCount.load(), 2u);
     ASSERT_TRUE(SetRecordSelected(0, true));
+    HoldWorker();
     worker_->FResult = 0;
-    ASSERT_TRUE(worker_->StartConvert(false));
-    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
+    worker_->Resume();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FRecordCount.load(), 2u);
     EXPECT_EQ(worker_->FResult.load(), 1u) << "the conversion ran too";
@@ -162,16 +177,48 @@ TEST_F(SecondThreadTest, ConversionOfTheTickedRecordsWithTheGpsChoice) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(withGps));
     ScanAndWait();
     ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartConvert(true));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(true)));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FResult.load(), 1u);
-    EXPECT_TRUE(ConvertGpsExtract.load());
     std::vector<std::string> files = OutputFiles();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files,
               (std::vector<std::string>{"D090305_T020702_P0.gpx", "D090305_T020702_P0.mp4"}));
     EXPECT_TRUE(IsRecordConverted(1));
     EXPECT_FALSE(IsRecordConverted(0));
+}
+
+// A request waiting behind the held worker keeps the inputs of its click: settings changed before
+// the job starts count from the next request on.
+TEST_F(SecondThreadTest, AJobWorksFromItsRequestNotFromTheSettingsWhenItStarts) {
+    RecordSpec withGps = Record(2, 2);
+    withGps.gps = true;
+    Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(withGps));
+    test::TempDir elsewhere, otherOut;
+    const auto changeSettings = [&] {
+        ini_->SetInPath(elsewhere.Path() + "/");
+        ini_->SetOutPath(otherOut.Path() + "/");
+        ini_->SetFileMask("%T");
+        ini_->GpsExtract = true;
+    };
+
+    HoldWorker();
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
+    const ConvertRequest convert = ConvertInput(false);
+    changeSettings();
+    worker_->Resume();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FRecordCount.load(), 2u) << "the scan read the card of its request";
+
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    HoldWorker();
+    ASSERT_TRUE(worker_->StartConvert(convert));
+    worker_->Resume();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(worker_->FResult.load(), 1u);
+    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"D090305_T020702_P0.mp4"}))
+        << "folder, mask and GPS choice of the request";
+    EXPECT_TRUE(std::filesystem::is_empty(otherOut.Path()));
 }
 
 // The window tells the user which file failed and why; the next job's outcome replaces it.
@@ -182,7 +229,7 @@ TEST_F(SecondThreadTest, AFailedConversionKeepsItsReasonUntilTheNextJob) {
     ASSERT_TRUE(SetRecordSelected(0, true));
     platform::ResetIoFault();
     platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
-    ASSERT_TRUE(worker_->StartConvert(false));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
     ASSERT_TRUE(WaitIdle());
     platform::ResetIoFault();
     EXPECT_EQ(worker_->FResult.load(), 0u);
@@ -198,7 +245,7 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)).AddRecord(Record(3, 1)));
     ScanAndWait();
     ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kOk);
     EXPECT_EQ(worker_->FResult.load(), 1u);
@@ -210,7 +257,7 @@ TEST_F(SecondThreadTest, DeletionKeepsItsResultBesideFResult) {
     std::filesystem::copy_file(test::CardFileName(card_.Path(), 0),
                                test::CardFileName(temp_.Path(), 0));
     ASSERT_TRUE(SetRecordSelected(0, true));
-    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(worker_->FDeleteResult.load(), DeleteResult::kCopiesPresent);
     EXPECT_EQ(worker_->FResult.load(), 0u);
@@ -224,7 +271,7 @@ TEST_F(SecondThreadTest, AFailedDeletionKeepsItsReason) {
     ASSERT_TRUE(SetRecordSelected(0, true));
     platform::ResetIoFault();
     platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
-    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
     ASSERT_TRUE(WaitIdle());
     platform::ResetIoFault();
     EXPECT_NE(worker_->FDeleteResult.load(), DeleteResult::kOk);
@@ -236,7 +283,7 @@ TEST_F(SecondThreadTest, AFailedDeletionKeepsItsReason) {
 // StopThread ends the thread promptly at every stage; nothing asked afterwards is served.
 TEST_F(SecondThreadTest, StopThreadDuringAScan) {
     WriteLargeSparseCard();
-    ASSERT_TRUE(worker_->StartScan());
+    ASSERT_TRUE(worker_->StartScan(ScanInput()));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kScan));
     worker_->StopThread();
     worker_->WaitFor();
@@ -244,7 +291,7 @@ TEST_F(SecondThreadTest, StopThreadDuringAScan) {
     EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
     EXPECT_EQ(worker_->FBusy.load(), SecondThreadJob::kNone);
     EXPECT_EQ(worker_->Progress(), 0u);
-    EXPECT_FALSE(worker_->StartScan()) << "a request after StopThread";
+    EXPECT_FALSE(worker_->StartScan(ScanInput())) << "a request after StopThread";
     EXPECT_EQ(worker_->FScanRequest.load(), kRequestNone);
 }
 
@@ -253,7 +300,7 @@ TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
     ScanAndWait();
     ASSERT_TRUE(SetRecordSelected(0, true));
     ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartConvert(false));
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false)));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kConvert));
     worker_->StopThread();
     worker_->WaitFor();
@@ -267,7 +314,7 @@ TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
     Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
     ScanAndWait();
     ASSERT_TRUE(SetRecordSelected(1, true));
-    ASSERT_TRUE(worker_->StartDelete());
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput()));
     ASSERT_TRUE(WaitRunning(SecondThreadJob::kDelete));
     worker_->StopThread();
     worker_->WaitFor();
@@ -284,7 +331,7 @@ TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
 TEST(SecondThread, CreatedSuspendedServesNothingUntilResumed) {
     ResetRecordTable();
     TSecondThread worker(true);
-    ASSERT_TRUE(worker.StartScan());
+    ASSERT_TRUE(worker.StartScan(ScanRequest{}));
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(worker.FScanRequest.load(), kRequestAsked);
     worker.Resume();

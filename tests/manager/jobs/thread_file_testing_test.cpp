@@ -50,7 +50,7 @@ class ThreadFileTestingTest : public ::testing::Test {
     test::TempDir dir_;
     std::string file_ = dir_.Join("D090305_T140702_P0.mp4");
     test::Mp4SampleLayout layout_;
-    std::unique_ptr<TThreadFileTesting> thread_ = std::make_unique<TThreadFileTesting>(2ms);
+    std::unique_ptr<TThreadFileTesting> thread_ = std::make_unique<TThreadFileTesting>();
 };
 
 TEST_F(ThreadFileTestingTest, ResultsOfIntactChangedAndMissingFiles) {
@@ -86,11 +86,12 @@ TEST_F(ThreadFileTestingTest, CancelDuringTheTestAndTheNextTestStartsClear) {
 }
 
 TEST_F(ThreadFileTestingTest, ACancelBeforeTheThreadTakesTheRequestIsNotLost) {
-    thread_ = std::make_unique<TThreadFileTesting>(200ms);
+    thread_ = std::make_unique<TThreadFileTesting>(/*createSuspended=*/true);
     std::atomic<int> polls{0};
     mp4_test_testing::SetPollHook([&] { ++polls; });
     ASSERT_TRUE(thread_->StartTest(file_));
     thread_->Cancel();
+    thread_->Resume();
     EXPECT_EQ(Finish(), Mp4TestResult::kCancelled);
     EXPECT_EQ(polls, 0) << "the test ran although it was cancelled";
     EXPECT_EQ(Run(file_), Mp4TestResult::kIntact);

@@ -97,9 +97,14 @@ TEST_F(ThreadFirmwareTest, ListsBothFoldersOnceTheListingIsOn) {
 TEST_F(ThreadFirmwareTest, RequestsAreTakenOnlyWhenReadyAndNoneWaits) {
     Arrive();
     ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
-    EXPECT_TRUE(thread_->RequestRefresh());
-    EXPECT_FALSE(thread_->RequestCopyToCard(1)) << "a second request while one waits";
-    EXPECT_FALSE(thread_->RequestCopyFromCard(0));
+    {
+        // The listing that follows the refresh waits for the card folder: whether the thread has
+        // taken the refresh yet or not, it is not ready again before the two requests below.
+        std::lock_guard<std::mutex> hold(cardMutex_);
+        EXPECT_TRUE(thread_->RequestRefresh());
+        EXPECT_FALSE(thread_->RequestCopyToCard(1)) << "a second request while one waits";
+        EXPECT_FALSE(thread_->RequestCopyFromCard(0));
+    }
     NextLists();
     // The dropped copy did not happen: the card still holds its own firmware.
     EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v110.fw")), "ten");

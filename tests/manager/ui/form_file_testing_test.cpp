@@ -30,7 +30,7 @@ class FormFileTestingTest : public ::testing::Test {
     void SetUp() override {
         LangResetForTests();
         ASSERT_TRUE(test::WriteMp4SampleFile(file_, test::SmallMp4Sample(), &layout_));
-        StartThread(std::chrono::milliseconds(5));
+        StartThread(/*suspended=*/false);
         form_ = std::make_unique<TFormFileTesting>();
     }
     void TearDown() override {
@@ -40,8 +40,8 @@ class FormFileTestingTest : public ::testing::Test {
         thread_.reset();
         mp4_test_testing::Reset();
     }
-    void StartThread(std::chrono::milliseconds poll) {
-        thread_ = std::make_unique<TThreadFileTesting>(poll);
+    void StartThread(bool suspended) {
+        thread_ = std::make_unique<TThreadFileTesting>(suspended);
         ThreadFileTesting = thread_.get();
     }
     // The test stops at its first poll until release_ is set.
@@ -117,11 +117,16 @@ TEST_F(FormFileTestingTest, CancelDuringTheTestAndEscapeIgnored) {
 TEST_F(FormFileTestingTest, ACancelBeforeTheThreadTakesTheTestIsNotLost) {
     form_.reset();
     ThreadFileTesting = nullptr;
-    StartThread(std::chrono::milliseconds(300));
+    // Held until the Cancel has been clicked: the thread cannot take the test before it.
+    StartThread(/*suspended=*/true);
     form_ = std::make_unique<TFormFileTesting>();
     std::atomic<int> polls{0};
     mp4_test_testing::SetPollHook([&] { ++polls; });
-    WhenInside([] { return true; }, [this] { QTest::mouseClick(CancelButton(), Qt::LeftButton); });
+    WhenInside([] { return true; },
+               [this] {
+                   QTest::mouseClick(CancelButton(), Qt::LeftButton);
+                   thread_->Resume();
+               });
     EXPECT_EQ(form_->RunTest(QString::fromStdString(file_)), Mp4TestResult::kCancelled);
     EXPECT_EQ(polls.load(), 0) << "the test ran although it was cancelled";
 }

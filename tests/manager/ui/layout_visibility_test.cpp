@@ -2,9 +2,12 @@
 // of a shared row that names i) are shown, on the main window and on the two advanced dialogs.
 #include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "manager/ui/form_setup_cam.h"
+#include "manager/ui/form_setup_vin.h"
 #include "manager/ui/layout_visibility.h"
 #include "manager_window_fixture.h"
 #include "sdi_app_form_access.h"
@@ -90,6 +93,113 @@ TEST_F(LayoutVisibilityTest, OnlyFlagIShowsExactlyRowIOnTheAdvancedDialogs) {
             for (const auto& [row, object] : objects) {
                 EXPECT_EQ(Shown(object), RowShowsFor(*row, flag))
                     << "flag " << flag << ": " << object->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// The flags as the layout file's users know them, written out here on their own rather than read
+// from the window's table, so that a row moved, lost or given to the wrong flag shows.
+struct FlagObjects {
+    int flag;
+    LayoutForm form;
+    std::vector<const char*> names;
+};
+const FlagObjects kFlagObjects[] = {
+    {0, LayoutForm::kMain, {"ButtonDeleting"}},
+    {1, LayoutForm::kMain, {"ButtonSetAll"}},
+    {2, LayoutForm::kMain, {"ButtonClearAll"}},
+    {3, LayoutForm::kMain, {"ButtonFiltering"}},
+    {4, LayoutForm::kMain, {"ButtonClean"}},
+    {5, LayoutForm::kMain, {"GroupBoxRecorderSetup"}},
+    {6, LayoutForm::kMain, {"PanelCfg"}},
+    {7, LayoutForm::kMain, {"ButtonResetSettings"}},
+    {8, LayoutForm::kMain, {"ButtonCfgRead"}},
+    {9, LayoutForm::kMain, {"ButtonCfgSave"}},
+    {10, LayoutForm::kMain, {"TabSheetRecord"}},
+    {11, LayoutForm::kMain, {"LabelRecordMode", "ComboBoxRecordMode"}},
+    {12, LayoutForm::kMain, {"LabelRecordType", "ComboBoxRecordType"}},
+    {13, LayoutForm::kMain, {"LabelPrehistory", "ComboBoxPrehistory"}},
+    {14, LayoutForm::kMain, {"GroupBoxTimers"}},
+    {15, LayoutForm::kMain, {"TabSheetAutostart"}},
+    {16, LayoutForm::kMain, {"GroupBoxMD"}},
+    {17, LayoutForm::kMain, {"TabControlROI", "CheckBoxMDROIOn"}},
+    {18, LayoutForm::kMain, {"TabControlROIRect", "CheckBoxMDROIRectOn"}},
+    {19, LayoutForm::kMain, {"TrackBarMDROI1", "LabelMDSens"}},
+    {20, LayoutForm::kMain, {"TrackBarMDROI2", "LabelMDSens"}},
+    {21, LayoutForm::kMain, {"GroupBoxVAS"}},
+    {22, LayoutForm::kMain, {"TrackBarVASSens", "LabelVASSens"}},
+    {23, LayoutForm::kMain, {"TabSheetVideo"}},
+    {24, LayoutForm::kMain, {"LabelVideoSource", "ComboBoxVideoSource"}},
+    {25, LayoutForm::kMain, {"LabelFPS", "ComboBoxFPS"}},
+    {26, LayoutForm::kMain, {"LabelVideoBitrate", "ComboBoxVideoBitrate"}},
+    {27, LayoutForm::kMain, {"LabelSize", "ComboBoxSize"}},
+    {28, LayoutForm::kMain, {"TrackBarBright", "ImageBright"}},
+    {29, LayoutForm::kMain, {"TrackBarContrast", "ImageContrast"}},
+    {30, LayoutForm::kMain, {"TrackBarHue", "ImageHue"}},
+    {31, LayoutForm::kMain, {"TrackBarSaturation", "ImageSaturation"}},
+    {32,
+     LayoutForm::kMain,
+     {"EditWindowX", "EditWindowY", "EditWindowH", "EditWindowW", "LabelWindow", "LabelX",
+      "LabelY"}},
+    {33, LayoutForm::kMain, {"EditSizeH", "EditSizeV", "LabelSizeValues", "LabelX", "LabelY"}},
+    {34, LayoutForm::kMain, {"EditText1"}},
+    {35, LayoutForm::kMain, {"EditText2"}},
+    {36, LayoutForm::kMain, {"EditTextPos1"}},
+    {37, LayoutForm::kMain, {"EditTextPos2"}},
+    {38, LayoutForm::kSetupCam, {"LabelVideoGain", "TrackBarVSGain"}},
+    {39, LayoutForm::kSetupCam, {"CheckBoxVSAGC"}},
+    {40, LayoutForm::kSetupCam, {"CheckBoxVSFlicker"}},
+    {41, LayoutForm::kSetupVin, {"LabelColorSystem", "ComboBoxColorSystem"}},
+    {42, LayoutForm::kSetupVin, {"LabelVideoEncodingMode", "ComboBoxVideoEncodingMode"}},
+    {43, LayoutForm::kMain, {"TabSheetAudio"}},
+    {44, LayoutForm::kMain, {"ComboBoxAudioSource", "LabelAudioSource"}},
+    {45, LayoutForm::kMain, {"ComboBoxAudioMode", "LabelAudioMode"}},
+    {46, LayoutForm::kMain, {"ComboBoxAudioBitrate", "LabelAudioBitrate"}},
+    {47, LayoutForm::kMain, {"TrackBarAudioGain", "LabelAudioGain"}},
+    {48, LayoutForm::kMain, {"CheckBoxAudioAGC"}},
+    {49, LayoutForm::kMain, {"TabSheetTime"}},
+    {50, LayoutForm::kMain, {"GroupBoxRTC"}},
+    {51, LayoutForm::kMain, {"GroupBoxGPSTime"}},
+    {52, LayoutForm::kMain, {"TabSheetAdapter"}},
+    {53, LayoutForm::kMain, {"GroupBoxAdapterControl"}},
+    {54, LayoutForm::kMain, {"TabSheetMisc"}},
+    {55, LayoutForm::kMain, {"GroupBoxPowerSave"}},
+    {56, LayoutForm::kMain, {"GroupBoxCPWR"}},
+    {57, LayoutForm::kMain, {"GroupBoxGPSPower"}},
+    {58, LayoutForm::kMain, {"TabSheet5"}},
+    {59, LayoutForm::kMain, {"TabSheet6"}},
+    {60, LayoutForm::kMain, {"GroupBoxFileTesting"}},
+    {61, LayoutForm::kSetupCam, {"LabelDenoise", "TrackBarDenoise"}},
+    {62, LayoutForm::kMain, {"GroupBoxKeyboard"}},
+    {63, LayoutForm::kSetupCam, {"LabelImageOrientation", "ComboBoxImageOrientation"}},
+    {64, LayoutForm::kMain, {"ButtonAdvanced"}},
+};
+
+TEST_F(LayoutVisibilityTest, EachFlagShowsTheObjectsItHasAlwaysShown) {
+    CreateForms();
+    struct Form {
+        LayoutForm form;
+        QWidget* root;
+    };
+    const Form forms[] = {{LayoutForm::kMain, SDIAppForm},
+                          {LayoutForm::kSetupCam, FormSetupCam},
+                          {LayoutForm::kSetupVin, FormSetupVin}};
+    for (const Form& f : forms) {
+        std::set<std::string> names;
+        for (const FlagObjects& row : kFlagObjects)
+            if (row.form == f.form) names.insert(row.names.begin(), row.names.end());
+        for (int flag = 0; flag < kCfgFlagCount; ++flag) {
+            SetOnly(flag);
+            ApplyLayoutRows(f.root, f.form);
+            const std::vector<const char*>& mine = kFlagObjects[flag].names;
+            const bool ofThisForm = kFlagObjects[flag].form == f.form;
+            for (const std::string& name : names) {
+                auto* object = f.root->findChild<QWidget*>(QString::fromStdString(name));
+                ASSERT_NE(object, nullptr) << name;
+                const bool want =
+                    ofThisForm && std::find(mine.begin(), mine.end(), name) != mine.end();
+                EXPECT_EQ(Shown(object), want) << "flag " << flag << ": " << name;
             }
         }
     }

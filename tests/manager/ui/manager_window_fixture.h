@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recorder_config/cfg_items.h"

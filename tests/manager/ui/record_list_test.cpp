@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <string>
@@ -278,6 +279,31 @@ TEST_F(RecordListTest, ColumnWidthsAndTheFixedCheckColumn) {
         EXPECT_EQ(list_.columnWidth(column), kRecordColumns[column].width) << column;
     EXPECT_EQ(list_.header()->sectionResizeMode(kCheckColumn), QHeaderView::Fixed);
     EXPECT_FALSE(list_.isSortingEnabled());
+}
+
+// The list is no tab stop, but a click gives it the keyboard; Space then ticks and unticks the row
+// the click made current, whichever column was clicked.
+TEST_F(RecordListTest, AClickGivesTheListTheKeyboardAndSpaceTicksTheCurrentRow) {
+    SetTable({Record(1, 1, 9), Record(2, 1, 9), Record(3, 1, 9)});
+    Fill();
+    list_.resize(600, 200);
+    list_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
+    list_.activateWindow();
+    EXPECT_EQ(list_.focusPolicy(), Qt::ClickFocus);
+    list_.clearFocus();
+    QTreeWidgetItem* row = list_.topLevelItem(1);
+    const QRect cell = list_.visualItemRect(row);
+    QTest::mouseClick(list_.viewport(), Qt::LeftButton, {},
+                      QPoint(list_.header()->sectionViewportPosition(3) + 5, cell.center().y()));
+    EXPECT_TRUE(list_.hasFocus());
+    ASSERT_EQ(list_.currentItem(), row);
+    EXPECT_FALSE(RowTicked(row));
+    QTest::keyClick(&list_, Qt::Key_Space);
+    EXPECT_TRUE(RowTicked(row));
+    QTest::keyClick(&list_, Qt::Key_Space);
+    EXPECT_FALSE(RowTicked(row));
+    EXPECT_EQ(TickedRowCount(&list_), 0);
 }
 
 }  // namespace

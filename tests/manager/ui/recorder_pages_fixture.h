@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "manager/ui/recorder_pages.h"
 #include "recorder_config/cfg_items.h"
 #include "recorder_config/cfg_params.h"

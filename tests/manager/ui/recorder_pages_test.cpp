@@ -11,10 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "manager/jobs/settings_input.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_names.h"
+#include "recorder_config/settings_input.h"
 #include "recorder_pages_fixture.h"
 
 namespace zopt {
@@ -518,15 +518,16 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
         if (!ours.match(name).hasMatch()) continue;
         ++named;
         EXPECT_EQ(control->accessibleDescription(), name);
-        // A control with a caption is called by it; one without, by its name.
-        // A page is called by its tab's text.
+        // A control with a caption is called by it; one without, by its hint (by its name when
+        // it has no hint). A page is called by its tab's text.
         const bool captioned = name.startsWith("TabSheet") ||
                                qobject_cast<QLabel*>(control) != nullptr ||
                                qobject_cast<QAbstractButton*>(control) != nullptr ||
                                qobject_cast<QGroupBox*>(control) != nullptr;
         if (!captioned || name.startsWith("CheckBoxUseInput") ||
             name.startsWith("CheckBoxHighLevel") || name.startsWith("Image")) {
-            EXPECT_EQ(control->accessibleName(), name);
+            EXPECT_EQ(control->accessibleName(),
+                      control->toolTip().isEmpty() ? name : control->toolTip());
         }
     }
     EXPECT_GT(named, 120);

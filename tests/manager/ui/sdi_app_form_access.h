@@ -9,8 +9,8 @@ class SdiAppFormTestAccess {
   public:
     static void SetCardReady(TSDIAppForm* form, bool ready) { form->FCardReady = ready; }
     static bool CardReady(const TSDIAppForm* form) { return form->FCardReady; }
-    static bool Scanning(const TSDIAppForm* form) { return form->FScanning; }
-    static bool Converting(const TSDIAppForm* form) { return form->FConverting; }
+    static bool Scanning(const TSDIAppForm* form) { return form->job_ == WindowJob::kScan; }
+    static bool Converting(const TSDIAppForm* form) { return form->job_ == WindowJob::kConvert; }
     static int VideoSource(const TSDIAppForm* form) { return form->FVideoSource; }
     static void ApplyLayoutFlags(TSDIAppForm* form) { form->ApplyLayoutFlags(); }
     static bool Relocalize(TSDIAppForm* form) { return form->Relocalize(); }

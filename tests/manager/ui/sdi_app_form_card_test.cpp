@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 
+#include "layout_codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/form_setup_cam.h"
@@ -679,6 +680,46 @@ TEST_F(CardWindowTest, SelectAllOnAListThatIsNotTheWholeCardDeletesNothing) {
     }
 }
 
+// The card's commands and the record buttons follow the card, also when a job that held them
+// ends while the card is away; the program settings come back with the end of the job.
+TEST_F(CardWindowTest, AJobThatEndsWhileTheCardIsAwayLeavesTheCardControlsOff) {
+    WriteCard(2);
+    Arrive(2);
+    TickRecords({0, 1});
+    Click("ButtonConvert");
+    ASSERT_EQ(std::rename(card_.c_str(), (card_ + ".away").c_str()), 0);
+    Tick();
+    ASSERT_EQ(Status(), "Drive is not ready");
+    ASSERT_TRUE(WaitUntil([&] { return Button("ButtonConvert")->text() == "Conversion"; }));
+    for (const char* name :
+         {"ButtonScan", "ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClearAll",
+          "ButtonFiltering", "ButtonFormat", "ButtonPrepare", "ButtonClean", "ButtonResetSettings",
+          "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(Button("ButtonSetup")->isEnabled());
+}
+
+// Hidden is not disabled: the recorder settings' buttons that the layout hides still follow the
+// card, and show enabled once the layout shows them.
+TEST_F(CardWindowTest, ControlsTheLayoutHidesFollowTheCardAllTheSame) {
+    constexpr int kRecorderSetupFlag = 5;
+    const bool flagBefore = CfgBitGet(kRecorderSetupFlag);
+    auto* group = Find<QWidget>("GroupBoxRecorderSetup");
+    CfgBitSet(kRecorderSetupFlag, false);
+    SdiAppFormTestAccess::ApplyLayoutFlags(form_);
+    WriteCard(1);
+    Arrive(1);
+    EXPECT_TRUE(group->isHidden());
+    for (const char* name : {"ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    CfgBitSet(kRecorderSetupFlag, true);
+    SdiAppFormTestAccess::ApplyLayoutFlags(form_);
+    EXPECT_FALSE(group->isHidden());
+    for (const char* name : {"ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    CfgBitSet(kRecorderSetupFlag, flagBefore);
+}
+
 TEST_F(CardWindowTest, CleanEmptiesCardListAndTable) {
     WriteCard(2);
     Arrive(2);
@@ -1009,6 +1050,30 @@ TEST_F(CardWindowTest, ARemovalDuringAScanLeavesDriveIsNotReady) {
     EXPECT_EQ(Status(), "Drive is not ready");
     ASSERT_TRUE(WaitUntil([&] { return !SdiAppFormTestAccess::Scanning(form_); }));
     EXPECT_EQ(Status(), "Drive is not ready");
+}
+
+// What the arrival has to report (here a card settings file that is a folder) waits for an open
+// dialog to close instead of opening a second modal box over it; the arrival itself does not wait.
+TEST_F(CardWindowTest, AnArrivalsReportWaitsForTheDialogToClose) {
+    WriteCard(1);
+    ini_->AutoScan = false;
+    ASSERT_EQ(::mkdir((card_ + "/" + kCfgFileName).c_str(), 0755), 0);
+    Tick();  // the first tick only counts
+    Button("ButtonFiltering")->setEnabled(true);
+    std::string statusInside;
+    size_t boxesInside = 99;
+    QTimer::singleShot(0, [&] {
+        Tick();
+        statusInside = Status().toStdString();
+        boxesInside = dialogs_.boxes.size();
+        QApplication::activeModalWidget()->close();
+    });
+    Click("ButtonFiltering");
+    EXPECT_EQ(statusInside, "Drive is ready");
+    EXPECT_EQ(boxesInside, 0u);
+    Tick();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs_.boxes[0].text.startsWith("File read error\n")) << Boxes()[0];
 }
 
 }  // namespace

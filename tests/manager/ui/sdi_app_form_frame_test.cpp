@@ -29,7 +29,7 @@ namespace {
 struct ControlCase {
     const char* name;
     const char* kind;  // Qt class the control is or derives from
-    bool caption;      // a screen reader reads its caption, else its name
+    bool caption;      // a screen reader reads its caption, else its hint or name
 };
 
 const ControlCase kControls[] = {
@@ -105,7 +105,10 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_TRUE(control->inherits(c.kind)) << c.name;
         EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
-        const QString want = c.caption ? CaptionOf(control) : QString::fromLatin1(c.name);
+        // Without a caption it is called by its hint, or by its name when it has none.
+        const QString uncaptioned =
+            control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
+        const QString want = c.caption ? CaptionOf(control) : uncaptioned;
         if (c.caption) {
             EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
         }

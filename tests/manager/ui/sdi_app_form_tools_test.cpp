@@ -225,7 +225,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
         ScanRecords(card + "/", job);
         ASSERT_EQ(GetRecordCount(), 1u);
         SetRecordSelected(0, true);
-        const bool converted = ConvertRecords(card + "/", job);
+        const bool converted = ConvertRecords(card + "/", ConvertOptionsOf(*Ini), job);
         Ini = nullptr;
         ResetRecordTable();
         ASSERT_TRUE(converted);
@@ -237,7 +237,7 @@ class UtilitiesTabTest : public test::ManagerWindowTest {
 
     void SetUp() override {
         ManagerWindowTest::SetUp();
-        thread_ = std::make_unique<TThreadFileTesting>(5ms);
+        thread_ = std::make_unique<TThreadFileTesting>();
         ThreadFileTesting = thread_.get();
         Ini->SetOutPath(converted_->Path());
         form_ = CreateShownForms();

@@ -28,7 +28,8 @@ namespace {
 constexpr int kJobTimeoutMs = 60000;
 constexpr uint32_t kSampleRecords = 4;
 
-// The controls the job steps switch, and the untouched ones that must keep their state.
+// The controls the job steps switch, and those that follow the card and the firmware lists
+// (present here, and none taken over) whatever job runs.
 const char* const kJobControls[] = {
     "ButtonSetup",    "ButtonFormat",    "ButtonPrepare",       "ButtonClean",
     "ButtonScan",     "ButtonConvert",   "ButtonDeleting",      "ButtonSetAll",
@@ -81,9 +82,6 @@ class WindowJobsTest : public ManagerWindowTest {
     bool WaitForJobEnd() {
         return QTest::qWaitFor([&] { return !JobRunning(); }, kJobTimeoutMs);
     }
-    void SetAll(bool enabled) {
-        for (const char* name : kJobControls) Button(name)->setEnabled(enabled);
-    }
     void ExpectEnables(const Enables& want, const char* when) {
         for (size_t i = 0; i < std::size(kJobControls); ++i) {
             EXPECT_EQ(Button(kJobControls[i])->isEnabled(), want[i] != 0)
@@ -122,15 +120,14 @@ class WindowJobsTest : public ManagerWindowTest {
 };
 
 //                          Setup Fmt Prep Clean Scan Conv Del SetA ClrA Filt Reset Read Save Fw...
-const Enables kAfterStartScan = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
-const Enables kAfterScanOfRecords = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-const Enables kAfterScanOfNothing = {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-const Enables kAfterStartConvert = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+const Enables kAfterStartScan = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0};
+const Enables kAfterScanOfRecords = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+const Enables kAfterScanOfNothing = {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
+const Enables kAfterStartConvert = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0};
 
 TEST_F(WindowJobsTest, ScanSetsTheButtonsOfItsStartAndEndAndListsTheRecords) {
     WriteCard(kSampleRecords);
     Start();
-    SetAll(true);
     Click("ButtonScan");
     EXPECT_EQ(Status(), QStringLiteral("Scanning..."));
     EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Cancel"));
@@ -166,7 +163,6 @@ TEST_F(WindowJobsTest, ConvertConvertsTheTickedRowsOnly) {
     ASSERT_EQ(List()->topLevelItemCount(), 4);
     List()->topLevelItem(1)->setCheckState(kCheckColumn, Qt::Checked);
     List()->topLevelItem(3)->setCheckState(kCheckColumn, Qt::Checked);
-    SetAll(true);
 
     Click("ButtonConvert");
     EXPECT_EQ(Status(), QStringLiteral("Converting..."));
@@ -433,7 +429,6 @@ TEST_F(WindowJobsTest, HeadingClicksWhileTheWorkerScansAndConverts) {
     Scan();
     for (const char* job : {"ButtonScan", "ButtonConvert"}) {
         SCOPED_TRACE(job);
-        SetAll(true);
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
         Click(job);
         ASSERT_TRUE(JobRunning());

@@ -1,4 +1,4 @@
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 
 #include <chrono>
 #include <random>

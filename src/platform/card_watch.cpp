@@ -1,4 +1,4 @@
-#include "manager/jobs/card_watch.h"
+#include "platform/card_watch.h"
 
 namespace zopt {
 

@@ -1,4 +1,4 @@
-#include "manager/jobs/record_filter.h"
+#include "manager/records/record_filter.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "manager/jobs/settings_input.h"
+#include "recorder_config/settings_input.h"
 
 #include <gtest/gtest.h>
 

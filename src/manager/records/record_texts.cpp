@@ -1,4 +1,4 @@
-#include "recordings/record_texts.h"
+#include "manager/records/record_texts.h"
 
 #include <cinttypes>
 #include <cstdarg>

@@ -1,12 +1,13 @@
 // The layout object reading layout files as the configuration utility writes them, and as users
 // edit them by hand.
-#include "manager/jobs/cfg_mgr.h"
+#include "manager/layout/cfg_mgr.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "recorder_config/cfg_params.h"
 #include "support/temp_dir.h"
 
@@ -108,6 +109,28 @@ TEST_F(CfgMgrTest, OverridesChangeValuesAndActivateOnlyInRange) {
         EXPECT_EQ(Param(c.name), c.value) << c.line;
         EXPECT_EQ(Active(c.name), c.active) << c.line;
     }
+}
+
+// Every parameter name is looked up, up to the last one, also on the file's last line without a
+// line break after it.
+TEST_F(CfgMgrTest, EveryParameterTakesItsOverrideUpToTheLast) {
+    std::string lines;
+    std::vector<int32_t> want(kCfgParamCount);
+    for (int i = 0; i < kCfgParamCount; ++i) {
+        const int32_t fallback = CfgParamDefault(i);
+        // A value in range that is not the default; a parameter of one value has none.
+        want[i] = fallback < CfgParamMax(i) ? fallback + 1 : fallback - 1;
+        if (want[i] < CfgParamMin(i)) want[i] = fallback;
+        if (i > 0) lines += "\r\n";
+        lines += std::string(CfgParamName(i)) + " = " + std::to_string(want[i]);
+    }
+    const TCfgMgr mgr(LayoutFile(lines));
+    for (int i = 0; i < kCfgParamCount; ++i) {
+        if (want[i] == CfgParamDefault(i)) continue;
+        EXPECT_EQ(CfgGetParam(i), want[i]) << CfgParamName(i);
+        EXPECT_TRUE(CfgParamActive(i, true)) << CfgParamName(i);
+    }
+    EXPECT_EQ(Param("FLUSH_DELAY"), 101);
 }
 
 TEST_F(CfgMgrTest, OverridesApplyWithoutAValidLayoutText) {

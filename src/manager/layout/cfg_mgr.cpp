@@ -1,6 +1,6 @@
-#include "manager/jobs/cfg_mgr.h"
+#include "manager/layout/cfg_mgr.h"
 
-#include "cfgtool/codec/string_code.h"
+#include "layout_codec/string_code.h"
 #include "platform/ini_file.h"
 #include "recorder_config/cfg_params.h"
 

@@ -1,5 +1,5 @@
 // The card's comings and goings: arrival, removal, and a card or folder swapped between two tests.
-#include "manager/jobs/card_watch.h"
+#include "platform/card_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+#include "manager/ui/window_controls.h"
+
+namespace zopt {
+
+bool CardFree(const WindowState& state) {
+    return state.job == WindowJob::kNone && state.cardReady;
+}
+
+ControlEnables EnabledControls(const WindowState& state) {
+    const bool idle = state.job == WindowJob::kNone;
+    const bool cardFree = CardFree(state);
+    const bool records = cardFree && state.recordsListed;
+    ControlEnables on;
+    on.buttonSetup = idle;
+    on.buttonFormat = cardFree;
+    on.buttonPrepare = cardFree;
+    on.buttonClean = cardFree;
+    on.buttonFiltering = cardFree;
+    // A job's own button cancels it; a removal takes it away with the other card controls.
+    on.buttonScan = state.job == WindowJob::kScan ? state.cardReady : cardFree;
+    on.buttonConvert = state.job == WindowJob::kConvert ? state.cardReady : records;
+    on.buttonDeleting = records;
+    on.buttonSetAll = records;
+    on.buttonClearAll = records;
+    // The recorder's settings are the card's; a job does not hold them.
+    on.buttonResetSettings = state.cardReady;
+    on.buttonCfgRead = state.cardReady;
+    on.buttonCfgSave = state.cardReady;
+    // The firmware thread serves one request at a time: its buttons wait for the lists it makes.
+    on.buttonFwRefresh = state.firmwareListed;
+    on.buttonFwCopyToCard = state.firmwareListed && state.firmwareOnDisk;
+    on.buttonFwCopyFromCard = state.firmwareListed && state.firmwareOnCard;
+    return on;
+}
+
+}  // namespace zopt

@@ -1,0 +1,108 @@
+// The main window as a screen reader and a keyboard meet it: what its controls are called, in
+// which language, and the language of Qt's own buttons in its message boxes.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "layout_codec/string_code.h"
+#include "manager/ui/local_text.h"
+#include "manager_window_fixture.h"
+#include "texts/text_names.h"
+
+namespace zopt::test {
+namespace {
+
+QString ReaderNameOf(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
+using WindowAccessTest = ManagerWindowTest;
+
+// A control without a caption is read out by its hint, in the language the window shows, and
+// described by its name.
+TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrentLanguage) {
+    struct Case {
+        const char* name;
+        TextId hint;
+    };
+    const Case cases[] = {
+        {"SpeedButtonInfo", Text::kAbout},
+        {"TrackBarMDROI1", Text::kSensitivityForBrightnessChange},
+        {"TrackBarMDROI2", Text::kSensitivityForObjectSize},
+    };
+    for (int flag = 0; flag < kCfgFlagCount; ++flag) CfgBitSet(flag, true);
+    CreateForms();
+    Find<QTabWidget>("PageControlRecorderSetup")->setCurrentIndex(kPageAutostart);
+    QString english;
+    for (const int language : {0, 1}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        for (const Case& c : cases) {
+            auto* control = Find<QWidget>(c.name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(ReaderNameOf(control), Local(c.hint)) << c.name << ", language " << language;
+            EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name));
+        }
+        if (language == 0) english = ReaderNameOf(Find<QWidget>("SpeedButtonInfo"));
+    }
+    EXPECT_EQ(english, QStringLiteral("About"));
+    EXPECT_NE(ReaderNameOf(Find<QWidget>("SpeedButtonInfo")), english) << "not re-applied";
+}
+
+// Yes and No of a real message box follow the language chosen for the manager's texts.
+TEST_F(WindowAccessTest, MessageBoxButtonsSpeakTheChosenLanguage) {
+    struct Case {
+        int language;
+        const char* yes;
+        const char* no;
+    };
+    const Case cases[] = {{1, "Да", "Нет"}, {0, "Yes", "No"}};
+    CreateShownForms();
+    SetDialogSeam(nullptr);
+    for (const Case& c : cases) {
+        Ini->Language = c.language;
+        SDIAppForm->UpdateView();
+        QString yes;
+        QString no;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            yes = box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&'));
+            no = box->button(QMessageBox::No)->text().remove(QLatin1Char('&'));
+            box->button(QMessageBox::No)->click();
+        });
+        SDIAppForm->MsgBox(QStringLiteral("?"), kMbQuestion);
+        EXPECT_EQ(yes.toStdString(), c.yes) << "language " << c.language;
+        EXPECT_EQ(no.toStdString(), c.no) << "language " << c.language;
+    }
+    SetDialogSeam(&dialogs_);
+}
+
+// A language picked in the program settings reaches Qt's own texts at once, for the dialog's own
+// questions, and a cancel takes it back with the manager's texts.
+TEST_F(WindowAccessTest, QtsTextsFollowALanguagePickedInTheProgramSettings) {
+    CreateForms();
+    auto qtYes = [] {
+        return QCoreApplication::translate("QPlatformTheme", "&Yes").remove('&').toStdString();
+    };
+    std::string inside;
+    QTimer::singleShot(0, [&] {
+        auto* combo = QApplication::activeModalWidget()->findChild<QComboBox*>("ComboBoxLanguage");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        inside = qtYes();
+        QApplication::activeModalWidget()->close();
+    });
+    Find<QPushButton>("ButtonSetup")->click();
+    EXPECT_EQ(inside, "Да");
+    EXPECT_EQ(qtYes(), "Yes");
+}
+
+}  // namespace
+}  // namespace zopt::test
