@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/convert_records.h"
@@ -20,10 +21,9 @@ namespace zopt {
 namespace {
 
 constexpr int kJobPollMs = 40;
-constexpr int kProgressScale = 10000;
 
 void ShowProgress(QProgressBar* bar) {
-    bar->setRange(0, kProgressScale);
+    bar->setRange(0, static_cast<int>(ProgressScale));
     bar->setValue(0);
     bar->show();
 }
