@@ -2,6 +2,7 @@
 // down in the reverse order. No arguments; always exits with 0.
 #include <QApplication>
 #include <memory>
+#include <utility>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/jobs/thread_file_testing.h"
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
     CfgMgr = cfgMgr.get();
     // The worker threads start here, running, before any window exists.
     auto secondThread = std::make_unique<TSecondThread>(false);
-    // The firmware thread takes the current folder now as the manager's own folder.
-    auto threadFirmware = std::make_unique<TThreadFirmware>();
+    // The firmware thread takes the current folder now as the manager's own folder, and the card
+    // folder of the program settings as they are at each listing.
+    TThreadFirmware::Options firmwareOptions;
+    firmwareOptions.cardFolder = [] { return Ini != nullptr ? Ini->InPath() : std::string(); };
+    auto threadFirmware = std::make_unique<TThreadFirmware>(std::move(firmwareOptions));
     ThreadFirmware = threadFirmware.get();
     auto threadFileTesting = std::make_unique<TThreadFileTesting>();
     ThreadFileTesting = threadFileTesting.get();

@@ -5,7 +5,6 @@
 #include "manager/jobs/firmware_copy.h"
 #include "manager/jobs/firmware_files.h"
 #include "platform/folders.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 
@@ -75,8 +74,7 @@ bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
 }
 
 std::string TThreadFirmware::CardFolder() const {
-    if (cardFolder_) return cardFolder_();
-    return Ini ? Ini->InPath() : std::string();
+    return cardFolder_ ? cardFolder_() : std::string();
 }
 
 bool TThreadFirmware::Pass() {

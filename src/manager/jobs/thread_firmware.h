@@ -36,7 +36,8 @@ class TThreadFirmware {
     struct Options {
         // The manager's folder; empty: the current folder when the thread is made.
         std::string programFolder;
-        // Tells the card folder at every listing and copy; empty: the program settings' InPath.
+        // Tells the card folder at every listing and copy, so that a changed card folder counts
+        // from the next one on; empty: no card folder.
         std::function<std::string()> cardFolder;
         std::chrono::milliseconds pollInterval = kFirmwarePollInterval;
     };

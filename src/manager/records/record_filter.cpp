@@ -21,7 +21,6 @@ constexpr uint32_t kModeMask = 0x07;
 constexpr uint32_t kModeLinear = 0;
 constexpr uint32_t kModeLoop1 = 1;
 constexpr uint32_t kModeLoop2 = 2;
-constexpr uint8_t kConvertedFlag = 0x80;
 
 constexpr uint64_t kMsPerSecond = 1000;
 constexpr uint64_t kSecondsPerMinute = 60;

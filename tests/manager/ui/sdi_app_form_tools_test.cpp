@@ -55,6 +55,7 @@ class FirmwareTabTest : public test::ManagerWindowTest {
         Ini->SetInPath(card_);
         TThreadFirmware::Options options;
         options.programFolder = dir_.Path();
+        options.cardFolder = [] { return Ini->InPath(); };
         options.pollInterval = 5ms;
         thread_ = std::make_unique<TThreadFirmware>(options);
         ThreadFirmware = thread_.get();
