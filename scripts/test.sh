@@ -89,6 +89,9 @@ build_tree() {
 find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror >"$logs/format.log" 2>&1 &
 format=$!
+# Layers point down only, with no cycle and no Qt header below the windows.
+python3 scripts/check_layers.py >"$logs/layers.log" 2>&1 &
+layers=$!
 
 echo "== build"
 begin=$SECONDS
@@ -177,6 +180,15 @@ if wait "$format"; then
 else
   failed=$((failed + 1))
   grep -E 'error:' "$logs/format.log" | head -n 40
+fi
+
+echo "== layers"
+if wait "$layers"; then
+  passed=$((passed + 1))
+  tail -n 1 "$logs/layers.log"
+else
+  failed=$((failed + 1))
+  tail -n 40 "$logs/layers.log"
 fi
 
 echo "== one batch"
