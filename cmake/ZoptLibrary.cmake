@@ -19,10 +19,13 @@ include(GoogleTest)
 
 # Test programs and the window library are built in batches of sources, one compiler run each:
 # most of their build is the parsing of the same test framework and Qt headers, which a batch does
-# once. Helpers in the anonymous namespaces of different files therefore need distinct names.
+# once. Helpers in the anonymous namespaces of different files therefore need distinct names; the
+# test script parses each target as one batch (scripts/one-batch.sh), so that two files that would
+# clash in some batch clash there, wherever the batch boundaries fall today. ZOPT_BATCH_SIZE 0
+# builds each target as one batch.
 function(zopt_batch_build target)
   if(ZOPT_BATCH_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZOPT_BATCH_SIZE})
   endif()
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the test programs under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short
-# bounded run of every fuzzer, side by side, and clang-format and clang-tidy over every source.
+# bounded run of every fuzzer, side by side, clang-format and clang-tidy over every source, and a
+# parse of each batched target as one batch.
 # After the normal build the rest overlaps: the other trees are built one after another (one build
 # at a time keeps the memory in bounds) while the normal suite and clang-tidy run, and each tree's
 # tests start as soon as that tree is built. Each tree's compiler and flags come from its preset
@@ -88,6 +89,9 @@ build_tree() {
 find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror >"$logs/format.log" 2>&1 &
 format=$!
+# Layers point down only, with no cycle and no Qt header below the windows.
+python3 scripts/check_layers.py >"$logs/layers.log" 2>&1 &
+layers=$!
 
 echo "== build"
 begin=$SECONDS
@@ -98,6 +102,10 @@ echo "-- built in $((SECONDS - begin)) s"
 # sources moc generated.
 ZOPT_TIDY_JOBS=$jobs bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
 tidy=$!
+# Every batched target parsed as one batch, so that the build does not depend on where the batch
+# boundaries fall; it needs the sources moc generated too.
+ZOPT_BATCH_JOBS=$jobs bash scripts/one-batch.sh build >"$logs/one-batch.log" 2>&1 &
+one_batch=$!
 
 # Each tree builds only what it tests (its build preset), the smallest first, so that the fuzzers
 # run while the larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and
@@ -172,6 +180,24 @@ if wait "$format"; then
 else
   failed=$((failed + 1))
   grep -E 'error:' "$logs/format.log" | head -n 40
+fi
+
+echo "== layers"
+if wait "$layers"; then
+  passed=$((passed + 1))
+  tail -n 1 "$logs/layers.log"
+else
+  failed=$((failed + 1))
+  tail -n 40 "$logs/layers.log"
+fi
+
+echo "== one batch"
+if wait "$one_batch"; then
+  passed=$((passed + 1))
+  tail -n 1 "$logs/one-batch.log"
+else
+  failed=$((failed + 1))
+  grep -E 'error:|FAILED|^one batch' "$logs/one-batch.log" | head -n 40
 fi
 
 echo "== clang-tidy"

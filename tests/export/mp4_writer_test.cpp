@@ -305,6 +305,7 @@ TEST_F(Mp4WriterTest, FlushWithoutFramesMakesNoChunkAndZeroRatesAreSafe) {
 TEST_F(Mp4WriterTest, CreateFailures) {
     EXPECT_FALSE(Mp4Create(path_, 10, 0));
     EXPECT_FALSE(Mp4Create(dir_.Join("missing/part.mp4"), 10, 3600));
+    EXPECT_FALSE(Mp4Start());
     const uint8_t byte = 1;
     EXPECT_FALSE(AddVideoFrame(&byte, 1, 0));
     EXPECT_FALSE(Mp4WriteHeaders());

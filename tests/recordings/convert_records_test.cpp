@@ -31,6 +31,7 @@ using test::CardBuilder;
 using test::MediaSample;
 using test::MediaStream;
 using test::RecordSpec;
+using test::Str;
 
 constexpr uint32_t kVideoConfigBox = 24 + 16 + 8 + 8;  // with the fixture's 4-byte sets
 constexpr uint32_t kAudioConfigBox = 24 + 16 + 2;
@@ -41,10 +42,6 @@ Bytes VideoFrame(size_t n, uint32_t index, bool key) {
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(index * 13 + i);
     b[0] = key ? 0x65 : 0x41;
     return b;
-}
-
-std::string Str(const Bytes& b) {
-    return std::string(b.begin(), b.end());
 }
 
 struct Media {

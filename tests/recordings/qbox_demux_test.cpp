@@ -17,6 +17,7 @@ namespace {
 using test::Bytes;
 using test::EncodeQbox;
 using test::Qbox;
+using test::Str;
 
 constexpr uint32_t kFirst = 1u << 22;
 constexpr uint32_t kCont = 1u << 23;
@@ -25,10 +26,6 @@ Bytes Frame(size_t n, uint8_t seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
     return b;
-}
-
-std::string Str(const Bytes& b) {
-    return std::string(b.begin(), b.end());
 }
 
 Qbox Sample(uint16_t stream, const Bytes& data, bool key = false, uint32_t ts = 0) {

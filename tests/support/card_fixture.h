@@ -21,6 +21,11 @@ namespace zopt::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// The bytes as a string, so that an assertion compares and prints them whole.
+inline std::string Str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
 inline constexpr uint32_t kCardBlockSize = 131072;
 inline constexpr uint32_t kCardPayloadStart = 0x40;
 inline constexpr uint32_t kCardPayloadSize = 0x1FFFC - 0x40;  // 131004

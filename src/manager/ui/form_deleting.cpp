@@ -6,14 +6,14 @@
 #include <QString>
 #include <QTimer>
 
+#include "manager/jobs/second_thread.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
 namespace zopt {
 namespace {
 
-constexpr int kProgressScale = 10000;
-constexpr int kMargin = 12;
+constexpr int kDeletingMargin = 12;
 
 void Name(QWidget* widget, const char* name, const QString& caption) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -33,8 +33,8 @@ TFormDeleting::TFormDeleting(QWidget* parent)
     ProgressBar = new QProgressBar(this);
     Name(ProgressBar, "ProgressBar", QString());
     ProgressBar->setTextVisible(false);
-    ProgressBar->setGeometry(kMargin, kMargin, kDeletingWidth - 2 * kMargin,
-                             kDeletingHeight - 2 * kMargin);
+    ProgressBar->setGeometry(kDeletingMargin, kDeletingMargin, kDeletingWidth - 2 * kDeletingMargin,
+                             kDeletingHeight - 2 * kDeletingMargin);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -51,7 +51,7 @@ void TFormDeleting::FormShow() {
     const QString caption = QString::fromStdString(LangText(Text::kDeletingRecords));
     setWindowTitle(caption);
     setAccessibleName(caption);
-    ProgressBar->setRange(0, kProgressScale);
+    ProgressBar->setRange(0, static_cast<int>(ProgressScale));
     ProgressBar->setValue(0);
     finished_ = false;
     if (worker_ != nullptr) worker_->RequestDeletion();

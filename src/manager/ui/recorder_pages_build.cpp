@@ -24,7 +24,7 @@
 namespace zopt {
 namespace {
 
-constexpr int kMargin = 4;
+constexpr int kPageMargin = 4;
 constexpr int kSpacing = 3;
 constexpr int kNumEditWidth = 40;
 constexpr int kTimeEditWidth = 64;
@@ -48,7 +48,7 @@ const char* const kInputLabelNames[kAdapterInputCount] = {
 
 QGridLayout* Grid(QWidget* owner) {
     auto* grid = new QGridLayout(owner);
-    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    grid->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     grid->setSpacing(kSpacing);
     return grid;
 }

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "manager/jobs/second_thread.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/convert_records.h"
@@ -22,10 +23,9 @@ namespace zopt {
 namespace {
 
 constexpr int kJobPollMs = 40;
-constexpr int kProgressScale = 10000;
 
 void ShowProgress(QProgressBar* bar) {
-    bar->setRange(0, kProgressScale);
+    bar->setRange(0, static_cast<int>(ProgressScale));
     bar->setValue(0);
     bar->show();
 }

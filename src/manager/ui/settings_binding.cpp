@@ -23,8 +23,8 @@ constexpr int kNumEditTypedMax = 3;
 constexpr char kTimeSep = ':';
 constexpr char kDateSep = '.';
 // Every digit required: a Qt mask cannot put an optional digit before a required one.
-constexpr char kTimeMask[] = "99:99:99;_";
-constexpr char kDateMask[] = "99.99.99;_";
+constexpr char kTimeFieldMask[] = "99:99:99;_";
+constexpr char kDateFieldMask[] = "99.99.99;_";
 constexpr char kWatchEnterProperty[] = "zoptEnterMovesOn";
 constexpr char kMovedProperty[] = "zoptMoved";
 
@@ -218,11 +218,11 @@ void PrepareNumEdit(QLineEdit* edit) {
 }
 
 void PrepareTimeEdit(QLineEdit* edit) {
-    edit->setInputMask(QString::fromLatin1(kTimeMask));
+    edit->setInputMask(QString::fromLatin1(kTimeFieldMask));
 }
 
 void PrepareDateEdit(QLineEdit* edit) {
-    edit->setInputMask(QString::fromLatin1(kDateMask));
+    edit->setInputMask(QString::fromLatin1(kDateFieldMask));
 }
 
 void PrepareTextEdit(QLineEdit* edit) {

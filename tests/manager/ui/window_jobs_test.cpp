@@ -25,7 +25,7 @@
 namespace zopt::test {
 namespace {
 
-constexpr int kJobTimeoutMs = 60000;
+constexpr int kWindowJobTimeoutMs = 60000;
 constexpr uint32_t kSampleRecords = 4;
 
 // The controls the job steps switch, and those that follow the card and the firmware lists
@@ -80,7 +80,7 @@ class WindowJobsTest : public ManagerWindowTest {
                SdiAppFormTestAccess::Converting(SDIAppForm);
     }
     bool WaitForJobEnd() {
-        return QTest::qWaitFor([&] { return !JobRunning(); }, kJobTimeoutMs);
+        return QTest::qWaitFor([&] { return !JobRunning(); }, kWindowJobTimeoutMs);
     }
     void ExpectEnables(const Enables& want, const char* when) {
         for (size_t i = 0; i < std::size(kJobControls); ++i) {
@@ -300,7 +300,7 @@ TEST_F(WindowJobsTest, CancelledScanThenScanAgainAtOnceListsTheCard) {
     ASSERT_TRUE(WaitForJobEnd());
     EXPECT_EQ(Status(), QStringLiteral("Records found: 4"));
     EXPECT_EQ(Button("ButtonScan")->text(), QStringLiteral("Scan"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker_->IsIdle(); }, kJobTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker_->IsIdle(); }, kWindowJobTimeoutMs));
     EXPECT_EQ(List()->topLevelItemCount(), 4);
 }
 
