@@ -1,11 +1,13 @@
 #include "recordings/deletion_copies.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/termination_hold.h"
@@ -77,6 +79,67 @@ bool SameFile(const std::string& card, const std::string& temp, unsigned j, uint
         progress.Add(n / kBlockSize);
     }
     return true;
+}
+
+// What makes a block the one it is: its header but for the end-of-data fields and the check
+// word, which the deletion rewrites in the first block of the rebuilt card.
+constexpr uint32_t kRewrittenHeaderStart = 0x34;
+constexpr uint32_t kRewrittenHeaderBytes = 12;
+
+uint64_t BlockKey(const uint8_t* header) {
+    constexpr uint64_t kFnvOffset = 14695981039346656037ULL;
+    constexpr uint64_t kFnvPrime = 1099511628211ULL;
+    uint64_t key = kFnvOffset;
+    for (uint32_t i = 0; i < kBlockHeaderSize; ++i) {
+        const bool rewritten =
+            i >= kRewrittenHeaderStart && i < kRewrittenHeaderStart + kRewrittenHeaderBytes;
+        key = (key ^ (rewritten ? 0 : header[i])) * kFnvPrime;
+    }
+    return key;
+}
+
+// Adds the key of every whole block of data file |index| of |folder| whose header is valid; a
+// missing file adds none. False when the file is there but cannot be read.
+bool AddBlockKeys(const std::string& folder, unsigned index, std::vector<uint64_t>* keys,
+                  IoError* error) {
+    const std::string name = DataFileName(folder, index);
+    if (!platform::PathExists(name)) return true;
+    File in;
+    uint64_t size = 0;
+    if (!in.OpenRead(name) || !in.Size(&size)) {
+        KeepFirstError(error, in.Error());
+        return false;
+    }
+    uint8_t header[kBlockHeaderSize];
+    for (uint64_t offset = 0; offset + kBlockSize <= size; offset += kBlockSize) {
+        if (!in.ReadFull(offset, header, sizeof header)) {
+            KeepFirstError(error, in.Error());
+            return false;
+        }
+        if (IsBlockHeaderValid(header)) keys->push_back(BlockKey(header));
+    }
+    return true;
+}
+
+enum class CardOrigin : uint8_t { kFromCopies, kOther, kCopiesUnreadable, kCardUnreadable };
+
+// Whether every valid block on |card| is one of the copies' blocks.
+CardOrigin OriginOfCard(const std::string& card, const std::string& temp, unsigned copyCount,
+                        IoError* error) {
+    std::vector<uint64_t> copied;
+    for (unsigned j = 0; j < copyCount; ++j) {
+        if (!AddBlockKeys(temp, j, &copied, error)) return CardOrigin::kCopiesUnreadable;
+    }
+    std::sort(copied.begin(), copied.end());
+    std::vector<uint64_t> onCard;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        onCard.clear();
+        if (!AddBlockKeys(card, i, &onCard, error)) return CardOrigin::kCardUnreadable;
+        for (uint64_t key : onCard) {
+            if (!std::binary_search(copied.begin(), copied.end(), key)) return CardOrigin::kOther;
+        }
+    }
+    return CardOrigin::kFromCopies;
 }
 
 }  // namespace
@@ -153,6 +216,16 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
         if (!platform::RegularFileSize(DataFileName(temp, j), &size) || size != lengths[j])
             return RestoreResult::kCopiesIncomplete;
         blocks += lengths[j] / kBlockSize;
+    }
+    switch (OriginOfCard(card, temp, static_cast<unsigned>(lengths.size()), error)) {
+        case CardOrigin::kFromCopies:
+            break;
+        case CardOrigin::kOther:
+            return RestoreResult::kOtherCard;
+        case CardOrigin::kCopiesUnreadable:
+            return RestoreResult::kCopiesIncomplete;
+        case CardOrigin::kCardUnreadable:
+            return RestoreResult::kCheckFailed;
     }
     job.SetProgress(0, 2 * blocks);
     BlockProgress progress{job};

@@ -43,12 +43,16 @@ enum class RestoreResult : uint8_t {
     kOk,                // the card holds the copies again; the copies are removed
     kNoList,            // no list: nothing to put back (the copies, if any, are left over)
     kCopiesIncomplete,  // a copy is missing or of another length than its list says
+    kOtherCard,         // the card holds blocks the copies lack: another card, or recorded on
+                        // since; the card is not changed
     kWriteFailed,       // writing the copies onto the card failed; the copies are kept
     kCheckFailed,       // the card does not read back as the copies; the copies are kept
     kCopiesNotRemoved,  // the card holds the copies again, but they could not all be removed
 };
 
 // Puts the card in |card| back as it was before the deletion that left its copies in |temp|:
+// first makes sure that every block the card holds came from the copies (a deletion only removes
+// and moves blocks), so that another card, or one recorded on since, is never overwritten; then
 // writes every copy back, flushed, as the deletion copies; removes the card's data files after
 // them (a rebuilt card may have more files than it had); reads the card back against the copies;
 // and only then removes the list and the copies. Requests to end the program wait until it is

@@ -181,6 +181,59 @@ TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) 
     EXPECT_TRUE(finished);
 }
 
+// Copies left by an interrupted deletion are put back only onto the card they came from: a card
+// holding a block the copies lack (another card, or the same one recorded on since) stays as it
+// is, and so do the copies.
+TEST(DeleteRestoreTest, OnlyTheCardTheCopiesCameFromIsPutBack) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4}};
+    struct Case {
+        const char* name;
+        bool sameCard;  // else the card of |inserted| (none: an empty card) takes its place
+        std::vector<DeletionRecord> inserted;
+        RestoreResult want;
+    };
+    const Case cases[] = {
+        {"the same card", true, {}, RestoreResult::kOk},
+        {"another card", false, {{7, 2}, {8, 3}}, RestoreResult::kOtherCard},
+        {"recorded on since", false, {{1, 3}, {3, 4}, {9, 2}}, RestoreResult::kOtherCard},
+        {"an empty card", false, {}, RestoreResult::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CardBuilder card = test::DeletionCard(records, 3);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(card.Write(cardDir.Path()));
+        const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+        ResetRecordTable();
+        test::ScanAndSelect(cardDir.Path(), records);
+        platform::ResetIoFault();
+        SetDeletionPhaseObserver(&FailWriteBack);
+        JobControl job;
+        ASSERT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+
+        if (!c.sameCard) {
+            test::RemoveDataFiles(cardDir.Path());
+            if (!c.inserted.empty()) {
+                ASSERT_TRUE(test::DeletionCard(c.inserted, 3).Write(cardDir.Path()));
+            }
+        }
+        const std::set<std::string> inserted = test::BlocksIn(cardDir.Path());
+        EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), c.want);
+        if (c.want == RestoreResult::kOk) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+            EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kNone);
+        } else {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == inserted) << "the card was changed";
+            EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+            EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was touched";
+        }
+    }
+}
+
 // The terminal closes, or the session ends, while the card's files go: the deletion runs to its
 // end first, and the signal ends the program only then.
 std::string g_signalAtPrefix;

@@ -57,6 +57,9 @@ const char* RestoreReason(RestoreResult result) {
             return "The copies do not say which files they hold. The card was not changed.";
         case RestoreResult::kCopiesIncomplete:
             return "A copy is missing or not whole. The card was not changed.";
+        case RestoreResult::kOtherCard:
+            return "The card holds recordings that the copies do not: it is another card, or it "
+                   "was recorded on since. The card was not changed.";
         case RestoreResult::kWriteFailed:
             return "Writing the copies back to the card failed.";
         case RestoreResult::kCheckFailed:
