@@ -173,41 +173,24 @@ echo "-- fuzzers: $fuzz_ok passed, $fuzz_bad failed, $fuzz_seconds s each"
 passed=$((passed + fuzz_ok))
 failed=$((failed + fuzz_bad))
 
-echo "== clang-format"
-if wait "$format"; then
-  passed=$((passed + 1))
-  echo "-- every source is formatted"
-else
-  failed=$((failed + 1))
-  grep -E 'error:' "$logs/format.log" | head -n 40
-fi
-
-echo "== layers"
-if wait "$layers"; then
-  passed=$((passed + 1))
-  tail -n 1 "$logs/layers.log"
-else
-  failed=$((failed + 1))
-  tail -n 40 "$logs/layers.log"
-fi
-
-echo "== one batch"
-if wait "$one_batch"; then
-  passed=$((passed + 1))
-  tail -n 1 "$logs/one-batch.log"
-else
-  failed=$((failed + 1))
-  grep -E 'error:|FAILED|^one batch' "$logs/one-batch.log" | head -n 40
-fi
-
-echo "== clang-tidy"
-if wait "$tidy"; then
-  passed=$((passed + 1))
-  tail -n 1 "$logs/tidy.log"
-else
-  failed=$((failed + 1))
-  tail -n 40 "$logs/tidy.log"
-fi
+# Waits for a check that ran beside the builds and counts it: on success its log's last line is
+# its word (a line of the caller's when the log says nothing); on failure the log's lines that
+# match |why| tell why, or its last lines when |why| is empty.
+tell_check() {
+  local title=$1 pid=$2 log=$3 why=$4 quiet=${5:-}
+  echo "== $title"
+  if wait "$pid"; then
+    passed=$((passed + 1))
+    if [ -n "$quiet" ]; then echo "$quiet"; else tail -n 1 "$log"; fi
+  else
+    failed=$((failed + 1))
+    if [ -n "$why" ]; then grep -E "$why" "$log" | head -n 40; else tail -n 40 "$log"; fi
+  fi
+}
+tell_check clang-format "$format" "$logs/format.log" 'error:' "-- every source is formatted"
+tell_check layers "$layers" "$logs/layers.log" ''
+tell_check "one batch" "$one_batch" "$logs/one-batch.log" 'error:|FAILED|^one batch'
+tell_check clang-tidy "$tidy" "$logs/tidy.log" ''
 
 summary
 [ "$failed" = 0 ]
