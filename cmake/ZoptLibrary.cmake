@@ -29,19 +29,38 @@ function(zopt_batch_build target)
   endif()
 endfunction()
 
-# Registers every case of a GoogleTest program as a test of its own, so that CTest runs the cases
-# of one program side by side. The timeout is per case; cases that make and probe real media with
-# ffmpeg take minutes on a loaded machine. ENVIRONMENT applies to the cases and to the listing.
+# Registers a GoogleTest program with CTest. By default every case is a test of its own, so that
+# CTest runs the cases of one program side by side. With ZOPT_TEST_SHARDS set, the program runs as
+# that many processes instead, each taking every N-th case (GoogleTest's sharding): a sanitized
+# program costs more to start and to end (loading, leak check) than most of its cases take, so the
+# sanitizer trees run a few processes per program. Each shard writes GoogleTest's report into
+# Testing/gtest/, where the test script counts the cases. The timeout is per test; cases that make
+# and probe real media with ffmpeg take minutes on a loaded machine. ENVIRONMENT applies to the
+# cases and to the listing.
 function(zopt_register_gtests name)
   cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
-  if(ARG_ENVIRONMENT)
-    # The listing runs the program too: a window test program needs its platform already there.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENVIRONMENT}")
+  if(ZOPT_TEST_SHARDS GREATER 0)
+    math(EXPR last "${ZOPT_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(test ${name}:shard${shard})
+      set(environment GTEST_TOTAL_SHARDS=${ZOPT_TEST_SHARDS} GTEST_SHARD_INDEX=${shard} ${ARG_ENVIRONMENT})
+      add_test(NAME ${test}
+               COMMAND ${name} --gtest_output=xml:${PROJECT_BINARY_DIR}/Testing/gtest/${name}-${shard}.xml
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${test} PROPERTIES
+        TIMEOUT 900 LABELS ${name}
+        ENVIRONMENT "${environment}")
+    endforeach()
+  else()
+    if(ARG_ENVIRONMENT)
+      # The listing runs the program too: a window test program needs its platform already there.
+      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 900 LABELS ${name})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 900 LABELS ${name})
   set_property(GLOBAL APPEND PROPERTY ZOPT_TEST_TARGETS ${name})
 endfunction()
 

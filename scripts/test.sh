@@ -34,33 +34,22 @@ give_up() {
 }
 
 # Runs a build's tests into $logs/NAME.log and writes "ran failed seconds" into $logs/NAME.count.
+# "ran" counts the cases that passed: CTest's tests, where a sharded tree (ZOPT_TEST_SHARDS) runs a
+# GoogleTest program as a few tests, each of many cases, so those cases are counted from
+# GoogleTest's own reports.
 run_suite() {
   local dir=$1 name=$2
   shift 2
   local junit="$logs/$name.xml" begin=$SECONDS
   rm -f "$junit"
+  rm -rf "$dir/Testing/gtest"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$(realpath -m "$junit")" "$@" \
     >"$logs/$name.log" 2>&1
   local ran bad
-  ran=$(grep -c 'status="run"' "$junit" 2>/dev/null) || ran=0
+  ran=$(python3 scripts/count-passed.py "$junit" "$dir/Testing/gtest" 2>/dev/null) || ran=0
   bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$logs/$name.log")
   [ -n "$bad" ] || bad=1  # ctest itself failed
   echo "$ran $bad $((SECONDS - begin))" >"$logs/$name.count"
-}
-
-# CTest starts the cases that took longest last time first, so that no long case starts late
-# and holds up the end. A fresh sanitizer tree has no times yet: it takes the normal suite's,
-# whose cases are the same and rank alike.
-take_case_times() {
-  local tree=$1 times=Testing/Temporary/CTestCostData.txt
-  [ -e "$logs/tests.count" ] && [ -e "build/$times" ] || return 0
-  mkdir -p "$tree/Testing/Temporary"
-  cp "build/$times" "$tree/$times"
-}
-
-run_suite_timed() {
-  take_case_times "$1"
-  run_suite "$@"
 }
 
 # Tells a suite's counts and failures, and adds them to the totals.
@@ -69,6 +58,9 @@ tell_suite() {
   read -r ran bad took <"$logs/$name.count" || { ran=0; bad=1; took=0; }
   if [ "$bad" != 0 ]; then
     grep -E -A40 '^(The following tests FAILED|[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*)' "$logs/$name.log" | tail -n 200
+    # A shard's output is many cases long: what failed in it, and the sanitizers' reports.
+    grep -E -B2 -A30 '(: Failure$|^\[  FAILED  \] [A-Za-z]|ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:)' \
+      "$logs/$name.log" | head -n 200
   fi
   echo "-- $name: $ran passed, $bad failed in $took s"
   passed=$((passed + ran))
@@ -110,7 +102,9 @@ one_batch=$!
 # Each tree builds only what it tests (its build preset), the smallest first, so that the fuzzers
 # run while the larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and
 # much cheaper to build than full debug information; the sanitized test programs are built
-# without optimisation (ASan) or with little (TSan), which their short cases do not miss.
+# without optimisation (ASan) or with little (TSan), which their short cases do not miss. A
+# sanitized program takes longer to start and end than most of its cases, so those trees run each
+# test program as 8 processes (ZOPT_TEST_SHARDS in the presets) rather than a process a case.
 fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
@@ -136,7 +130,7 @@ when_built() {
 when_built "$fuzz_built" bash -c \
   "bash scripts/run-fuzzers.sh build-fuzz $fuzz_seconds >'$logs/fuzzers.log' 2>&1; echo \$? >'$logs/fuzzers.rc'" &
 fuzzers=$!
-when_built "$asan_built" run_suite_timed build-asan tests-asan &
+when_built "$asan_built" run_suite build-asan tests-asan &
 asan_tests=$!
 
 echo "== tests"
@@ -157,7 +151,7 @@ echo "-- built (beside the tests) by $((SECONDS - begin)) s after them"
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer"
 # One sanitized suite at a time: their window tests wait for events with time limits.
 wait "$asan_tests"
-run_suite_timed build-tsan tests-tsan -L 'manager_jobs_tests|manager_ui_tests'
+run_suite build-tsan tests-tsan -L 'manager_jobs_tests|manager_ui_tests'
 tell_suite tests-asan
 tell_suite tests-tsan
 
