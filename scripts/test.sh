@@ -85,10 +85,25 @@ format=$!
 python3 scripts/check_layers.py >"$logs/layers.log" 2>&1 &
 layers=$!
 
+# The other trees are configured beside the normal build: configuring is mostly one process
+# waiting on the compiler's checks, which would otherwise hold up each of their builds in turn.
+trees=(fuzz asan tsan)
+configures=()
+for tree in "${trees[@]}"; do
+  cmake --preset "$tree" >"$logs/$tree-configure.log" 2>&1 &
+  configures+=($!)
+done
+
 echo "== build"
 begin=$SECONDS
 build_tree normal || give_up "the build failed"
 echo "-- built in $((SECONDS - begin)) s"
+for i in "${!trees[@]}"; do
+  if ! wait "${configures[$i]}"; then
+    tail -n 40 "$logs/${trees[$i]}-configure.log"
+    give_up "configuring the ${trees[$i]} tree failed"
+  fi
+done
 
 # The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
 # sources moc generated.
@@ -109,11 +124,11 @@ fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
   set -e
-  build_tree fuzz >"$logs/fuzz-build.log" 2>&1
+  cmake --build --preset fuzz --parallel "$jobs" >"$logs/fuzz-build.log" 2>&1
   touch "$fuzz_built"
-  build_tree asan >"$logs/asan-build.log" 2>&1
+  cmake --build --preset asan --parallel "$jobs" >"$logs/asan-build.log" 2>&1
   touch "$asan_built"
-  build_tree tsan >"$logs/tsan-build.log" 2>&1
+  cmake --build --preset tsan --parallel "$jobs" >"$logs/tsan-build.log" 2>&1
 ) &
 builds=$!
 
