@@ -10,7 +10,7 @@ packages=(
   fonts-liberation2
   python3-dbusmock dbus dbus-x11 dosfstools
   at-spi2-core python3-pyatspi imagemagick
-  clang-tidy clang-format
+  clang-tidy clang-format procps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,10 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short
 # bounded run of every fuzzer, side by side, clang-format and clang-tidy over every source, and a
 # parse of each batched target as one batch.
-# After the normal build the rest overlaps: the other trees are built one after another (one build
-# at a time keeps the memory in bounds) while the normal suite and clang-tidy run, and each tree's
-# tests start as soon as that tree is built. Each tree's compiler and flags come from its preset
-# in CMakePresets.json. The last line counts the test cases, fuzzers and checks that ran.
+# The work overlaps: the other trees build beside the normal build and its suite, clang-tidy runs
+# once the normal build is there, and each tree's tests start as soon as that tree is built. The
+# last line counts the test cases, fuzzers and checks that ran.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
@@ -30,7 +29,23 @@ give_up() {
   echo "$1"
   failed=$((failed + 1))
   summary
+  stop_background
   exit 1
+}
+# Ends the stages that run in the background, with everything they started, so that a run that
+# gives up leaves nothing behind.
+stop_background() {
+  local pid
+  for pid in $(jobs -p); do
+    stop_tree "$pid"
+  done
+}
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do
+    stop_tree "$child"
+  done
+  kill "$1" 2>/dev/null
 }
 
 # Runs a build's tests into $logs/NAME.log and writes "ran failed seconds" into $logs/NAME.count.
@@ -71,12 +86,6 @@ mkdir -p build
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# Configures and builds one tree from its preset (CMakePresets.json holds every tree's compiler
-# and flags, warnings as errors in all of them).
-build_tree() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" --parallel "$jobs"
-}
-
 # The layout (.clang-format) of every source, beside the build.
 find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror >"$logs/format.log" 2>&1 &
@@ -85,50 +94,34 @@ format=$!
 python3 scripts/check_layers.py >"$logs/layers.log" 2>&1 &
 layers=$!
 
-# The other trees are configured beside the normal build: configuring is mostly one process
-# waiting on the compiler's checks, which would otherwise hold up each of their builds in turn.
-trees=(fuzz asan tsan)
-configures=()
-for tree in "${trees[@]}"; do
-  cmake --preset "$tree" >"$logs/$tree-configure.log" 2>&1 &
-  configures+=($!)
-done
-
-echo "== build"
-begin=$SECONDS
-build_tree normal || give_up "the build failed"
-echo "-- built in $((SECONDS - begin)) s"
-for i in "${!trees[@]}"; do
-  if ! wait "${configures[$i]}"; then
-    tail -n 40 "$logs/${trees[$i]}-configure.log"
-    give_up "configuring the ${trees[$i]} tree failed"
-  fi
-done
-
-# The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
-# sources moc generated.
-ZOPT_TIDY_JOBS=$jobs bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
-tidy=$!
-# Every batched target parsed as one batch, so that the build does not depend on where the batch
-# boundaries fall; it needs the sources moc generated too.
-ZOPT_BATCH_JOBS=$jobs bash scripts/one-batch.sh build >"$logs/one-batch.log" 2>&1 &
-one_batch=$!
-
-# Each tree builds only what it tests (its build preset), the smallest first, so that the fuzzers
-# run while the larger trees build. Line tables (-g1) are all that a sanitizer's report needs, and
-# much cheaper to build than full debug information; the sanitized test programs are built
-# without optimisation (ASan) or with little (TSan), which their short cases do not miss. A
-# sanitized program takes longer to start and end than most of its cases, so those trees run each
-# test program as 8 processes (ZOPT_TEST_SHARDS in the presets) rather than a process a case.
+# The other trees build from the start, beside everything else, one after another (one build at a
+# time keeps the memory in bounds), each only what it tests (its build preset) and the smallest
+# first, so that the fuzzers run while the larger trees build. Each tree's compiler and flags come
+# from its preset in CMakePresets.json, warnings as errors in all of them. The three are
+# configured side by side first: configuring is mostly one process waiting on the compiler's
+# checks. The work runs at three priorities: what the rest waits for (the normal build, then every
+# test) first; these builds next; the checks that nothing waits for (clang-tidy, the one-batch
+# parse) last, so that they fill the moments when a build waits on its last few files.
+# Line tables (-g1) are all that a sanitizer's report needs, and much cheaper to build than full
+# debug information; the sanitized test programs are built without optimisation (ASan) or with
+# little (TSan), which their short cases do not miss. A sanitized program takes longer to start
+# and end than most of its cases, so those trees run each test program as 8 processes
+# (ZOPT_TEST_SHARDS in the presets) rather than a process a case.
 fuzz_built=$logs/fuzz.built
 asan_built=$logs/asan.built
 (
   set -e
-  cmake --build --preset fuzz --parallel "$jobs" >"$logs/fuzz-build.log" 2>&1
-  touch "$fuzz_built"
-  cmake --build --preset asan --parallel "$jobs" >"$logs/asan-build.log" 2>&1
-  touch "$asan_built"
-  cmake --build --preset tsan --parallel "$jobs" >"$logs/tsan-build.log" 2>&1
+  trees=(fuzz asan tsan)
+  configures=()
+  for tree in "${trees[@]}"; do
+    cmake --preset "$tree" >"$logs/$tree-configure.log" 2>&1 &
+    configures+=($!)
+  done
+  for i in "${!trees[@]}"; do
+    wait "${configures[$i]}"
+    nice -n 5 cmake --build --preset "${trees[$i]}" --parallel "$jobs" >"$logs/${trees[$i]}-build.log" 2>&1
+    touch "$logs/${trees[$i]}.built"
+  done
 ) &
 builds=$!
 
@@ -148,6 +141,21 @@ fuzzers=$!
 when_built "$asan_built" run_suite build-asan tests-asan &
 asan_tests=$!
 
+echo "== build"
+begin=$SECONDS
+{ cmake --preset normal >/dev/null && cmake --build --preset normal --parallel "$jobs"; } ||
+  give_up "the build failed"
+echo "-- built in $((SECONDS - begin)) s"
+
+# The conventions (CONTRIBUTING.md); they need the normal build's compile commands and the
+# sources moc generated.
+ZOPT_TIDY_JOBS=$jobs nice -n 10 bash scripts/tidy.sh build >"$logs/tidy.log" 2>&1 &
+tidy=$!
+# Every batched target parsed as one batch, so that the build does not depend on where the batch
+# boundaries fall; it needs the sources moc generated too.
+ZOPT_BATCH_JOBS=$jobs nice -n 10 bash scripts/one-batch.sh build >"$logs/one-batch.log" 2>&1 &
+one_batch=$!
+
 echo "== tests"
 run_suite build tests
 tell_suite tests
@@ -155,11 +163,12 @@ tell_suite tests
 echo "== sanitizer and fuzz builds"
 begin=$SECONDS
 if ! wait "$builds"; then
-  for name in fuzz asan tsan; do
-    [ -e "$logs/$name-build.log" ] && last=$name
-  done
-  tail -n 60 "$logs/$last-build.log"
-  give_up "the $last build failed"
+  last=$(cd "$logs" && ls -t -- *-configure.log *-build.log | head -n 1)
+  tail -n 60 "$logs/$last"
+  case $last in
+    *-configure.log) give_up "configuring the ${last%-configure.log} tree failed" ;;
+    *) give_up "the ${last%-build.log} build failed" ;;
+  esac
 fi
 echo "-- built (beside the tests) by $((SECONDS - begin)) s after them"
 
