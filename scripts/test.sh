@@ -100,8 +100,9 @@ layers=$!
 # from its preset in CMakePresets.json, warnings as errors in all of them. The three are
 # configured side by side first: configuring is mostly one process waiting on the compiler's
 # checks. The work runs at three priorities: what the rest waits for (the normal build, then every
-# test) first; these builds next; the checks that nothing waits for (clang-tidy, the one-batch
-# parse) last, so that they fill the moments when a build waits on its last few files.
+# suite) first; these builds, and the fuzzers beside them, next; the checks that nothing waits for
+# (clang-tidy, the one-batch parse) last, so that they fill the moments when a build waits on its
+# last few files.
 # Line tables (-g1) are all that a sanitizer's report needs, and much cheaper to build than full
 # debug information; the sanitized test programs are built without optimisation (ASan) or with
 # little (TSan), which their short cases do not miss. A sanitized program takes longer to start
@@ -136,7 +137,7 @@ when_built() {
   "$@"
 }
 when_built "$fuzz_built" bash -c \
-  "bash scripts/run-fuzzers.sh build-fuzz $fuzz_seconds >'$logs/fuzzers.log' 2>&1; echo \$? >'$logs/fuzzers.rc'" &
+  "nice -n 5 bash scripts/run-fuzzers.sh build-fuzz $fuzz_seconds >'$logs/fuzzers.log' 2>&1; echo \$? >'$logs/fuzzers.rc'" &
 fuzzers=$!
 when_built "$asan_built" run_suite build-asan tests-asan &
 asan_tests=$!
