@@ -11,9 +11,21 @@ jobs=${ZOPT_TIDY_JOBS:-4}
 [ -f "$dir/compile_commands.json" ] || { echo "tidy: no $dir/compile_commands.json" >&2; exit 2; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-python3 -c 'import json,sys; print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1]))})))' \
-  "$dir/compile_commands.json" | grep -E "^$PWD/(src|tests|bench)/|/Unity/unity_[0-9]+_cxx\.cxx$" |
-  xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet 2>/dev/null >"$out" || true
+# The longest to check first (the batches, then the sources that include Qt's headers), so that no
+# long one starts last and holds up the end.
+python3 - "$dir/compile_commands.json" <<'PY' | grep -E "^$PWD/(src|tests|bench)/|/Unity/unity_[0-9]+_cxx\.cxx$" |
+import json, sys
+
+def weight(path):
+    if "/Unity/" in path:
+        return 0
+    with open(path, errors="replace") as source:
+        return 1 if "#include <Q" in source.read() else 2
+
+files = sorted({entry["file"] for entry in json.load(open(sys.argv[1]))})
+print("\n".join(sorted(files, key=lambda path: (weight(path), path))))
+PY
+  xargs -P "$jobs" -n 1 clang-tidy -p "$dir" --quiet 2>/dev/null >"$out" || true
 # One line per finding, each once (a header's finding shows for every source that includes it).
 # Code that moc generates into the build folder is not ours to style.
 findings=$(grep -E '^/.*: (warning|error): ' "$out" | sed "s|^$PWD/||" | grep -E '^(src|tests|bench)/' |
