@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 dir=${1:-build}
 jobs=${ZOPT_TIDY_JOBS:-4}
 [ -f "$dir/compile_commands.json" ] || { echo "tidy: no $dir/compile_commands.json" >&2; exit 2; }
+# The newest installed of the versions scripts/install-deps.sh knows.
+tidy=$(command -v clang-tidy-22 || command -v clang-tidy) || { echo "tidy: no clang-tidy" >&2; exit 2; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # The longest to check first (the batches, then the sources that include Qt's headers), so that no
@@ -25,7 +27,7 @@ def weight(path):
 files = sorted({entry["file"] for entry in json.load(open(sys.argv[1]))})
 print("\n".join(sorted(files, key=lambda path: (weight(path), path))))
 PY
-  xargs -P "$jobs" -n 1 clang-tidy -p "$dir" --quiet 2>/dev/null >"$out" || true
+  xargs -P "$jobs" -n 1 "$tidy" -p "$dir" --quiet 2>/dev/null >"$out" || true
 # One line per finding, each once (a header's finding shows for every source that includes it).
 # Code that moc generates into the build folder is not ours to style.
 findings=$(grep -E '^/.*: (warning|error): ' "$out" | sed "s|^$PWD/||" | grep -E '^(src|tests|bench)/' |

@@ -16,9 +16,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -85,7 +87,9 @@ std::vector<double> Measure(int runs, std::mt19937& random, const std::function<
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    int runs = kDefaultRuns;
+    if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), runs);
+    runs = std::max(1, runs);
     std::mt19937 random(kSeed);
 
     // Settings, card and program folder of its own: the user's are neither read nor written.

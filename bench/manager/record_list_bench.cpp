@@ -9,8 +9,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "manager/ui/manager_forms.h"
@@ -71,7 +73,9 @@ double Timed(Step step) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    int rounds = kDefaultRounds;
+    if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), rounds);
+    rounds = std::max(1, rounds);
     // Settings of its own in a scratch file: the user's are neither read nor written.
     const QString scratch = QDir::temp().filePath(QStringLiteral("record_list_bench.ini"));
     CfgResetDefaults();

@@ -48,6 +48,8 @@ bool ReadList(const std::string& temp, std::vector<uint64_t>* lengths, IoError* 
         const size_t eol = rest.find('\n');
         if (eol == std::string_view::npos || lengths->size() >= kMaxDataFiles) return false;
         uint64_t length = 0;
+        // from_chars reads [first, last), not up to a terminator.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         const auto [end, ec] = std::from_chars(rest.data(), rest.data() + eol, length);
         if (ec != std::errc() || end != rest.data() + eol) return false;
         lengths->push_back(length);

@@ -68,6 +68,7 @@ inline uint32_t BitwiseCrc(const std::string& bytes) {
 // Runs a shell command and gives its standard output; status receives the exit status.
 inline std::string RunCommand(const std::string& command, int* status) {
     std::string out;
+    // NOLINTNEXTLINE(bugprone-command-processor): the tests' own ffprobe command lines.
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         *status = -1;

@@ -51,10 +51,12 @@ TEST(Mp4WriterWithFfmpeg, RealStreamsGiveAFileThatPlaysWithMatchingDurations) {
     const std::string sps = test::Be32(uint32_t(video.sps.size())) + text(video.sps);
     const std::string pps = test::Be32(uint32_t(video.pps.size())) + text(video.pps);
     std::vector<std::pair<std::string, bool>> frames;  // bytes, key frame
+    frames.reserve(video.frames.size());
     for (size_t i = 0; i < video.frames.size(); ++i)
         frames.emplace_back(text(video.frames[i]), video.keyFrames[i]);
     ASSERT_EQ(frames.size(), 50u);
     std::vector<std::string> aacFrames;
+    aacFrames.reserve(audio.frames.size());
     for (const auto& f : audio.frames) aacFrames.push_back(text(f));
     ASSERT_GT(aacFrames.size(), 90u);
     const uint8_t* config = audio.audioSpecificConfig.data();

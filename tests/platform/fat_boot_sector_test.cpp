@@ -30,6 +30,7 @@ std::string MakeImage(const TempDir& dir, const std::string& name, const std::st
     std::string path = dir.Join(name);
     std::string command =
         mkfs + " " + options + " -C '" + path + "' " + std::to_string(sizeKib) + " >/dev/null 2>&1";
+    // NOLINTNEXTLINE(bugprone-command-processor): the test's own mkfs.vfat command line.
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }

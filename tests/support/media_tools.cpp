@@ -1,6 +1,7 @@
 #include "support/media_tools.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +111,19 @@ std::string TextAfter(const std::string& line, const std::string& key) {
     return line.substr(from, line.find('|', from) - from);
 }
 
+// Reads |text| as a decimal number, all of it.
+template <typename Number>
+bool WholeNumber(const std::string& text, Number* value) {
+    const char* end = text.c_str() + text.size();
+    const auto [stop, ec] = std::from_chars(text.c_str(), end, *value);
+    return ec == std::errc() && stop == end;
+}
+
 }  // namespace
 
 std::string RunCommandOutput(const std::string& command, int* status) {
     std::string out;
+    // NOLINTNEXTLINE(bugprone-command-processor): the tests' own ffmpeg and ffprobe command lines.
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         *status = -1;
@@ -178,12 +188,14 @@ bool ReadFramePackets(const std::string& file, std::vector<FramePacket>* packets
             const size_t first = field.find_first_not_of(' ');
             fields.push_back(first == std::string::npos ? "" : field.substr(first));
         }
-        if (fields.size() < 6) {
+        FramePacket packet;
+        if (fields.size() < 6 || !WholeNumber(fields[0], &packet.stream) ||
+            !WholeNumber(fields[4], &packet.size)) {
             *error = "unexpected framemd5 line: " + line;
             return false;
         }
-        packets->push_back({std::atoi(fields[0].c_str()),
-                            std::strtoull(fields[4].c_str(), nullptr, 10), fields[5]});
+        packet.md5 = fields[5];
+        packets->push_back(packet);
     }
     return true;
 }

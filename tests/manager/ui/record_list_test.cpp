@@ -64,6 +64,7 @@ class RecordListTest : public testing::Test {
     }
     std::vector<bool> Selected() const {
         std::vector<bool> selected;
+        selected.reserve(GetRecordCount());
         for (uint32_t i = 0; i < GetRecordCount(); ++i)
             selected.push_back(GetRecordTable()[i].State == kRecordSelected);
         return selected;

@@ -159,6 +159,7 @@ class CardWindowTest : public ManagerWindowTest {
     // What the message boxes said, in order.
     std::vector<std::string> Boxes() const {
         std::vector<std::string> texts;
+        texts.reserve(dialogs_.boxes.size());
         for (const ShownBox& box : dialogs_.boxes) texts.push_back(box.text.toStdString());
         return texts;
     }

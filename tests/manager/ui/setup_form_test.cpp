@@ -74,6 +74,7 @@ class SetupFormTest : public ::testing::Test {
     }
     std::vector<QString> BoxTexts() const {
         std::vector<QString> texts;
+        texts.reserve(dialogs_.boxes.size());
         for (const auto& box : dialogs_.boxes) texts.push_back(box.text);
         return texts;
     }
