@@ -1,8 +1,9 @@
-// The mouse wheel over the settings controls: a track bar or combo box without the focus keeps
-// its value and its item, and the wheel goes on to the page; with the focus it takes the wheel
-// and its item follows.
+// The mouse wheel over the settings controls, as the window system delivers it: a track bar or
+// combo box without the focus keeps its value and its item, and the wheel goes on to the page;
+// with the focus it takes the wheel and its item follows.
 #include <QComboBox>
 #include <QSlider>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 #include "manager/ui/form_setup_cam.h"
@@ -23,13 +24,37 @@ int ShownValueOf(const QWidget* control) {
     return qobject_cast<const QSlider*>(control)->value();
 }
 
-// One notch of the wheel over the middle of |control|; whether the control accepted it.
-bool TurnWheelOver(QWidget* control, int delta) {
-    const QPointF at(control->width() / 2.0, control->height() / 2.0);
-    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &wheel);
-    return wheel.isAccepted();
+// Counts the wheel events that reach a widget.
+class WheelArrivals final : public QObject {
+  public:
+    explicit WheelArrivals(QWidget* watched) : QObject(watched) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) ++count;
+        return false;
+    }
+};
+
+// One notch of the wheel over the middle of |control|, as the window system delivers it: a
+// spontaneous event to the control's window, which the application hands to the widget under the
+// pointer and then on to its parents while none takes it. (An event sent straight to the control
+// is neither spontaneous nor passed on.) Whether the wheel went on to the control's parent.
+bool WheelWentPast(QWidget* control, int delta) {
+    QWidget* top = control->window();
+    const QPoint at = control->mapTo(top, QPoint(control->width() / 2, control->height() / 2));
+    QWidget* under = top->childAt(at);
+    EXPECT_TRUE(under == control || control->isAncestorOf(under))
+        << control->objectName().toStdString() << " is not under the pointer";
+    WheelArrivals parent(control->parentWidget());
+    QWheelEvent wheel(QPointF(at), QPointF(top->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(top->windowHandle(), &wheel);
+    return parent.count > 0;
 }
 
 std::vector<QWidget*> WheelControlsOf(QWidget* owner) {
@@ -51,7 +76,7 @@ class WheelOverSettingsTest : public RecorderSetupPagesTest {
         const int shown = ShownValueOf(control);
         const CfgSnapshot before = CfgSnapshot::Take();
         for (int delta : {kWheelNotch, -kWheelNotch}) {
-            EXPECT_FALSE(TurnWheelOver(control, delta)) << name << " kept the wheel";
+            EXPECT_TRUE(WheelWentPast(control, delta)) << name << " kept the wheel";
             EXPECT_EQ(ShownValueOf(control), shown) << name << " moved without the focus";
             EXPECT_EQ(ChangedItems(before, CfgSnapshot::Take()), std::vector<int>{})
                 << name << " stored without the focus";
@@ -61,7 +86,7 @@ class WheelOverSettingsTest : public RecorderSetupPagesTest {
         ASSERT_TRUE(control->hasFocus()) << name;
         bool moved = false;
         for (int delta : {kWheelNotch, -kWheelNotch}) {
-            TurnWheelOver(control, delta);
+            WheelWentPast(control, delta);
             moved |= ShownValueOf(control) != shown;
             if (moved) break;
         }
