@@ -3,14 +3,13 @@
 // with the focus it takes the wheel and its item follows.
 #include <QComboBox>
 #include <QSlider>
-#include <QSpontaneKeyEvent>
-#include <QWheelEvent>
 
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_names.h"
 #include "recorder_pages_fixture.h"
+#include "window_system_wheel.h"
 
 namespace zopt {
 namespace {
@@ -24,37 +23,13 @@ int ShownValueOf(const QWidget* control) {
     return qobject_cast<const QSlider*>(control)->value();
 }
 
-// Counts the wheel events that reach a widget.
-class WheelArrivals final : public QObject {
-  public:
-    explicit WheelArrivals(QWidget* watched) : QObject(watched) {
-        watched->installEventFilter(this);
-    }
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Wheel) ++count;
-        return false;
-    }
-};
-
-// One notch of the wheel over the middle of |control|, as the window system delivers it: a
-// spontaneous event to the control's window, which the application hands to the widget under the
-// pointer and then on to its parents while none takes it. (An event sent straight to the control
-// is neither spontaneous nor passed on.) Whether the wheel went on to the control's parent.
+// One notch of the wheel over |control| as the window system delivers it; whether it went on to
+// the control's parent.
 bool WheelWentPast(QWidget* control, int delta) {
-    QWidget* top = control->window();
-    const QPoint at = control->mapTo(top, QPoint(control->width() / 2, control->height() / 2));
-    QWidget* under = top->childAt(at);
-    EXPECT_TRUE(under == control || control->isAncestorOf(under))
+    bool wentPast = false;
+    EXPECT_TRUE(test::WindowSystemWheel(control, delta, &wentPast))
         << control->objectName().toStdString() << " is not under the pointer";
-    WheelArrivals parent(control->parentWidget());
-    QWheelEvent wheel(QPointF(at), QPointF(top->mapToGlobal(at)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(top->windowHandle(), &wheel);
-    return parent.count > 0;
+    return wentPast;
 }
 
 std::vector<QWidget*> WheelControlsOf(QWidget* owner) {
