@@ -187,5 +187,20 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
     }
 }
 
+// A language file's ampersand in a label that names a control is shown, not taken for a shortcut
+// mark, and the control is read out with it.
+TEST_F(SpokenNamesTest, AnAmpersandInALabelThatNamesAControlStaysVisible) {
+    WriteFile(dir_.Join("own.lng"),
+              "[LANGUAGE]\r\nNAME=Own\r\n[STRINGS]\r\nSTR271=File & name\r\n");
+    CreateEverything();
+    auto* label = Find<QLabel>("LabelFileName");
+    ASSERT_NE(label->buddy(), nullptr);
+    QLabel plain(QStringLiteral("File & name"));
+    plain.setFont(label->font());
+    plain.setTextFormat(label->textFormat());
+    EXPECT_EQ(label->sizeHint().width(), plain.sizeHint().width());
+    EXPECT_EQ(SpokenNameOf(Find<QWidget>("EditFileName")), QStringLiteral("File & name"));
+}
+
 }  // namespace
 }  // namespace zopt::test
