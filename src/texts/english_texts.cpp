@@ -304,6 +304,13 @@ const char* const EnglishTexts[] = {
     /* 293 */ "Mirrored",
     /* 294 */ "Flipped",
     /* 295 */ "Rotated",
+    /* 296 */ "%1, %2",
+    /* 297 */ "Record list",
+    /* 298 */ "Progress",
+    /* 299 */ "Picture of the recorder",
+    /* 300 */ "Map of the motion detection areas",
+    /* 301 */ "Rectangle %1",
+    /* 302 */ "Sections",
 };
 // clang-format on
 

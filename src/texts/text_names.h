@@ -303,7 +303,14 @@ namespace zopt {
     X(kNormal, 292) \
     X(kMirrored, 293) \
     X(kFlipped, 294) \
-    X(kRotated, 295)
+    X(kRotated, 295) \
+    X(kNameWithPlace, 296) \
+    X(kRecordList, 297) \
+    X(kProgress, 298) \
+    X(kPictureOfTheRecorder, 299) \
+    X(kMapOfTheMotionDetectionAreas, 300) \
+    X(kRectangle, 301) \
+    X(kSections, 302)
 // clang-format on
 
 namespace Text {

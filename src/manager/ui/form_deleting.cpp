@@ -51,6 +51,7 @@ void TFormDeleting::FormShow() {
     const QString caption = QString::fromStdString(LangText(Text::kDeletingRecords));
     setWindowTitle(caption);
     setAccessibleName(caption);
+    ProgressBar->setAccessibleName(QString::fromStdString(LangText(Text::kProgress)));
     ProgressBar->setRange(0, static_cast<int>(ProgressScale));
     ProgressBar->setValue(0);
     finished_ = false;
