@@ -303,7 +303,37 @@ namespace zopt {
     X(kNormal, 292) \
     X(kMirrored, 293) \
     X(kFlipped, 294) \
-    X(kRotated, 295)
+    X(kRotated, 295) \
+    X(kCannotOpen, 296) \
+    X(kCannotCreate, 297) \
+    X(kCannotRead, 298) \
+    X(kCannotWrite, 299) \
+    X(kCannotCopyInto, 300) \
+    X(kCannotFlush, 301) \
+    X(kCannotClose, 302) \
+    X(kCannotDelete, 303) \
+    X(kCannotReplace, 304) \
+    X(kCannotFlushTheFolder, 305) \
+    X(kCannotUse, 306) \
+    X(kPathAtOffset, 307) \
+    X(kItIsAFolderNotAFile, 308) \
+    X(kItIsANamedPipeNotAFile, 309) \
+    X(kItIsADeviceNotAFile, 310) \
+    X(kNotARegularFile, 311) \
+    X(kTheFileEndsEarly, 312) \
+    X(kTheBlockIsDamaged, 313) \
+    X(kTheCardChangedSinceTheScan, 314) \
+    X(kTheFileIsEmpty, 315) \
+    X(kTheCopyDiffersFromItsSource, 316) \
+    X(kLine, 317) \
+    X(kSyntaxError, 318) \
+    X(kUnknownKey, 319) \
+    X(kBadValue, 320) \
+    X(kValueOutOfRange, 321) \
+    X(kRefused, 322) \
+    X(kLinesRefused, 323) \
+    X(kTheListIsFull, 324) \
+    X(kIsNotAValidIntegerValue, 325)
 // clang-format on
 
 namespace Text {

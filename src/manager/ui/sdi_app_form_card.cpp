@@ -33,6 +33,7 @@
 #include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -120,7 +121,7 @@ void TSDIAppForm::CardArrival() {
     FCardReady = true;
     UpdateControls();
     const bool jobRuns = job_ != WindowJob::kNone;
-    SetStatusText(Local(Text::kDriveIsReady));
+    SetStatus({Text::kDriveIsReady});
     platform::IoError cfgError;
     CfgLineFaults cfgFaults;
     CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
@@ -133,7 +134,7 @@ void TSDIAppForm::CardArrival() {
     // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
     std::string cfgProblem;
     if (cfgError.Failed() && cfgError.code != ENOENT) {
-        cfgProblem = cfgError.Message();
+        cfgProblem = IoErrorText(cfgError);
     } else if (cfgFaults.count > 0) {
         cfgProblem = cfgFaults.Message();
     }
@@ -145,7 +146,7 @@ void TSDIAppForm::CardRemoval() {
     FCardReady = false;
     ForgetCardRecords();
     FirmwareCardRemoved();
-    SetStatusText(Local(Text::kDriveIsNotReady));
+    SetStatus({Text::kDriveIsNotReady});
 }
 
 void TSDIAppForm::ForgetCardRecords() {
@@ -232,11 +233,11 @@ void TSDIAppForm::ButtonCleanClick() {
     ForgetCardRecords();
     if (cleaned) {
         // What a scan of the card would now report.
-        SetStatusText(Local(Text::kRecordsFound) + QStringLiteral(" 0"));
+        SetStatus({Text::kRecordsFound, QStringLiteral(" 0")});
         MsgBox(Local(Text::kCardWasCleanedSuccesfully), kMbInformation);
         return;
     }
-    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    MsgBox(TextWith(Text::kWriteError, IoErrorText(failure)), kMbError);
     // A locked card keeps every record, a card that failed half-way some: a scan shows which,
     // with the count and the buttons that go with them.
     StartScan();

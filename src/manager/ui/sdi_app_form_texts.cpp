@@ -85,6 +85,8 @@ bool TSDIAppForm::Relocalize() {
     LangSelect(language);
     // The buttons of the message boxes and the file dialogs speak the same language.
     ApplyQtTranslations(QString::fromStdString(LangName(language)));
+    // The status stays what it said, in the new words; a hint over it is left alone.
+    if (!statusPieces_.empty()) StatusLabel->setText(ComposedStatus());
 
     for (int page = 0; page < kMainPageCount; ++page)
         LocalizePage(PageControl1, page, kMainPageTitles[page]);

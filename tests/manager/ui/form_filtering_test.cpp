@@ -19,6 +19,7 @@
 #include "settings/program_settings.h"
 #include "support/temp_dir.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -422,6 +423,17 @@ TEST_F(FormFilteringTest, ShowConvertedOutlivesTheRunTheOtherCriteriaDoNot) {
     EXPECT_TRUE(form_->Criteria().Loop1On);
     EXPECT_FALSE(form_->RecordMatches(kConverted));
     EXPECT_TRUE(form_->RecordMatches(kLoop1));
+}
+
+TEST_F(FormFilteringTest, AnEmptyNumberIsToldInTheCurrentLanguage) {
+    LangSelect(1);
+    Open();
+    Box("CheckBoxFPSTo")->setChecked(true);
+    TypeAndLeave(Edit("EditFPSTo"), "");
+    Click("ButtonOK");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), "«» не является допустимым целым числом");
+    EXPECT_EQ(dialogs_.boxes[0].title.toStdString(), LangText(Text::kRecordFilters));
 }
 
 TEST_F(FormFilteringTest, CaptionsInTheCurrentLanguage) {
