@@ -334,6 +334,21 @@ const char* const EnglishTexts[] = {
     /* 323 */ "(%1 lines refused)",
     /* 324 */ "The list is full: the card holds more recordings than it can show. Recordings beyond them are not listed.",
     /* 325 */ "'%1' is not a valid integer value",
+    /* 326 */ "no card folder",
+    /* 327 */ "%1 is not the top folder of its file system",
+    /* 328 */ "no block device holds %1",
+    /* 329 */ "%1 is on a system device",
+    /* 330 */ "%1 is not on removable media",
+    /* 331 */ "%1 is on a device without a file system",
+    /* 332 */ "no message bus",
+    /* 333 */ "disk service",
+    /* 334 */ "unexpected answer of signature %1",
+    /* 335 */ "cannot unmount the card",
+    /* 336 */ "the format failed",
+    /* 337 */ "formatted, but the card cannot be mounted again",
+    /* 338 */ "Configuration data",
+    /* 339 */ "MP4 file",
+    /* 340 */ "Any file",
 };
 // clang-format on
 

@@ -333,7 +333,22 @@ namespace zopt {
     X(kRefused, 322) \
     X(kLinesRefused, 323) \
     X(kTheListIsFull, 324) \
-    X(kIsNotAValidIntegerValue, 325)
+    X(kIsNotAValidIntegerValue, 325) \
+    X(kNoCardFolder, 326) \
+    X(kFolderIsNotTheTopFolder, 327) \
+    X(kNoBlockDeviceHolds, 328) \
+    X(kFolderIsOnASystemDevice, 329) \
+    X(kFolderIsNotOnRemovableMedia, 330) \
+    X(kFolderIsOnADeviceWithoutAFileSystem, 331) \
+    X(kNoMessageBus, 332) \
+    X(kDiskService, 333) \
+    X(kUnexpectedAnswerOfSignature, 334) \
+    X(kCannotUnmountTheCard, 335) \
+    X(kTheFormatFailed, 336) \
+    X(kFormattedButTheCardCannotBeMountedAgain, 337) \
+    X(kConfigurationData, 338) \
+    X(kMP4File, 339) \
+    X(kAnyFile, 340)
 // clang-format on
 
 namespace Text {

@@ -84,16 +84,11 @@ void TSDIAppForm::CreateComponents() {
 
     ImageList1 = MakePreviewImageList();
 
-    const QStringList cfgFilters = {QStringLiteral("Configuration data (*.cfg)"),
-                                    QStringLiteral("Any file (*)")};
-    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), cfgFilters, QString(), QString()};
-    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), cfgFilters, QString(),
-                   QStringLiteral("cfg")};
-    OpenDialogFileTesting = {QStringLiteral("OpenDialogFileTesting"),
-                             QString(),
-                             {QStringLiteral("MP4 file (*.mp4)"), QStringLiteral("Any file (*)")},
-                             QString(),
-                             QString()};
+    // The filters' names come with the window's texts.
+    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), {}, QString(), QString()};
+    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), {}, QString(), QStringLiteral("cfg")};
+    OpenDialogFileTesting = {
+        QStringLiteral("OpenDialogFileTesting"), QString(), {}, QString(), QString()};
 }
 
 void TSDIAppForm::ConnectHandlers() {

@@ -51,6 +51,56 @@ QString TextWith(TextId id, const std::string& detail) {
     return text;
 }
 
+// Why a format did not happen, in the window's language; the service's own words follow as they
+// come.
+std::string FormatFaultText(const platform::FormatOutcome& outcome) {
+    using platform::FormatFault;
+    std::string text;
+    switch (outcome.fault) {
+        case FormatFault::kNone:
+            return outcome.detail;
+        case FormatFault::kNoCardFolder:
+            text = LangText(Text::kNoCardFolder);
+            break;
+        case FormatFault::kNotTopFolder:
+            text = LangFill(Text::kFolderIsNotTheTopFolder, {outcome.folder});
+            break;
+        case FormatFault::kNoBlockDevice:
+            text = LangFill(Text::kNoBlockDeviceHolds, {outcome.folder});
+            break;
+        case FormatFault::kSystemDevice:
+            text = LangFill(Text::kFolderIsOnASystemDevice, {outcome.folder});
+            break;
+        case FormatFault::kNotRemovable:
+            text = LangFill(Text::kFolderIsNotOnRemovableMedia, {outcome.folder});
+            break;
+        case FormatFault::kNoFileSystem:
+            text = LangFill(Text::kFolderIsOnADeviceWithoutAFileSystem, {outcome.folder});
+            break;
+        case FormatFault::kNoMessageBus:
+            text = LangText(Text::kNoMessageBus);
+            break;
+        case FormatFault::kDiskService:
+            text = LangText(Text::kDiskService);
+            break;
+        case FormatFault::kUnexpectedAnswer:
+            // The answer's form is the detail itself.
+            return LangText(Text::kDiskService) + ": " +
+                   LangFill(Text::kUnexpectedAnswerOfSignature, {outcome.detail});
+        case FormatFault::kUnmountFailed:
+            text = LangText(Text::kCannotUnmountTheCard);
+            break;
+        case FormatFault::kFormatFailed:
+            text = LangText(Text::kTheFormatFailed);
+            break;
+        case FormatFault::kMountFailed:
+            text = LangText(Text::kFormattedButTheCardCannotBeMountedAgain);
+            break;
+    }
+    if (!outcome.detail.empty()) text += ": " + outcome.detail;
+    return text;
+}
+
 int CardDrive() {
     return Ini != nullptr ? Ini->CardDrive.load() : -1;
 }
@@ -190,7 +240,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
         return static_cast<int>(platform::FormatResult::kCancelled);
     if (!CardStillThere()) return kFormatCardGone;
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
-    *reason = outcome.reason;
+    *reason = FormatFaultText(outcome);
     return static_cast<int>(outcome.result);
 }
 

@@ -133,6 +133,13 @@ bool TSDIAppForm::Relocalize() {
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);
     LocalizeLabel(LabelFileName, Text::kFileName);
+
+    const QString anyFile = Local(Text::kAnyFile) + QStringLiteral(" (*)");
+    const QStringList cfgFilters = {Local(Text::kConfigurationData) + QStringLiteral(" (*.cfg)"),
+                                    anyFile};
+    OpenDialog1.filters = cfgFilters;
+    SaveDialog1.filters = cfgFilters;
+    OpenDialogFileTesting.filters = {Local(Text::kMP4File) + QStringLiteral(" (*.mp4)"), anyFile};
     return true;
 }
 

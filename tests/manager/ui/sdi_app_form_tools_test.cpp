@@ -365,6 +365,7 @@ TEST_F(UtilitiesTabTest, BrowseOpensInTheOutputFolderAndKeepsTheTextOnCancel) {
     ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.fileDialogs[0].directory.toStdString(), converted_->Path() + "/");
     EXPECT_EQ(dialogs_.fileDialogs[0].name, "OpenDialogFileTesting");
+    EXPECT_EQ(dialogs_.fileDialogs[0].filters, QStringList({"MP4 file (*.mp4)", "Any file (*)"}));
     QTest::mouseClick(Find<QPushButton>("ButtonFileName"), Qt::LeftButton);
     EXPECT_EQ(Find<QLineEdit>("EditFileName")->text().toStdString(), converted_file_);
 }
