@@ -84,9 +84,8 @@ class TSDIAppForm : public QMainWindow {
     // One piece of a status line: a text of the table, or words that stand as they are (a count).
     struct StatusPiece {
         // Implicit, so that a status reads SetStatus({Text::kRecordsFound, QStringLiteral(" 3")}).
-        StatusPiece(TextId textId) : id(textId) {}  // NOLINT(google-explicit-constructor)
-        StatusPiece(QString words)
-            : text(std::move(words)) {}  // NOLINT(google-explicit-constructor)
+        StatusPiece(TextId textId) : id(textId) {}
+        StatusPiece(QString words) : text(std::move(words)) {}
         TextId id = kNoText;
         QString text;
     };
