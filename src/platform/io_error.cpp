@@ -53,6 +53,8 @@ std::string Reason(int code, FileKind kind) {
     if (code == kErrorFileEnded) return "the file ends early";
     if (code == kErrorBlockDamaged) return "the block is damaged";
     if (code == kErrorCardChanged) return "the card changed since the scan";
+    if (code == kErrorFileEmpty) return "the file is empty";
+    if (code == kErrorCopyDiffers) return "the copy differs from its source";
     // The category's message is the system's text and, unlike strerror, safe on any thread.
     return std::system_category().message(code);
 }

@@ -27,6 +27,8 @@ inline constexpr int kErrorFileEnded = -2;       // the file ended before the by
 // What a card's data file holds is not what it must hold, though the system read it fine.
 inline constexpr int kErrorBlockDamaged = -3;  // a box of the block cannot be right
 inline constexpr int kErrorCardChanged = -4;   // not the blocks the scan found there
+inline constexpr int kErrorFileEmpty = -5;     // a file that must hold something holds nothing
+inline constexpr int kErrorCopyDiffers = -6;   // a copy does not read back as its source
 
 // What a path that is not a regular file turned out to be, for kErrorNotRegularFile.
 enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice };
@@ -41,7 +43,8 @@ struct IoError {
 
     bool Failed() const { return op != IoOp::kNone; }
     // "cannot write /x/y.mp4: No space left on device", with " at offset N" after the path when
-    // a place is known; empty when nothing failed.
+    // a place is known; empty when nothing failed. Always English, for logs and tests: a window
+    // shows IoErrorText (texts/io_error_text.h), in its own language.
     std::string Message() const;
 };
 

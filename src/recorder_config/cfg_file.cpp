@@ -10,6 +10,8 @@
 #include "platform/file.h"
 #include "platform/text_file_io.h"
 #include "recorder_config/cfg_params.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -130,18 +132,18 @@ int CfgParseLine(std::string_view line) {
 
 namespace {
 
-const char* FaultReason(int code) {
+TextId FaultReason(int code) {
     switch (code) {
         case kCfgLineSyntax:
-            return "syntax error";
+            return Text::kSyntaxError;
         case kCfgLineUnknownKey:
-            return "unknown key";
+            return Text::kUnknownKey;
         case kCfgLineBadValue:
-            return "bad value";
+            return Text::kBadValue;
         case kCfgLineOutOfRange:
-            return "value out of range";
+            return Text::kValueOutOfRange;
         default:
-            return "refused";
+            return Text::kRefused;
     }
 }
 
@@ -219,9 +221,9 @@ void ParseLines(std::string_view data, CfgLineFaults* faults) {
 
 std::string CfgLineFaults::Message() const {
     if (count == 0) return std::string();
-    std::string text = path + ": line " + std::to_string(firstLine) + ": " +
-                       FaultReason(firstCode) + ": " + firstText;
-    if (count > 1) text += " (" + std::to_string(count) + " lines refused)";
+    std::string text = path + ": " + LangFill(Text::kLine, {std::to_string(firstLine)}) + ": " +
+                       LangText(FaultReason(firstCode)) + ": " + firstText;
+    if (count > 1) text += " " + LangFill(Text::kLinesRefused, {std::to_string(count)});
     return text;
 }
 

@@ -37,7 +37,8 @@ struct CfgLineFaults {
     int firstCode = kCfgLineApplied;
     std::string firstText;  // its first characters, as the parser looked at them
 
-    // "PATH: line 3: unknown key: FOO = 1 (2 lines refused)"; empty when no line was refused.
+    // "PATH: line 3: unknown key: FOO = 1 (2 lines refused)" in the current language (main
+    // thread only); empty when no line was refused.
     std::string Message() const;
 };
 

@@ -185,6 +185,23 @@ std::string LangText(TextId id) {
     return std::string(TextOf(id));
 }
 
+std::string LangFill(TextId id, std::initializer_list<std::string_view> values) {
+    const std::string text = LangText(id);
+    std::string result;
+    result.reserve(text.size());
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+        const auto index = static_cast<size_t>(next - '1');
+        if (text[pos] == '%' && next >= '1' && next <= '9' && index < values.size()) {
+            result.append(*(values.begin() + index));
+            ++pos;
+        } else {
+            result.push_back(text[pos]);
+        }
+    }
+    return result;
+}
+
 std::string LangExpand(std::string_view textTemplate) {
     std::string result;
     result.reserve(textTemplate.size());

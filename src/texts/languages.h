@@ -4,12 +4,13 @@
 // LangScan decides once per run where the texts come from: the named language files "*.lng" of
 // the manager's folder (the current folder at start-up), or, when there is none, the built-in
 // English and Russian tables. A language file is an INI file: section "LANGUAGE" key "NAME" is the
-// name offered, section "STRINGS" keys "STR0" to "STR302" hold the texts; a backslash stands for a
-// line break, and a missing or empty text falls back to the built-in English one. Texts from a file
-// are plain text: callers must never hand them to a printf-style format.
+// name offered, section "STRINGS" keys "STR" and the id in decimal hold the texts; a backslash
+// stands for a line break, and a missing or empty text falls back to the built-in English one.
+// Texts from a file are plain text: callers must never hand them to a printf-style format.
 //
 // All functions belong to the main thread; the module has no lock.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,12 @@ std::string LangName(int32_t index);
 void LangSelect(int32_t index);
 // Index of the current language.
 int32_t LangCurrentIndex();
-// The text of `id` in the current language; the empty text for an id outside 0 to 302.
+// The text of `id` in the current language; the empty text for an id outside 0 to kTextCount - 1.
 std::string LangText(TextId id);
+// The text of `id` with "%1" to "%9" replaced by values[0] to values[8], in one pass: a value is
+// never searched for placeholders, and a placeholder without a value, like any other "%", stays
+// as it is. A language file may place the values in any order, or leave one out.
+std::string LangFill(TextId id, std::initializer_list<std::string_view> values);
 // The template with every star reference ("*" and the character after it) replaced by the text
 // its letter stands for (see LangLetterTable in languages.cpp); other characters are copied.
 std::string LangExpand(std::string_view textTemplate);

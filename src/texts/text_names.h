@@ -304,13 +304,58 @@ namespace zopt {
     X(kMirrored, 293) \
     X(kFlipped, 294) \
     X(kRotated, 295) \
-    X(kNameWithPlace, 296) \
-    X(kRecordList, 297) \
-    X(kProgress, 298) \
-    X(kPictureOfTheRecorder, 299) \
-    X(kMapOfTheMotionDetectionAreas, 300) \
-    X(kRectangle, 301) \
-    X(kSections, 302)
+    X(kCannotOpen, 296) \
+    X(kCannotCreate, 297) \
+    X(kCannotRead, 298) \
+    X(kCannotWrite, 299) \
+    X(kCannotCopyInto, 300) \
+    X(kCannotFlush, 301) \
+    X(kCannotClose, 302) \
+    X(kCannotDelete, 303) \
+    X(kCannotReplace, 304) \
+    X(kCannotFlushTheFolder, 305) \
+    X(kCannotUse, 306) \
+    X(kPathAtOffset, 307) \
+    X(kItIsAFolderNotAFile, 308) \
+    X(kItIsANamedPipeNotAFile, 309) \
+    X(kItIsADeviceNotAFile, 310) \
+    X(kNotARegularFile, 311) \
+    X(kTheFileEndsEarly, 312) \
+    X(kTheBlockIsDamaged, 313) \
+    X(kTheCardChangedSinceTheScan, 314) \
+    X(kTheFileIsEmpty, 315) \
+    X(kTheCopyDiffersFromItsSource, 316) \
+    X(kLine, 317) \
+    X(kSyntaxError, 318) \
+    X(kUnknownKey, 319) \
+    X(kBadValue, 320) \
+    X(kValueOutOfRange, 321) \
+    X(kRefused, 322) \
+    X(kLinesRefused, 323) \
+    X(kTheListIsFull, 324) \
+    X(kIsNotAValidIntegerValue, 325) \
+    X(kNoCardFolder, 326) \
+    X(kFolderIsNotTheTopFolder, 327) \
+    X(kNoBlockDeviceHolds, 328) \
+    X(kFolderIsOnASystemDevice, 329) \
+    X(kFolderIsNotOnRemovableMedia, 330) \
+    X(kFolderIsOnADeviceWithoutAFileSystem, 331) \
+    X(kNoMessageBus, 332) \
+    X(kDiskService, 333) \
+    X(kUnexpectedAnswerOfSignature, 334) \
+    X(kCannotUnmountTheCard, 335) \
+    X(kTheFormatFailed, 336) \
+    X(kFormattedButTheCardCannotBeMountedAgain, 337) \
+    X(kConfigurationData, 338) \
+    X(kMP4File, 339) \
+    X(kAnyFile, 340) \
+    X(kNameWithPlace, 341) \
+    X(kRecordList, 342) \
+    X(kProgress, 343) \
+    X(kPictureOfTheRecorder, 344) \
+    X(kMapOfTheMotionDetectionAreas, 345) \
+    X(kRectangle, 346) \
+    X(kSections, 347)
 // clang-format on
 
 namespace Text {

@@ -134,6 +134,9 @@ TEST(FileTest, MessagesNameTheStepThePathAndTheReason) {
         {IoOp::kFlush, EIO, "cannot flush /x/y.mp4: Input/output error"},
         {IoOp::kDelete, ENOENT, "cannot delete /x/y.mp4: No such file or directory"},
         {IoOp::kRename, EXDEV, "cannot replace /x/y.mp4: Invalid cross-device link"},
+        {IoOp::kRead, kErrorFileEmpty, "cannot read /x/y.mp4: the file is empty"},
+        {IoOp::kCopy, kErrorCopyDiffers,
+         "cannot copy into /x/y.mp4: the copy differs from its source"},
     };
     for (const Case& c : cases) {
         IoError e;

@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/fault_table.h"
 #include "support/temp_dir.h"
+#include "texts/languages.h"
 
 namespace zopt {
 namespace {
@@ -406,6 +407,33 @@ TEST_F(CfgFileTest, RefusedLinesAreToldByTheFirstAndTheirCount) {
     CfgLineFaults faults;
     EXPECT_TRUE(CfgReadPath(path, nullptr, &faults));
     EXPECT_EQ(CfgGetParam(kVsource), 1);
+}
+
+// The window shows the faults in its language; the file's own text stays as it is.
+TEST_F(CfgFileTest, RefusedLinesAreToldInTheCurrentLanguage) {
+    struct Case {
+        std::string text;
+        std::string detail;  // after "PATH: "
+    };
+    const Case cases[] = {
+        {"FOO = 1\r\n", "строка 1: неизвестный ключ: FOO = 1"},
+        {"\r\nVSOURCE = 7\r\nBAR\r\n",
+         "строка 2: значение вне допустимого диапазона: VSOURCE = 7 (отклонено строк: 2)"},
+        {"TIME_ZONE = x", "строка 1: неверное значение: TIME_ZONE = x"},
+        {"VSOURCE", "строка 1: синтаксическая ошибка: VSOURCE"},
+    };
+    test::TempDir noLanguageFiles;
+    LangResetForTests();
+    LangScan(noLanguageFiles.Path());
+    LangSelect(1);
+    const std::string path = WriteInput("");
+    for (const Case& c : cases) {
+        test::WriteFile(path, c.text);
+        CfgLineFaults faults;
+        EXPECT_TRUE(CfgReadPath(path, nullptr, &faults)) << c.detail;
+        EXPECT_EQ(faults.Message(), path + ": " + c.detail);
+    }
+    LangResetForTests();
 }
 
 TEST_F(CfgFileTest, FailedSavesKeepTheOldFile) {

@@ -127,8 +127,8 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
                   "STR6=a\\\\b\r\n"
                   "STR7=\\n\r\n"
                   "STR8=100% %s %n\r\n"
-                  "STR296=beyond the table\r\n"
-                  "STR09=leading zero\r\n");
+                  "STR09=leading zero\r\n" +
+                      ("STR" + std::to_string(kTextCount) + "=beyond the table\r\n"));
     LangScan(dir_.Path());
     LangSelect(0);
     struct Case {
@@ -143,6 +143,37 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
         {kNoText, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LangText(c.id), c.want) << "id " << c.id;
+}
+
+// A language file may put the values where its grammar wants them; neither a value nor the
+// file's other "%" signs are read as placeholders.
+TEST_F(LanguagesTest, FillPutsValuesWhereTheTextPlacesThem) {
+    WriteLanguage("test.lng", "Test",
+                  "STR0=%2 before %1\r\n"
+                  "STR1=only %1\r\n"
+                  "STR2=100% of %1, %3 and %x%\r\n");
+    LangScan(dir_.Path());
+    LangSelect(0);
+    struct Case {
+        TextId id;
+        std::vector<std::string_view> values;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, {"one", "two"}, "two before one"},
+        {0, {"%2", "%1"}, "%1 before %2"},    // values are taken as they are
+        {1, {"one", "two"}, "only one"},      // a value the text leaves out
+        {2, {"x"}, "100% of x, %3 and %x%"},  // no value for %3: it stays
+        {kNoText, {"x"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        if (c.values.size() == 1)
+            got = LangFill(c.id, {c.values[0]});
+        else
+            got = LangFill(c.id, {c.values[0], c.values[1]});
+        EXPECT_EQ(got, c.want) << "id " << c.id;
+    }
 }
 
 TEST_F(LanguagesTest, SelectingALanguageAgainRereadsItsFile) {
@@ -181,7 +212,8 @@ TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
     LangScan(dir_.Path());
     for (int32_t language : {0, 1}) {
         LangSelect(language);
-        for (TextId id : {TextId{-1}, kNoText, TextId{kNoText + 1}, TextId{-32768}, TextId{32767}})
+        for (TextId id : {TextId{-1}, kNoText, kTextCount, TextId{kTextCount + 1}, TextId{-32768},
+                          TextId{32767}})
             EXPECT_EQ(LangText(id), "") << "id " << id;
         EXPECT_FALSE(LangText(kTextCount - 1).empty());
     }

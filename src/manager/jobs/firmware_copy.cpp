@@ -17,22 +17,20 @@ namespace {
 // Firmware files are a few MiB; one buffer of this size moves them in a few rounds.
 constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
-bool Told(const platform::IoError& failure, std::string* error) {
-    *error = failure.Message();
+bool Told(const platform::IoError& failure, platform::IoError* error) {
+    *error = failure;
     return false;
 }
 
 // Writes all of |source| into a new file |target|, flushed and closed.
 bool WriteCopy(platform::File& source, const std::string& target, std::vector<uint8_t>& buffer,
-               std::string* error) {
+               platform::IoError* error) {
     uint64_t size = 0;
     if (!source.Size(&size)) return Told(source.Error(), error);
     // An empty file (a download that broke off, a card that lost it) would leave the recorder
     // with no firmware at all; the file it replaces is better than that.
-    if (size == 0) {
-        *error = "cannot read " + source.Path() + ": the file is empty";
-        return false;
-    }
+    if (size == 0)
+        return Told({platform::IoOp::kRead, platform::kErrorFileEmpty, source.Path()}, error);
     platform::File out;
     if (!out.Create(target)) return Told(out.Error(), error);
     if (!platform::CopyRange(source, 0, out, size, buffer.data(), buffer.size()))
@@ -43,7 +41,7 @@ bool WriteCopy(platform::File& source, const std::string& target, std::vector<ui
 
 // Reads |copy| back and compares it with |source| from its start.
 bool SameContents(platform::File& source, const std::string& copy, std::vector<uint8_t>& buffer,
-                  std::string* error) {
+                  platform::IoError* error) {
     platform::File written;
     if (!written.OpenRead(copy)) return Told(written.Error(), error);
     // The copy was flushed: read what the card holds, not what the system still keeps of it.
@@ -56,17 +54,15 @@ bool SameContents(platform::File& source, const std::string& copy, std::vector<u
             return Told(source.Error(), error);
         if (!written.ReadAt(offset, other.data(), other.size(), &b))
             return Told(written.Error(), error);
-        if (a != b || std::memcmp(buffer.data(), other.data(), a) != 0) {
-            *error = "the copy " + copy + " differs from " + source.Path();
-            return false;
-        }
+        if (a != b || std::memcmp(buffer.data(), other.data(), a) != 0)
+            return Told({platform::IoOp::kCopy, platform::kErrorCopyDiffers, copy}, error);
         if (a < buffer.size()) return true;
     }
 }
 
 // CopyFirmware, telling where the copy landed in |written| (device and inode).
 bool CopyFirmwareTo(const std::string& sourceFolder, const std::string& targetFolder,
-                    const std::string& name, struct stat* written, std::string* error) {
+                    const std::string& name, struct stat* written, platform::IoError* error) {
     const std::string targetDir = platform::WithBackslash(targetFolder);
     const std::string target = targetDir + name;
     const std::string temp = target + kFirmwareTempSuffix;
@@ -94,13 +90,13 @@ bool CopyFirmwareTo(const std::string& sourceFolder, const std::string& targetFo
 }  // namespace
 
 bool CopyFirmware(const std::string& sourceFolder, const std::string& targetFolder,
-                  const std::string& name, std::string* error) {
+                  const std::string& name, platform::IoError* error) {
     struct stat written {};
     return CopyFirmwareTo(sourceFolder, targetFolder, name, &written, error);
 }
 
 bool ReplaceCardFirmware(const std::string& programFolder, const std::string& cardFolder,
-                         const std::string& name, std::string* error) {
+                         const std::string& name, platform::IoError* error) {
     struct stat written {};
     if (!CopyFirmwareTo(programFolder, cardFolder, name, &written, error)) return false;
     // The card is listed again: a firmware file that came since the last listing goes too, and

@@ -54,8 +54,8 @@ bool TThreadFileTesting::ServeRequest() {
     Mp4TestResult result = Mp4TestResult::kCancelled;
     if (!job.CancelRequested()) result = Mp4TestFile(path, job);
     // The file layer keeps the failure of this thread's test until the next one.
-    std::string failure;
-    if (result == Mp4TestResult::kReadError) failure = FileAccessLastError().Message();
+    platform::IoError failure;
+    if (result == Mp4TestResult::kReadError) failure = FileAccessLastError();
     {
         std::lock_guard<std::mutex> lock(nameMutex_);
         failure_ = std::move(failure);
@@ -66,7 +66,7 @@ bool TThreadFileTesting::ServeRequest() {
     return true;
 }
 
-std::string TThreadFileTesting::Failure() {
+platform::IoError TThreadFileTesting::Failure() {
     std::lock_guard<std::mutex> lock(nameMutex_);
     return failure_;
 }

@@ -12,6 +12,7 @@
 #include "export/mp4_test.h"
 #include "manager/jobs/job_runner.h"
 #include "manager/jobs/job_slot.h"
+#include "platform/io_error.h"
 
 namespace zopt {
 
@@ -38,9 +39,9 @@ class TThreadFileTesting {
     void Cancel() { test_.Cancel(); }
     // The result of the last test; read it after TestRequested() has turned false.
     Mp4TestResult Result() const;
-    // Why the last test could not read its file ("cannot open /x.mp4: No such file or
-    // directory"); empty when it could, or when no file operation failed (out of memory).
-    std::string Failure();
+    // Why the last test could not read its file (what failed, on which path, and why); nothing
+    // failed when it could, or when no file operation failed (out of memory).
+    platform::IoError Failure();
     // The progress of the running test on a scale of 0..|range| (0 while idle). Bytes done of
     // bytes in all are scaled without overflow, whatever the size of the file.
     uint32_t Progress(uint32_t range) const { return test_.Control().Scaled(range); }
@@ -50,8 +51,8 @@ class TThreadFileTesting {
     bool ServeRequest();
 
     std::mutex nameMutex_;
-    std::string FFileName;  // guarded by nameMutex_
-    std::string failure_;   // guarded by nameMutex_
+    std::string FFileName;       // guarded by nameMutex_
+    platform::IoError failure_;  // guarded by nameMutex_
 
     RequestFlag FTestRequest{kRequestNone};
     // Cancel and progress of the test; cleared when the window asks, so no cancel is lost.

@@ -69,7 +69,7 @@ bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
     if (!FListsChanged) return false;
     FListsChanged = false;
     *lists = lists_;
-    lists_.CopyError.clear();
+    lists_.CopyError = {};
     return true;
 }
 
@@ -102,9 +102,9 @@ void TThreadFirmware::ListFolders() {
     {
         std::lock_guard<std::mutex> lock(listsMutex_);
         fresh.CopyError = std::move(copyError_);
-        copyError_.clear();
+        copyError_ = {};
         // A failure the window has not taken yet is not lost under a newer listing.
-        if (fresh.CopyError.empty()) fresh.CopyError = std::move(lists_.CopyError);
+        if (!fresh.CopyError.Failed()) fresh.CopyError = std::move(lists_.CopyError);
         lists_ = std::move(fresh);
         // Ready before the lists are offered: a window that has taken them may ask at once.
         FReady.store(true, std::memory_order_release);
@@ -114,7 +114,7 @@ void TThreadFirmware::ListFolders() {
 
 void TThreadFirmware::RunRequest() {
     const int32_t index = FFileIndex.load(std::memory_order_relaxed);
-    std::string error;
+    platform::IoError error;
     bool ok = true;
     if (FCopyFromCard.load(std::memory_order_relaxed)) {
         if (index >= 0 && static_cast<size_t>(index) < FCardNames.size())

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "manager/jobs/job_runner.h"
+#include "platform/io_error.h"
 
 namespace zopt {
 
@@ -27,8 +28,8 @@ struct FirmwareLists {
     std::vector<std::string> DiskVersions;  // the version of each, same order
     std::vector<std::string> CardNames;     // firmware files of the card folder, sorted
     std::vector<std::string> CardVersions;
-    // Not empty when the copy asked for before this listing failed: why, with the path.
-    std::string CopyError;
+    // Failed() when the copy asked for before this listing failed: why, with the path.
+    platform::IoError CopyError;
 };
 
 class TThreadFirmware {
@@ -98,9 +99,9 @@ class TThreadFirmware {
     // The hand-over to the window: the thread replaces the lists and the window copies them, each
     // under the lock, so that a copy never meets a half-made list.
     std::mutex listsMutex_;
-    FirmwareLists lists_;        // guarded by listsMutex_
-    bool FListsChanged = false;  // guarded by listsMutex_
-    std::string copyError_;      // guarded by listsMutex_: waits for the next listing
+    FirmwareLists lists_;          // guarded by listsMutex_
+    bool FListsChanged = false;    // guarded by listsMutex_
+    platform::IoError copyError_;  // guarded by listsMutex_: waits for the next listing
 
     JobRunner runner_;
 };

@@ -72,9 +72,9 @@ const char* const kInitialMaskText[][2] = {
     {"00:00:00", "99:59:59"},
 };
 
-// The message the platform gives for a text that is no whole number.
+// The message for a text that is no whole number, in the dialog's language.
 QString NotAnInteger(const QString& text) {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return QString::fromStdString(LangFill(Text::kIsNotAValidIntegerValue, {text.toStdString()}));
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint) {
 
 // "Rectangle 2": the rectangle tabs show the number alone.
 QString RectangleName(const QString& number) {
-    QString pattern = Local(Text::kRectangle);
+    const QString pattern = Local(Text::kRectangle);
     if (!pattern.contains(QLatin1String("%1"))) return pattern + QLatin1Char(' ') + number;
-    return pattern.replace(QLatin1String("%1"), number);
+    return QString::fromStdString(LangFill(Text::kRectangle, {number.toStdString()}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "manager/ui/control_names.h"
 #include "manager/ui/layout_visibility.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/preview_image.h"
 #include "recorder_config/preview_pictures.h"
@@ -83,16 +84,11 @@ void TSDIAppForm::CreateComponents() {
 
     ImageList1 = MakePreviewImageList();
 
-    const QStringList cfgFilters = {QStringLiteral("Configuration data (*.cfg)"),
-                                    QStringLiteral("Any file (*)")};
-    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), cfgFilters, QString(), QString()};
-    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), cfgFilters, QString(),
-                   QStringLiteral("cfg")};
-    OpenDialogFileTesting = {QStringLiteral("OpenDialogFileTesting"),
-                             QString(),
-                             {QStringLiteral("MP4 file (*.mp4)"), QStringLiteral("Any file (*)")},
-                             QString(),
-                             QString()};
+    // The filters' names come with the window's texts.
+    OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), {}, QString(), QString()};
+    SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), {}, QString(), QStringLiteral("cfg")};
+    OpenDialogFileTesting = {
+        QStringLiteral("OpenDialogFileTesting"), QString(), {}, QString(), QString()};
 }
 
 void TSDIAppForm::ConnectHandlers() {
@@ -150,7 +146,24 @@ QString TSDIAppForm::StatusText() const {
     return StatusLabel->text();
 }
 
+void TSDIAppForm::SetStatus(std::initializer_list<StatusPiece> pieces) {
+    statusPieces_.assign(pieces);
+    ShowStatus(ComposedStatus());
+}
+
 void TSDIAppForm::SetStatusText(const QString& text) {
+    statusPieces_.clear();
+    ShowStatus(text);
+}
+
+QString TSDIAppForm::ComposedStatus() const {
+    QString text;
+    for (const StatusPiece& piece : statusPieces_)
+        text += piece.id != kNoText ? Local(piece.id) : piece.text;
+    return text;
+}
+
+void TSDIAppForm::ShowStatus(const QString& text) {
     // A hint shows as a temporary message over the label. A new status is news the user waits
     // for: it takes the hint's place, which comes back when the pointer enters a control again.
     // A hint whose leave was never delivered (a box opened under the pointer) goes with it.

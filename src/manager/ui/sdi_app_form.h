@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/jobs/job_requests.h"
@@ -22,6 +24,7 @@
 #include "platform/card_watch.h"
 #include "recorder_config/preview_canvas.h"
 #include "recordings/delete_records.h"
+#include "texts/text_ids.h"
 
 class QEvent;
 class QFrame;
@@ -78,8 +81,21 @@ class TSDIAppForm : public QMainWindow {
     // Shows the boxes that waited, once no box or dialog is open.
     void ShowWaitingBoxes();
 
+    // One piece of a status line: a text of the table, or words that stand as they are (a count).
+    struct StatusPiece {
+        // Implicit, so that a status reads SetStatus({Text::kRecordsFound, QStringLiteral(" 3")}).
+        StatusPiece(TextId textId) : id(textId) {}
+        StatusPiece(QString words) : text(std::move(words)) {}
+        TextId id = kNoText;
+        QString text;
+    };
+
     // The text the status bar shows when no hint covers it.
     QString StatusText() const;
+    // Shows the pieces one after the other, and composes them again when the window's language
+    // changes.
+    void SetStatus(std::initializer_list<StatusPiece> pieces);
+    // A status that stays as it is in every language.
     void SetStatusText(const QString& text);
 
     // Start and end of the worker's two jobs. A scan asked for while a cancelled job still winds
@@ -364,6 +380,10 @@ class TSDIAppForm : public QMainWindow {
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.
     int shownLanguage_ = -1;
+    // What the status line was composed of; empty for a text that follows no language.
+    std::vector<StatusPiece> statusPieces_;
+    QString ComposedStatus() const;
+    void ShowStatus(const QString& text);
 };
 
 }  // namespace zopt

@@ -33,6 +33,7 @@
 #include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -47,6 +48,56 @@ constexpr int kFormatCardGone = -1;
 QString TextWith(TextId id, const std::string& detail) {
     QString text = Local(id);
     if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
+    return text;
+}
+
+// Why a format did not happen, in the window's language; the service's own words follow as they
+// come.
+std::string FormatFaultText(const platform::FormatOutcome& outcome) {
+    using platform::FormatFault;
+    std::string text;
+    switch (outcome.fault) {
+        case FormatFault::kNone:
+            return outcome.detail;
+        case FormatFault::kNoCardFolder:
+            text = LangText(Text::kNoCardFolder);
+            break;
+        case FormatFault::kNotTopFolder:
+            text = LangFill(Text::kFolderIsNotTheTopFolder, {outcome.folder});
+            break;
+        case FormatFault::kNoBlockDevice:
+            text = LangFill(Text::kNoBlockDeviceHolds, {outcome.folder});
+            break;
+        case FormatFault::kSystemDevice:
+            text = LangFill(Text::kFolderIsOnASystemDevice, {outcome.folder});
+            break;
+        case FormatFault::kNotRemovable:
+            text = LangFill(Text::kFolderIsNotOnRemovableMedia, {outcome.folder});
+            break;
+        case FormatFault::kNoFileSystem:
+            text = LangFill(Text::kFolderIsOnADeviceWithoutAFileSystem, {outcome.folder});
+            break;
+        case FormatFault::kNoMessageBus:
+            text = LangText(Text::kNoMessageBus);
+            break;
+        case FormatFault::kDiskService:
+            text = LangText(Text::kDiskService);
+            break;
+        case FormatFault::kUnexpectedAnswer:
+            // The answer's form is the detail itself.
+            return LangText(Text::kDiskService) + ": " +
+                   LangFill(Text::kUnexpectedAnswerOfSignature, {outcome.detail});
+        case FormatFault::kUnmountFailed:
+            text = LangText(Text::kCannotUnmountTheCard);
+            break;
+        case FormatFault::kFormatFailed:
+            text = LangText(Text::kTheFormatFailed);
+            break;
+        case FormatFault::kMountFailed:
+            text = LangText(Text::kFormattedButTheCardCannotBeMountedAgain);
+            break;
+    }
+    if (!outcome.detail.empty()) text += ": " + outcome.detail;
     return text;
 }
 
@@ -120,7 +171,7 @@ void TSDIAppForm::CardArrival() {
     FCardReady = true;
     UpdateControls();
     const bool jobRuns = job_ != WindowJob::kNone;
-    SetStatusText(Local(Text::kDriveIsReady));
+    SetStatus({Text::kDriveIsReady});
     platform::IoError cfgError;
     CfgLineFaults cfgFaults;
     CfgLoadFromCard(InPath(), &cfgError, &cfgFaults);
@@ -133,7 +184,7 @@ void TSDIAppForm::CardArrival() {
     // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
     std::string cfgProblem;
     if (cfgError.Failed() && cfgError.code != ENOENT) {
-        cfgProblem = cfgError.Message();
+        cfgProblem = IoErrorText(cfgError);
     } else if (cfgFaults.count > 0) {
         cfgProblem = cfgFaults.Message();
     }
@@ -145,7 +196,7 @@ void TSDIAppForm::CardRemoval() {
     FCardReady = false;
     ForgetCardRecords();
     FirmwareCardRemoved();
-    SetStatusText(Local(Text::kDriveIsNotReady));
+    SetStatus({Text::kDriveIsNotReady});
 }
 
 void TSDIAppForm::ForgetCardRecords() {
@@ -189,7 +240,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
         return static_cast<int>(platform::FormatResult::kCancelled);
     if (!CardStillThere()) return kFormatCardGone;
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
-    *reason = outcome.reason;
+    *reason = FormatFaultText(outcome);
     return static_cast<int>(outcome.result);
 }
 
@@ -232,11 +283,11 @@ void TSDIAppForm::ButtonCleanClick() {
     ForgetCardRecords();
     if (cleaned) {
         // What a scan of the card would now report.
-        SetStatusText(Local(Text::kRecordsFound) + QStringLiteral(" 0"));
+        SetStatus({Text::kRecordsFound, QStringLiteral(" 0")});
         MsgBox(Local(Text::kCardWasCleanedSuccesfully), kMbInformation);
         return;
     }
-    MsgBox(TextWith(Text::kWriteError, failure.Message()), kMbError);
+    MsgBox(TextWith(Text::kWriteError, IoErrorText(failure)), kMbError);
     // A locked card keeps every record, a card that failed half-way some: a scan shows which,
     // with the count and the buttons that go with them.
     StartScan();

@@ -7,6 +7,7 @@
 
 #include "manager/jobs/thread_firmware.h"
 #include "manager/ui/sdi_app_form.h"
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -81,9 +82,9 @@ void TSDIAppForm::TakeFirmwareLists() {
         // The buttons wait for these lists; the requests and the card's removal take them away.
         firmwareListed_ = true;
         UpdateControls();
-        if (!lists.CopyError.empty()) {
+        if (lists.CopyError.Failed()) {
             MsgBoxWhenFree(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +
-                               QString::fromStdString(lists.CopyError),
+                               QString::fromStdString(IoErrorText(lists.CopyError)),
                            kMbError);
         }
     }

@@ -86,17 +86,17 @@ void TSDIAppForm::StopConvert() {
 void TSDIAppForm::ButtonScanClick() {
     if (job_ == WindowJob::kScan) {
         StopScan();
-        SetStatusText(Local(Text::kScanWasInterruptedByUser));
+        SetStatus({Text::kScanWasInterruptedByUser});
     } else if (CardFree(State())) {
         StartScan();
-        SetStatusText(Local(Text::kScanning));
+        SetStatus({Text::kScanning});
     }
 }
 
 void TSDIAppForm::ButtonConvertClick() {
     if (job_ == WindowJob::kConvert) {
         StopConvert();
-        SetStatusText(Local(Text::kConversionWasInterruptedByUser));
+        SetStatus({Text::kConversionWasInterruptedByUser});
         return;
     }
     // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
@@ -113,7 +113,7 @@ void TSDIAppForm::ButtonConvertClick() {
         MsgBox(Local(Text::kOutputFolderDoesNotExist), kMbError);
         return;
     }
-    if (StartConvert(std::move(request))) SetStatusText(Local(Text::kConverting));
+    if (StartConvert(std::move(request))) SetStatus({Text::kConverting});
 }
 
 void TSDIAppForm::TimerCommonTimer() {
@@ -127,19 +127,18 @@ void TSDIAppForm::TimerCommonTimer() {
         StopScan();
         // A scan the removal cut short is not an empty card.
         if (FCardReady) {
-            SetStatusText(Local(Text::kRecordsFound) + QLatin1Char(' ') +
-                          QString::number(WorkerRecordCount()));
+            SetStatus(
+                {Text::kRecordsFound, QLatin1Char(' ') + QString::number(WorkerRecordCount())});
         } else {
-            SetStatusText(Local(Text::kDriveIsNotReady));
+            SetStatus({Text::kDriveIsNotReady});
         }
         // The count alone would pass for a complete scan.
         if (WorkerScanReadError()) MsgBox(WithWorkerFailure(Local(Text::kFileReadError)), kMbError);
-        // The text table has no words for a full list: an English sentence follows the count.
+        // The count alone would pass for the whole card.
         if (WorkerScanTableFull()) {
             MsgBox(Local(Text::kRecordsFound) + QLatin1Char(' ') +
-                       QString::number(WorkerRecordCount()) +
-                       QStringLiteral("\nThe list is full: the card holds more recordings than "
-                                      "it can show. Recordings beyond them are not listed."),
+                       QString::number(WorkerRecordCount()) + QLatin1Char('\n') +
+                       Local(Text::kTheListIsFull),
                    kMbError);
         }
     } else if (job_ == WindowJob::kConvert) {
@@ -147,8 +146,7 @@ void TSDIAppForm::TimerCommonTimer() {
         if (InModal() && !WorkerFailure().isEmpty()) return;
         StopConvert();
         const bool succeeded = WorkerSucceeded();
-        SetStatusText(
-            Local(succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError));
+        SetStatus({succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError});
         // The status line has no room for a path; a failed file operation is told in a box, also
         // one the conversion went on after (a GPX track, a converted mark).
         if (!WorkerFailure().isEmpty()) {

@@ -94,6 +94,8 @@ bool TSDIAppForm::Relocalize() {
         for (QToolButton* button : findChildren<QToolButton*>(QLatin1String(name)))
             button->setAccessibleName(QCoreApplication::translate("QTabBar", text));
     }
+    // The status stays what it said, in the new words; a hint over it is left alone.
+    if (!statusPieces_.empty()) StatusLabel->setText(ComposedStatus());
 
     for (int page = 0; page < kMainPageCount; ++page)
         LocalizePage(PageControl1, page, kMainPageTitles[page]);
@@ -145,6 +147,13 @@ bool TSDIAppForm::Relocalize() {
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);
     LocalizeLabel(LabelFileName, Text::kFileName);
+
+    const QString anyFile = Local(Text::kAnyFile) + QStringLiteral(" (*)");
+    const QStringList cfgFilters = {Local(Text::kConfigurationData) + QStringLiteral(" (*.cfg)"),
+                                    anyFile};
+    OpenDialog1.filters = cfgFilters;
+    SaveDialog1.filters = cfgFilters;
+    OpenDialogFileTesting.filters = {Local(Text::kMP4File) + QStringLiteral(" (*.mp4)"), anyFile};
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/sdi_app_form.h"
 #include "settings/program_settings.h"
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -47,8 +48,9 @@ void TSDIAppForm::ButtonFileTestingClick() {
         case Mp4TestResult::kReadError: {
             // The file and the system's reason on a line of their own, as a conversion tells it.
             QString text = QString::fromStdString(LangText(Text::kFileReadError));
-            const std::string failure =
-                ThreadFileTesting != nullptr ? ThreadFileTesting->Failure() : std::string();
+            const std::string failure = ThreadFileTesting != nullptr
+                                            ? IoErrorText(ThreadFileTesting->Failure())
+                                            : std::string();
             if (!failure.empty()) text += QLatin1Char('\n') + QString::fromStdString(failure);
             MsgBox(text, kMbError);
             break;

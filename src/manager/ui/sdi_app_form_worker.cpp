@@ -3,6 +3,7 @@
 #include <utility>
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/sdi_app_form.h"
+#include "texts/io_error_text.h"
 
 namespace zopt {
 
@@ -59,7 +60,7 @@ bool TSDIAppForm::WorkerScanTableFull() const {
 }
 
 QString TSDIAppForm::WorkerFailure() const {
-    return QString::fromStdString(WorkerResult().failure.Message());
+    return QString::fromStdString(IoErrorText(WorkerResult().failure));
 }
 
 QString TSDIAppForm::WithWorkerFailure(const QString& text) const {

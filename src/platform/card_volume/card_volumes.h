@@ -2,6 +2,7 @@
 // The card's volume as the main window sees it: present or not, FAT32 or not, and formatting it.
 // The window holds one CardVolumes and its tests hand it a fake; the system implementation speaks
 // to the disk service over D-Bus.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,11 +23,28 @@ enum class FormatResult : int {
     kFailed = 3,
 };
 
+// Why a format did not happen or did not end well; the window words it in its own language.
+enum class FormatFault : uint8_t {
+    kNone,              // formatted, or dismissed by the user
+    kNoCardFolder,      // no card folder, or card_drive below 0
+    kNotTopFolder,      // |folder| is not the top folder of its file system
+    kNoBlockDevice,     // no block device holds |folder|
+    kSystemDevice,      // |folder| is on a system device
+    kNotRemovable,      // |folder| is not on removable media
+    kNoFileSystem,      // |folder| is on a device without a file system
+    kNoMessageBus,      // the message bus cannot be reached (|detail|: the bus's error)
+    kDiskService,       // the disk service did not answer (|detail|: its error)
+    kUnexpectedAnswer,  // the disk service answered in a form not understood (|detail|: its form)
+    kUnmountFailed,     // the card could not be unmounted (|detail|: the service's error)
+    kFormatFailed,      // the format itself failed (|detail|: the service's error)
+    kMountFailed,       // formatted, but not mounted again (|detail|: the service's error)
+};
+
 struct FormatOutcome {
     FormatResult result = FormatResult::kFailed;
-    // What went wrong, in English, for the error box beside the window's own text; empty when
-    // formatted.
-    std::string reason;
+    FormatFault fault = FormatFault::kNone;
+    std::string folder;  // the folder the fault concerns, for the faults that name one
+    std::string detail;  // the system's or the service's own words, as they come
 };
 
 class CardVolumes {

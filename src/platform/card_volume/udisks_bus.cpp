@@ -89,7 +89,8 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeoutMs) {
     BlockLookup lookup;
     ScopedConnection bus(address_);
     if (!bus.Get().isConnected()) {
-        lookup.reason = "no message bus: " + Describe(bus.Get().lastError());
+        lookup.why = Unreachable::kNoMessageBus;
+        lookup.detail = Describe(bus.Get().lastError());
         return lookup;
     }
     QDBusMessage request = QDBusMessage::createMethodCall(
@@ -98,12 +99,13 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeoutMs) {
     QDBusMessage reply = bus.Get().call(request, QDBus::Block, timeoutMs);
     ManagedObjects objects;
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        lookup.reason = "disk service: " + Describe(QDBusError(reply));
+        lookup.why = Unreachable::kNoAnswer;
+        lookup.detail = Describe(QDBusError(reply));
         return lookup;
     }
     if (!ReadManagedObjects(reply, &objects)) {
-        lookup.reason =
-            "disk service: unexpected answer of signature " + reply.signature().toStdString();
+        lookup.why = Unreachable::kUnexpectedAnswer;
+        lookup.detail = reply.signature().toStdString();
         return lookup;
     }
     lookup.status = LookupStatus::kNoDevice;
@@ -146,7 +148,7 @@ CallOutcome UdisksBus::Call(const QString& path, const QString& interface, const
     }
     QDBusError error(reply);
     outcome.errorName = error.name();
-    outcome.reason = method.toStdString() + " " + Describe(error);
+    outcome.detail = Describe(error);
     return outcome;
 }
 

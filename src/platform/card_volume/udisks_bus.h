@@ -21,16 +21,20 @@ struct UdisksBlock {
 
 enum class LookupStatus { kFound, kNoDevice, kUnreachable };
 
+// Why the disk service could not be asked.
+enum class Unreachable : uint8_t { kNoMessageBus, kNoAnswer, kUnexpectedAnswer };
+
 struct BlockLookup {
     LookupStatus status = LookupStatus::kUnreachable;
     UdisksBlock block;
-    std::string reason;  // why kUnreachable
+    Unreachable why = Unreachable::kNoMessageBus;  // for kUnreachable
+    std::string detail;  // for kUnreachable: the bus's error, or the answer's form
 };
 
 struct CallOutcome {
     bool ok = false;
     QString errorName;   // the service's error name when not ok
-    std::string reason;  // error name and message, for the user
+    std::string detail;  // error name and message as the service gives them
 };
 
 // Each request opens its own connection and closes it before it returns: nothing of the bus

@@ -28,13 +28,27 @@ bool IsDismissal(const QString& errorName) {
            errorName == QLatin1String("org.freedesktop.UDisks2.Error.Cancelled");
 }
 
-FormatOutcome Failed(FormatResult result, std::string reason) {
-    return FormatOutcome{result, std::move(reason)};
+FormatOutcome Failed(FormatResult result, FormatFault fault, std::string folder = {},
+                     std::string detail = {}) {
+    return FormatOutcome{result, fault, std::move(folder), std::move(detail)};
 }
 
-FormatOutcome FromCall(const CallOutcome& call) {
-    return Failed(IsDismissal(call.errorName) ? FormatResult::kCancelled : FormatResult::kFailed,
-                  call.reason);
+FormatOutcome FromCall(const CallOutcome& call, FormatFault fault) {
+    if (IsDismissal(call.errorName))
+        return Failed(FormatResult::kCancelled, FormatFault::kNone, {}, call.detail);
+    return Failed(FormatResult::kFailed, fault, {}, call.detail);
+}
+
+FormatFault FaultOf(Unreachable why) {
+    switch (why) {
+        case Unreachable::kNoMessageBus:
+            return FormatFault::kNoMessageBus;
+        case Unreachable::kNoAnswer:
+            return FormatFault::kDiskService;
+        case Unreachable::kUnexpectedAnswer:
+            break;
+    }
+    return FormatFault::kUnexpectedAnswer;
 }
 
 }  // namespace
@@ -60,34 +74,33 @@ bool UdisksCardVolumes::IsFat32Drive(int cardDrive, const std::string& inputFold
 FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& inputFolder) {
     uint64_t device = 0;
     if (cardDrive < 0 || !DeviceOf(inputFolder, &device)) {
-        return Failed(FormatResult::kNoDrive, "no card folder");
+        return Failed(FormatResult::kNoDrive, FormatFault::kNoCardFolder);
     }
     // Formatting takes the whole file system, not just the folder the user chose.
     if (!IsMountPoint(inputFolder)) {
-        return Failed(FormatResult::kNoDrive,
-                      inputFolder + " is not the top folder of its file system");
+        return Failed(FormatResult::kNoDrive, FormatFault::kNotTopFolder, inputFolder);
     }
     BlockLookup lookup = bus_->FindBlock(device, options_.queryTimeoutMs);
     if (lookup.status == LookupStatus::kUnreachable) {
-        return Failed(FormatResult::kFailed, lookup.reason);
+        return Failed(FormatResult::kFailed, FaultOf(lookup.why), {}, lookup.detail);
     }
     if (lookup.status == LookupStatus::kNoDevice) {
-        return Failed(FormatResult::kNoDrive, "no block device holds " + inputFolder);
+        return Failed(FormatResult::kNoDrive, FormatFault::kNoBlockDevice, inputFolder);
     }
     const UdisksBlock& block = lookup.block;
     if (block.hintSystem) {
-        return Failed(FormatResult::kFailed, inputFolder + " is on a system device");
+        return Failed(FormatResult::kFailed, FormatFault::kSystemDevice, inputFolder);
     }
     if (!block.removable) {
-        return Failed(FormatResult::kFailed, inputFolder + " is not on removable media");
+        return Failed(FormatResult::kFailed, FormatFault::kNotRemovable, inputFolder);
     }
     if (!block.hasFilesystem) {
-        return Failed(FormatResult::kFailed, inputFolder + " is on a device without a file system");
+        return Failed(FormatResult::kFailed, FormatFault::kNoFileSystem, inputFolder);
     }
     const int timeout = options_.changeTimeoutMs;
     CallOutcome unmount =
         bus_->Call(block.path, kFilesystem, QStringLiteral("Unmount"), {QVariantMap()}, timeout);
-    if (!unmount.ok) return FromCall(unmount);
+    if (!unmount.ok) return FromCall(unmount, FormatFault::kUnmountFailed);
 
     QVariantMap formatOptions;
     formatOptions.insert(QStringLiteral("label"), block.idLabel);
@@ -100,9 +113,10 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& i
     // comes back where the user had it.
     CallOutcome mount =
         bus_->Call(block.path, kFilesystem, QStringLiteral("Mount"), {QVariantMap()}, timeout);
-    if (!format.ok) return FromCall(format);
-    if (!mount.ok) return Failed(FormatResult::kFailed, "formatted, but " + mount.reason);
-    return FormatOutcome{FormatResult::kFormatted, std::string()};
+    if (!format.ok) return FromCall(format, FormatFault::kFormatFailed);
+    if (!mount.ok)
+        return Failed(FormatResult::kFailed, FormatFault::kMountFailed, {}, mount.detail);
+    return FormatOutcome{FormatResult::kFormatted};
 }
 
 }  // namespace zopt::platform

@@ -104,8 +104,9 @@ TEST_F(FirmwareCopyTest, ReplacingPutsTheNewFileOnTheCardThenDeletesTheOthers) {
     // Another case of the same name is another file here, and old firmware all the same.
     WriteFile(card_ + "/ZOPT-H264_V120.FW", Image('C', 1000));
     WriteFile(card_ + "/notes.txt", "kept");
-    std::string error;
-    ASSERT_TRUE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error)) << error;
+    platform::IoError error;
+    ASSERT_TRUE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error))
+        << error.Message();
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v120.fw"});
     EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v120.fw"), Image('N', 300000));
     EXPECT_EQ(ReadFile(card_ + "/notes.txt"), "kept");
@@ -116,10 +117,10 @@ TEST_F(FirmwareCopyTest, ACardThatFillsUpKeepsItsFirmwareAndSaysWhy) {
     WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 3000000));
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
     FailTheCopyWith(ENOSPC);
-    std::string error;
+    platform::IoError error;
     EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
-    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
-    EXPECT_NE(error.find(card_), std::string::npos) << error;
+    EXPECT_NE(error.Message().find("No space left"), std::string::npos) << error.Message();
+    EXPECT_NE(error.Message().find(card_), std::string::npos) << error.Message();
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
     EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
     EXPECT_FALSE(std::filesystem::exists(card_ + "/zopt-h264_v120.fw.tmp"));
@@ -129,13 +130,14 @@ TEST_F(FirmwareCopyTest, CopyFromTheCardOverwritesOnlyWhenItSucceeds) {
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('C', 2000000));
     WriteFile(program_.Join("zopt-h264_v110.fw"), Image('P', 100));
     FailTheCopyWith(ENOSPC);
-    std::string error;
+    platform::IoError error;
     EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error));
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('P', 100));
     EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v110.fw.tmp")));
 
     platform::ResetIoFault();
-    ASSERT_TRUE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error)) << error;
+    ASSERT_TRUE(CopyFirmware(card_, program_.Path(), "zopt-h264_v110.fw", &error))
+        << error.Message();
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v110.fw")), Image('C', 2000000));
 }
 
@@ -152,10 +154,10 @@ TEST_F(FirmwareCopyTest, AFailureAtAnyStepIsToldAndLeavesAWholeFirmware) {
             WriteFile(card_ + "/zopt-h264_v110.fw", oldImage);
         },
         [&](platform::IoError*) {
-            std::string error;
+            platform::IoError error;
             const bool ok =
                 ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
-            lastError_ = error;
+            lastError_ = error.Message();
             return ok;
         },
         [&](const test::FaultRun& run, uint64_t) {
@@ -179,10 +181,11 @@ TEST_F(FirmwareCopyTest, AFailureAtAnyStepIsToldAndLeavesAWholeFirmware) {
 
 TEST_F(FirmwareCopyTest, AMissingSourceChangesNothing) {
     WriteFile(card_ + "/zopt-h264_v110.fw", "old");
-    std::string error;
+    platform::IoError error;
     EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
-    EXPECT_NE(error.find("cannot open " + program_.Join("zopt-h264_v120.fw")), std::string::npos)
-        << error;
+    EXPECT_NE(error.Message().find("cannot open " + program_.Join("zopt-h264_v120.fw")),
+              std::string::npos)
+        << error.Message();
     EXPECT_EQ(ScanFirmware(card_), Names{"zopt-h264_v110.fw"});
 }
 
@@ -206,18 +209,20 @@ TEST_F(FirmwareCopyTest, AnEmptyOrUnreadableFirmwareIsRefusedInEitherDirection) 
         std::filesystem::remove(source);
         c.make(source);
         WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
-        std::string error;
+        platform::IoError error;
         EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error));
-        EXPECT_NE(error.find(source + ": " + c.reason), std::string::npos) << error;
+        EXPECT_NE(error.Message().find(source + ": " + c.reason), std::string::npos)
+            << error.Message();
         EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
         EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
     }
 
     WriteFile(card_ + "/zopt-h264_v111.fw", "");
     WriteFile(program_.Join("zopt-h264_v111.fw"), Image('P', 100));
-    std::string error;
+    platform::IoError error;
     EXPECT_FALSE(CopyFirmware(card_, program_.Path(), "zopt-h264_v111.fw", &error));
-    EXPECT_EQ(error, "cannot read " + card_ + "/zopt-h264_v111.fw: the file is empty");
+    EXPECT_EQ(error.Message(), "cannot read " + card_ + "/zopt-h264_v111.fw: the file is empty");
+    EXPECT_EQ(error.code, platform::kErrorFileEmpty);
     EXPECT_EQ(ReadFile(program_.Join("zopt-h264_v111.fw")), Image('P', 100));
     EXPECT_FALSE(std::filesystem::exists(program_.Join("zopt-h264_v111.fw.tmp")));
 }
@@ -238,11 +243,11 @@ TEST_F(FirmwareCopyTest, ACopyThatDiffersPastItsFirstMebibyteIsRefused) {
     WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
     firmwareToDamage = card_ + "/zopt-h264_v120.fw" + kFirmwareTempSuffix;
     platform::SetIoObserver(DamageFirmwareCopy);
-    std::string error;
+    platform::IoError error;
     const bool replaced = ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
     platform::SetIoObserver(nullptr);
     EXPECT_FALSE(replaced);
-    EXPECT_NE(error.find("differs"), std::string::npos) << error;
+    EXPECT_NE(error.Message().find("differs"), std::string::npos) << error.Message();
     EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
     EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
 }
@@ -277,12 +282,12 @@ TEST_F(FirmwareCopyTest, ACopyShorterThanItsSourceIsRefusedThoughItsTailIsZeros)
         firmwareToCut = card_ + "/zopt-h264_v120.fw" + kFirmwareTempSuffix;
         firmwareCutAt = c.kept;
         platform::SetIoObserver(CutFirmwareCopy);
-        std::string error;
+        platform::IoError error;
         const bool replaced =
             ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
         platform::SetIoObserver(nullptr);
         EXPECT_FALSE(replaced);
-        EXPECT_NE(error.find("differs"), std::string::npos) << error;
+        EXPECT_NE(error.Message().find("differs"), std::string::npos) << error.Message();
         EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
         EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
     }
@@ -309,10 +314,10 @@ TEST_F(FirmwareCopyTest, TheCopyIsFlushedBeforeItIsComparedAndNamedBeforeTheOldO
     const std::string old = card_ + "/zopt-h264_v110.fw";
     firmwareSteps.clear();
     platform::SetIoObserver(NoteFirmwareStep);
-    std::string error;
+    platform::IoError error;
     const bool replaced = ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
     platform::SetIoObserver(nullptr);
-    ASSERT_TRUE(replaced) << error;
+    ASSERT_TRUE(replaced) << error.Message();
 
     // The first step from |from| on with |op| on a path that starts with |path|; npos when none.
     const auto step = [](platform::IoOp op, const std::string& path, size_t from = 0) {
@@ -348,9 +353,9 @@ TEST_F(FirmwareCopyTest, ASmallCardFileSystemKeepsTheOldFirmware) {
 
     WriteFile(mountPoint + "/zopt-h264_v110.fw", Image('O', 300000));
     WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 900000));
-    std::string error;
+    platform::IoError error;
     EXPECT_FALSE(ReplaceCardFirmware(program_.Path(), mountPoint, "zopt-h264_v120.fw", &error));
-    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+    EXPECT_NE(error.Message().find("No space left"), std::string::npos) << error.Message();
     EXPECT_EQ(ScanFirmware(mountPoint), Names{"zopt-h264_v110.fw"});
     EXPECT_EQ(ReadFile(mountPoint + "/zopt-h264_v110.fw"), Image('O', 300000));
     EXPECT_FALSE(std::filesystem::exists(mountPoint + "/zopt-h264_v120.fw.tmp"));
@@ -358,7 +363,7 @@ TEST_F(FirmwareCopyTest, ASmallCardFileSystemKeepsTheOldFirmware) {
     // With room for both for a moment, the new one replaces the old.
     WriteFile(program_.Join("zopt-h264_v121.fw"), Image('M', 400000));
     ASSERT_TRUE(ReplaceCardFirmware(program_.Path(), mountPoint, "zopt-h264_v121.fw", &error))
-        << error;
+        << error.Message();
     EXPECT_EQ(ScanFirmware(mountPoint), Names{"zopt-h264_v121.fw"});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -90,7 +91,7 @@ TEST_F(ThreadFirmwareTest, ListsBothFoldersOnceTheListingIsOn) {
     EXPECT_EQ(lists.DiskVersions, (Names{"1.15", "1.20"}));
     EXPECT_EQ(lists.CardNames, Names{"zopt-h264_v110.fw"});
     EXPECT_EQ(lists.CardVersions, Names{"1.10"});
-    EXPECT_TRUE(lists.CopyError.empty());
+    EXPECT_FALSE(lists.CopyError.Failed());
     EXPECT_FALSE(thread_->TakeListsChanged(&lists)) << "taken twice";
 }
 
@@ -116,7 +117,7 @@ TEST_F(ThreadFirmwareTest, CopyToTheCardReplacesItsFirmware) {
     ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
     ASSERT_TRUE(thread_->RequestCopyToCard(1));
     const FirmwareLists lists = NextLists();
-    EXPECT_TRUE(lists.CopyError.empty()) << lists.CopyError;
+    EXPECT_FALSE(lists.CopyError.Failed()) << lists.CopyError.Message();
     EXPECT_EQ(lists.CardVersions, Names{"1.20"});
     EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v120.fw")), "twenty");
     EXPECT_FALSE(std::filesystem::exists(card_.Join("zopt-h264_v110.fw")));
@@ -129,7 +130,7 @@ TEST_F(ThreadFirmwareTest, CopyFromTheCardOverwritesTheFileOfThatName) {
     ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
     ASSERT_TRUE(thread_->RequestCopyFromCard(0));
     const FirmwareLists lists = NextLists();
-    EXPECT_TRUE(lists.CopyError.empty()) << lists.CopyError;
+    EXPECT_FALSE(lists.CopyError.Failed()) << lists.CopyError.Message();
     EXPECT_EQ(ReadFile(program_.Join("ZOPT-H264_V105.FW")), "five");
     EXPECT_EQ(lists.DiskVersions, (Names{"1.05", "1.15", "1.20"}));
 }
@@ -143,12 +144,12 @@ TEST_F(ThreadFirmwareTest, AFailedCopyIsReportedWithTheNextListsAndKeepsTheOldFi
     platform::SetIoFault(3, platform::IoFaultMode::kFail, ENOSPC);
     ASSERT_TRUE(thread_->RequestCopyToCard(1));
     const FirmwareLists lists = NextLists();
-    EXPECT_NE(lists.CopyError.find("No space left"), std::string::npos) << lists.CopyError;
+    EXPECT_EQ(lists.CopyError.code, ENOSPC) << lists.CopyError.Message();
     EXPECT_EQ(lists.CardVersions, Names{"1.10"});
     EXPECT_EQ(ReadFile(card_.Join("zopt-h264_v110.fw")), "ten");
     // The failure is told once.
     ASSERT_TRUE(thread_->RequestRefresh());
-    EXPECT_TRUE(NextLists().CopyError.empty());
+    EXPECT_FALSE(NextLists().CopyError.Failed());
 }
 
 TEST_F(ThreadFirmwareTest, OutOfRangeIndexesCopyNothing) {
@@ -158,7 +159,7 @@ TEST_F(ThreadFirmwareTest, OutOfRangeIndexesCopyNothing) {
         ASSERT_TRUE(thread_->RequestCopyToCard(index)) << index;
         const FirmwareLists lists = NextLists();
         EXPECT_EQ(lists.CardVersions, Names{"1.10"}) << index;
-        EXPECT_TRUE(lists.CopyError.empty()) << index;
+        EXPECT_FALSE(lists.CopyError.Failed()) << index;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "settings/program_settings.h"
 #include "support/temp_dir.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -422,6 +423,38 @@ TEST_F(FormFilteringTest, ShowConvertedOutlivesTheRunTheOtherCriteriaDoNot) {
     EXPECT_TRUE(form_->Criteria().Loop1On);
     EXPECT_FALSE(form_->RecordMatches(kConverted));
     EXPECT_TRUE(form_->RecordMatches(kLoop1));
+}
+
+TEST_F(FormFilteringTest, AnEmptyNumberIsToldInTheCurrentLanguage) {
+    // A language file words the message its own way, the number's text where it wants it.
+    test::TempDir languages;
+    test::WriteFile(languages.Join("de.lng"), "[LANGUAGE]\r\nNAME=Deutsch\r\n[STRINGS]\r\nSTR" +
+                                                  std::to_string(Text::kIsNotAValidIntegerValue) +
+                                                  "=Keine ganze Zahl: \"%1\"\r\n");
+    struct Case {
+        const char* folder;
+        int32_t language;
+        const char* want;
+    };
+    const Case cases[] = {
+        {nullptr, 1, "«» не является допустимым целым числом"},
+        {nullptr, 0, "'' is not a valid integer value"},
+        {"de", 0, "Keine ganze Zahl: \"\""},
+    };
+    for (const Case& c : cases) {
+        LangResetForTests();
+        LangScan(c.folder != nullptr ? languages.Path() : dir_.Path());
+        LangSelect(c.language);
+        dialogs_.boxes.clear();
+        Open();
+        Box("CheckBoxFPSTo")->setChecked(true);
+        TypeAndLeave(Edit("EditFPSTo"), "");
+        Click("ButtonOK");
+        ASSERT_EQ(dialogs_.boxes.size(), 1u) << c.want;
+        EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.want);
+        EXPECT_EQ(dialogs_.boxes[0].title.toStdString(), LangText(Text::kRecordFilters));
+        form_->hide();
+    }
 }
 
 TEST_F(FormFilteringTest, CaptionsInTheCurrentLanguage) {

@@ -63,7 +63,16 @@ TEST_F(RecorderSettingsButtonsTest, ReadTakesTheFileAndItsVideoSource) {
     ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
     const FileDialogSpec& spec = dialogs_.fileDialogs[0];
     EXPECT_EQ(spec.name, QStringLiteral("OpenDialog1"));
-    EXPECT_EQ(spec.filters.front(), QStringLiteral("Configuration data (*.cfg)"));
+    EXPECT_EQ(spec.filters, QStringList({"Configuration data (*.cfg)", "Any file (*)"}));
+
+    // The filters' names follow the window's language.
+    Ini->Language = 1;
+    SDIAppForm->UpdateView();
+    Find<QPushButton>("ButtonCfgRead")->setEnabled(true);
+    Click("ButtonCfgRead");
+    ASSERT_EQ(dialogs_.fileDialogs.size(), 2u);
+    EXPECT_EQ(dialogs_.fileDialogs[1].filters,
+              QStringList({"Данные конфигурации (*.cfg)", "Любой файл (*)"}));
 }
 
 TEST_F(RecorderSettingsButtonsTest, AFailedReadSaysSoWithTheFileName) {

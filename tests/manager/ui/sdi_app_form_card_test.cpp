@@ -42,6 +42,8 @@
 #include "sdi_app_form_access.h"
 #include "support/card_fixture.h"
 #include "support/sample_card.h"
+#include "texts/builtin_texts.h"
+#include "texts/text_names.h"
 
 namespace zopt::test {
 namespace {
@@ -68,7 +70,7 @@ class FakeCardVolumes : public platform::CardVolumes {
 
     std::optional<uint64_t> device;
     bool fat32 = true;
-    platform::FormatOutcome format{platform::FormatResult::kFormatted, ""};
+    platform::FormatOutcome format{platform::FormatResult::kFormatted};
     std::vector<std::string> formatted;
 };
 
@@ -817,7 +819,7 @@ TEST_F(CardWindowTest, FormatCommands) {
         {"authorisation dismissed",
          true,
          kIdYes,
-         {platform::FormatResult::kCancelled, ""},
+         {platform::FormatResult::kCancelled},
          true,
          {"Format cancelled"},
          true,
@@ -825,35 +827,28 @@ TEST_F(CardWindowTest, FormatCommands) {
         {"no device",
          true,
          kIdYes,
-         {platform::FormatResult::kNoDrive, "no block device"},
+         {platform::FormatResult::kNoDrive, platform::FormatFault::kNoBlockDevice, "/media/c"},
          true,
-         {"Incorrect drive\nno block device"},
+         {"Incorrect drive\nno block device holds /media/c"},
          true,
          true},
         {"failed",
          true,
          kIdYes,
-         {platform::FormatResult::kFailed, "fixed disk"},
+         {platform::FormatResult::kFailed, platform::FormatFault::kNotRemovable, "/media/c"},
          true,
-         {"Format error\nfixed disk"},
+         {"Format error\n/media/c is not on removable media"},
          true,
          false},
         {"formatted, not FAT32",
          true,
          kIdYes,
-         {platform::FormatResult::kFormatted, ""},
+         {platform::FormatResult::kFormatted},
          false,
          {"Incorrect file system"},
          true,
          false},
-        {"formatted",
-         true,
-         kIdYes,
-         {platform::FormatResult::kFormatted, ""},
-         true,
-         {},
-         true,
-         false},
+        {"formatted", true, kIdYes, {platform::FormatResult::kFormatted}, true, {}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -876,6 +871,59 @@ TEST_F(CardWindowTest, FormatCommands) {
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(volumes_.formatted.size(), c.formats ? 1u : 0u);
         EXPECT_EQ(list_->topLevelItemCount(), c.listKept ? 1 : 0);
+    }
+}
+
+// Why a format failed reads in the window's language; the service's own words stay as they come.
+TEST_F(CardWindowTest, FormatFaultsReadInTheWindowsLanguage) {
+    using platform::FormatFault;
+    using platform::FormatResult;
+    WriteCard(1);
+    Arrive(1);
+    ini_->CardIsRoot = true;
+    ini_->Language = 1;
+    SDIAppForm->UpdateView();
+    const std::string incorrectDrive = RussianTexts[Text::kIncorrectDrive];
+    const std::string formatError = RussianTexts[Text::kFormatError];
+    const std::string busy = "org.freedesktop.UDisks2.Error.DeviceBusy: busy";
+    struct Case {
+        platform::FormatOutcome outcome;
+        std::string box;
+    };
+    const Case cases[] = {
+        {{FormatResult::kNoDrive, FormatFault::kNoCardFolder},
+         incorrectDrive + "\nнет папки карты"},
+        {{FormatResult::kNoDrive, FormatFault::kNotTopFolder, "/m/c/x"},
+         incorrectDrive + "\n/m/c/x — не корневая папка своей файловой системы"},
+        {{FormatResult::kNoDrive, FormatFault::kNoBlockDevice, "/m/c"},
+         incorrectDrive + "\nни одно блочное устройство не содержит /m/c"},
+        {{FormatResult::kFailed, FormatFault::kSystemDevice, "/m/c"},
+         formatError + "\n/m/c находится на системном устройстве"},
+        {{FormatResult::kFailed, FormatFault::kNotRemovable, "/m/c"},
+         formatError + "\n/m/c находится не на съёмном носителе"},
+        {{FormatResult::kFailed, FormatFault::kNoFileSystem, "/m/c"},
+         formatError + "\n/m/c находится на устройстве без файловой системы"},
+        {{FormatResult::kFailed, FormatFault::kNoMessageBus, "", "no socket"},
+         formatError + "\nнет шины сообщений: no socket"},
+        {{FormatResult::kFailed, FormatFault::kDiskService, "", busy},
+         formatError + "\nслужба дисков: " + busy},
+        {{FormatResult::kFailed, FormatFault::kUnexpectedAnswer, "", "s"},
+         formatError + "\nслужба дисков: неожиданный ответ с сигнатурой s"},
+        {{FormatResult::kFailed, FormatFault::kUnmountFailed, "", busy},
+         formatError + "\nне удаётся отключить карту: " + busy},
+        {{FormatResult::kFailed, FormatFault::kFormatFailed, "", busy},
+         formatError + "\nформатирование не удалось: " + busy},
+        {{FormatResult::kFailed, FormatFault::kMountFailed, "", busy},
+         formatError + "\nотформатировано, но карту не удаётся подключить снова: " + busy},
+    };
+    for (const Case& c : cases) {
+        volumes_.format = c.outcome;
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdYes};
+        Click("ButtonFormat");
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 2u) << c.box;
+        EXPECT_EQ(boxes[1], c.box);
     }
 }
 

@@ -165,6 +165,20 @@ TEST_F(FirmwareTabTest, AnEmptyFirmwareFileIsNotCopiedAndTheWindowSaysWhy) {
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
 }
 
+TEST_F(FirmwareTabTest, AFailedCopyIsToldInTheWindowsLanguage) {
+    test::WriteFile(dir_.Join("zopt-h264_v120.fw"), "");
+    Ini->Language = 1;
+    form_->UpdateView();
+    Arrive();
+    Disk()->setCurrentRow(1);
+    QTest::mouseClick(ToCard(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForLists());
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(
+        dialogs_.boxes[0].text.toStdString(),
+        "Ошибка записи\nне удаётся прочитать " + dir_.Join("zopt-h264_v120.fw") + ": файл пуст");
+}
+
 TEST_F(FirmwareTabTest, RefreshDisablesTheButtonsUntilTheNextLists) {
     Arrive();
     test::WriteFile(card_ + "/ZOPT-H264_V105.FW", "five");
@@ -312,25 +326,35 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
     EXPECT_EQ(box.flags, kMbError);
 }
 
-// A file that cannot be read is told with its path and what kept it from being read.
+// A file that cannot be read is told with its path and what kept it from being read, in the
+// window's language; the system's own reason stays as the system words it.
 TEST_F(UtilitiesTabTest, AReadErrorTellsTheFileAndWhy) {
     const std::string pipe = dir_.Join("pipe.mp4");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = "No such file or directory";
     struct Case {
         std::string path;
-        const char* reason;
+        std::string english;
+        std::string russian;
     };
     const Case cases[] = {
-        {dir_.Join("missing.mp4"), "No such file or directory"},
-        {dir_.Path(), "it is a folder, not a file"},
-        {pipe, "it is a named pipe, not a file"},
-        {"/dev/null", "it is a device, not a file"},
+        {dir_.Join("missing.mp4"), missing, missing},
+        {dir_.Path(), "it is a folder, not a file", "это папка, а не файл"},
+        {pipe, "it is a named pipe, not a file", "это именованный канал, а не файл"},
+        {"/dev/null", "it is a device, not a file", "это устройство, а не файл"},
     };
-    for (const Case& c : cases) {
-        const test::ShownBox box = TestThroughTheTab(QString::fromStdString(c.path));
-        EXPECT_EQ(box.text.toStdString(),
-                  "File read error\ncannot open " + c.path + ": " + c.reason);
-        EXPECT_EQ(box.flags, kMbError) << c.path;
+    for (int32_t language : {0, 1}) {
+        Ini->Language = language;
+        form_->UpdateView();
+        for (const Case& c : cases) {
+            const test::ShownBox box = TestThroughTheTab(QString::fromStdString(c.path));
+            const std::string want =
+                language == 0
+                    ? "File read error\ncannot open " + c.path + ": " + c.english
+                    : "Ошибка чтения файла\nне удаётся открыть " + c.path + ": " + c.russian;
+            EXPECT_EQ(box.text.toStdString(), want);
+            EXPECT_EQ(box.flags, kMbError) << c.path;
+        }
     }
 }
 
@@ -341,6 +365,7 @@ TEST_F(UtilitiesTabTest, BrowseOpensInTheOutputFolderAndKeepsTheTextOnCancel) {
     ASSERT_EQ(dialogs_.fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.fileDialogs[0].directory.toStdString(), converted_->Path() + "/");
     EXPECT_EQ(dialogs_.fileDialogs[0].name, "OpenDialogFileTesting");
+    EXPECT_EQ(dialogs_.fileDialogs[0].filters, QStringList({"MP4 file (*.mp4)", "Any file (*)"}));
     QTest::mouseClick(Find<QPushButton>("ButtonFileName"), Qt::LeftButton);
     EXPECT_EQ(Find<QLineEdit>("EditFileName")->text().toStdString(), converted_file_);
 }

@@ -21,6 +21,8 @@
 #include "recordings/record_table.h"
 #include "sdi_app_form_access.h"
 #include "support/sample_card.h"
+#include "texts/builtin_texts.h"
+#include "texts/text_names.h"
 
 namespace zopt::test {
 namespace {
@@ -95,11 +97,13 @@ class WindowJobsTest : public ManagerWindowTest {
         worker_->FRecordCount.store(GetRecordCount());
     }
     // What the end of |job| hands back, as the suspended worker never does itself.
-    void PlayEnd(SecondThreadJob job, bool ok, ScanResult scan = ScanResult::kComplete) {
+    void PlayEnd(SecondThreadJob job, bool ok, ScanResult scan = ScanResult::kComplete,
+                 const platform::IoError& failure = {}) {
         JobResult result;
         result.job = job;
         result.ok = ok;
         result.scan = scan;
+        result.failure = failure;
         result.recordCount = GetRecordCount();
         worker_->Publish(result);
     }
@@ -356,6 +360,59 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
     worker_->CancelConvert();
     ASSERT_TRUE(WaitForJobEnd());
     EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
+}
+
+// In a Russian window the ends of a scan read in Russian, the system's own reason aside; the
+// status line says what it said in the language chosen later.
+TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
+    WriteCard(3);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    Ini->Language = 1;
+    SDIAppForm->UpdateView();
+    const QString found = QString::fromStdString(RussianTexts[Text::kRecordsFound]) + " 3";
+    struct Case {
+        ScanResult scan;
+        platform::IoError failure;
+        QString box;
+    };
+    const Case cases[] = {
+        {ScanResult::kTableFull,
+         {},
+         found + "\nСписок заполнен: на карте больше записей, чем он "
+                 "может показать. Записи сверх этого числа не показаны."},
+        {ScanResult::kReadError,
+         {platform::IoOp::kRead, platform::kErrorBlockDamaged, "/card/d.dat", 512},
+         "Ошибка чтения файла\nне удаётся прочитать /card/d.dat по смещению 512: блок повреждён"},
+    };
+    for (const Case& c : cases) {
+        dialogs_.boxes.clear();
+        PlayEnd(SecondThreadJob::kScan, false, c.scan, c.failure);
+        Click("ButtonScan");
+        worker_->CancelScan();
+        ASSERT_TRUE(WaitForJobEnd());
+        EXPECT_EQ(Status().toStdString(), found.toStdString());
+        ASSERT_EQ(dialogs_.boxes.size(), 1u) << c.box.toStdString();
+        EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.box.toStdString());
+    }
+
+    Ini->Language = 0;
+    SDIAppForm->UpdateView();
+    EXPECT_EQ(Status().toStdString(), "Records found: 3");
+    PlayEnd(SecondThreadJob::kConvert, true);
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    Click("ButtonConvert");
+    worker_->CancelConvert();
+    ASSERT_TRUE(WaitForJobEnd());
+    EXPECT_EQ(Status(), QStringLiteral("Conversion completed succesfully"));
+    Ini->Language = 1;
+    SDIAppForm->UpdateView();
+    EXPECT_EQ(Status().toStdString(), RussianTexts[Text::kConversionCompletedSuccesfully]);
+    // A status of no text stays as it is.
+    SDIAppForm->SetStatusText(QStringLiteral("3 / 4"));
+    Ini->Language = 0;
+    SDIAppForm->UpdateView();
+    EXPECT_EQ(Status(), QStringLiteral("3 / 4"));
 }
 
 TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {

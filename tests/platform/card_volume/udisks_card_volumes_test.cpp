@@ -105,7 +105,8 @@ TEST_F(UdisksCardVolumesTest, WithoutTheServiceTheKernelsTypeDecides) {
     EXPECT_FALSE(noBus.IsFat32Drive(0, dir_.Path()));
     FormatOutcome formatted = noBus.FormatDrive(0, card_);
     EXPECT_EQ(formatted.result, FormatResult::kFailed);
-    EXPECT_NE(formatted.reason, "");
+    EXPECT_EQ(formatted.fault, FormatFault::kNoMessageBus);
+    EXPECT_NE(formatted.detail, "");
 }
 
 TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain) {
@@ -127,7 +128,8 @@ TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain
         device.mediaRemovable = c.mediaRemovable;
         auto service = StartService({device});
         FormatOutcome outcome = Volumes().FormatDrive(0, card_);
-        EXPECT_EQ(outcome.result, FormatResult::kFormatted) << c.what << ": " << outcome.reason;
+        EXPECT_EQ(outcome.result, FormatResult::kFormatted) << c.what << ": " << outcome.detail;
+        EXPECT_EQ(outcome.fault, FormatFault::kNone) << c.what;
         EXPECT_THAT(service->Calls(),
                     ElementsAre("Unmount sdx1", "Format sdx1 vfat label=REC 01 tear-down=false",
                                 "Mount sdx1"))
@@ -142,6 +144,7 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
         int cardDrive;
         bool subfolder;
         FormatResult want;
+        FormatFault fault;
     };
     MockDevice fixed;
     fixed.removable = fixed.mediaRemovable = false;
@@ -153,12 +156,13 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
     unmounted.filesystem = false;
     MockDevice card;
     const Case cases[] = {
-        {"fixed disk", fixed, 0, false, FormatResult::kFailed},
-        {"system device", system, 0, false, FormatResult::kFailed},
-        {"no file system", unmounted, 0, false, FormatResult::kFailed},
-        {"no device holds the folder", other, 0, false, FormatResult::kNoDrive},
-        {"folder below the top", card, 0, true, FormatResult::kNoDrive},
-        {"no drive", card, -1, false, FormatResult::kNoDrive},
+        {"fixed disk", fixed, 0, false, FormatResult::kFailed, FormatFault::kNotRemovable},
+        {"system device", system, 0, false, FormatResult::kFailed, FormatFault::kSystemDevice},
+        {"no file system", unmounted, 0, false, FormatResult::kFailed, FormatFault::kNoFileSystem},
+        {"no device holds the folder", other, 0, false, FormatResult::kNoDrive,
+         FormatFault::kNoBlockDevice},
+        {"folder below the top", card, 0, true, FormatResult::kNoDrive, FormatFault::kNotTopFolder},
+        {"no drive", card, -1, false, FormatResult::kNoDrive, FormatFault::kNoCardFolder},
     };
     for (const auto& c : cases) {
         MockDevice device = c.device;
@@ -167,7 +171,9 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
         std::string folder = c.subfolder ? dir_.Path() : card_;
         FormatOutcome outcome = Volumes().FormatDrive(c.cardDrive, folder);
         EXPECT_EQ(outcome.result, c.want) << c.what;
-        EXPECT_NE(outcome.reason, "") << c.what;
+        EXPECT_EQ(outcome.fault, c.fault) << c.what;
+        // The faults that name a folder name the one asked about.
+        if (c.cardDrive >= 0) EXPECT_EQ(outcome.folder, folder) << c.what;
         EXPECT_THAT(service->Calls(), IsEmpty()) << c.what;
     }
 }
@@ -177,6 +183,7 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         const char* what;
         MockBehaviour behaviour;
         FormatResult want;
+        FormatFault fault;
         std::vector<std::string> calls;
     };
     const std::string format = "Format sdx1 vfat label=CARD tear-down=false";
@@ -184,29 +191,39 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         {"unmount dismissed",
          {{{"Unmount", kDismissed}}, {}},
          FormatResult::kCancelled,
+         FormatFault::kNone,
          {"Unmount sdx1"}},
         {"unmount not asked for",
          {{{"Unmount", kCanObtain}}, {}},
          FormatResult::kCancelled,
+         FormatFault::kNone,
          {"Unmount sdx1"}},
         {"unmount busy",
          {{{"Unmount", "org.freedesktop.UDisks2.Error.DeviceBusy"}}, {}},
          FormatResult::kFailed,
+         FormatFault::kUnmountFailed,
          {"Unmount sdx1"}},
         // The old file system is mounted again when the format did not happen.
         {"format dismissed",
          {{{"Format", kDismissed}}, {}},
          FormatResult::kCancelled,
+         FormatFault::kNone,
          {"Unmount sdx1", format, "Mount sdx1"}},
         {"format failed",
          {{{"Format", kFailed}}, {}},
          FormatResult::kFailed,
+         FormatFault::kFormatFailed,
          {"Unmount sdx1", format, "Mount sdx1"}},
         {"mount failed",
          {{{"Mount", kFailed}}, {}},
          FormatResult::kFailed,
+         FormatFault::kMountFailed,
          {"Unmount sdx1", format, "Mount sdx1"}},
-        {"format hangs", {{}, {{"Format", 3.0}}}, FormatResult::kFailed, {"Unmount sdx1", format}},
+        {"format hangs",
+         {{}, {{"Format", 3.0}}},
+         FormatResult::kFailed,
+         FormatFault::kFormatFailed,
+         {"Unmount sdx1", format}},
     };
     for (const auto& c : cases) {
         MockDevice device;
@@ -214,7 +231,9 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         auto service = StartService({device}, c.behaviour);
         FormatOutcome outcome = Volumes(1000).FormatDrive(0, card_);
         EXPECT_EQ(outcome.result, c.want) << c.what;
-        EXPECT_NE(outcome.reason, "") << c.what;
+        EXPECT_EQ(outcome.fault, c.fault) << c.what;
+        // The service's own words come along, also for a dismissal.
+        EXPECT_NE(outcome.detail, "") << c.what;
         std::vector<std::string> calls = service->Calls();
         // A hung call is recorded when the service wakes up; only the order up to it counts.
         calls.resize(std::min(calls.size(), c.calls.size()));

@@ -1,0 +1,116 @@
+#include "texts/io_error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "texts/languages.h"
+#include "texts/text_names.h"
+
+namespace zopt {
+namespace {
+
+using platform::FileKind;
+using platform::IoError;
+using platform::IoOp;
+
+class IoErrorTextTest : public ::testing::Test {
+  protected:
+    IoErrorTextTest() { LangResetForTests(); }
+    ~IoErrorTextTest() override { LangResetForTests(); }
+};
+
+// Every phrase of the program's own, in both built-in languages; the system's error strings stay
+// as the system gives them.
+TEST_F(IoErrorTextTest, EveryPhraseReadsInTheCurrentLanguage) {
+    struct Case {
+        IoOp op;
+        int code;
+        FileKind kind;
+        int64_t offset;
+        const char* english;
+        const char* russian;
+    };
+    const std::string noSpace = std::system_category().message(ENOSPC);
+    const Case cases[] = {
+        {IoOp::kOpen, platform::kErrorNotRegularFile, FileKind::kFolder, -1,
+         "cannot open /c/a.dat: it is a folder, not a file",
+         "не удаётся открыть /c/a.dat: это папка, а не файл"},
+        {IoOp::kCreate, platform::kErrorNotRegularFile, FileKind::kNamedPipe, -1,
+         "cannot create /c/a.dat: it is a named pipe, not a file",
+         "не удаётся создать /c/a.dat: это именованный канал, а не файл"},
+        {IoOp::kOpen, platform::kErrorNotRegularFile, FileKind::kDevice, -1,
+         "cannot open /c/a.dat: it is a device, not a file",
+         "не удаётся открыть /c/a.dat: это устройство, а не файл"},
+        {IoOp::kOpen, platform::kErrorNotRegularFile, FileKind::kUnknown, -1,
+         "cannot open /c/a.dat: not a regular file",
+         "не удаётся открыть /c/a.dat: это не обычный файл"},
+        {IoOp::kRead, platform::kErrorFileEnded, FileKind::kUnknown, -1,
+         "cannot read /c/a.dat: the file ends early",
+         "не удаётся прочитать /c/a.dat: файл обрывается раньше времени"},
+        {IoOp::kRead, platform::kErrorBlockDamaged, FileKind::kUnknown, 131136,
+         "cannot read /c/a.dat at offset 131136: the block is damaged",
+         "не удаётся прочитать /c/a.dat по смещению 131136: блок повреждён"},
+        {IoOp::kRead, platform::kErrorCardChanged, FileKind::kUnknown, 0,
+         "cannot read /c/a.dat at offset 0: the card changed since the scan",
+         "не удаётся прочитать /c/a.dat по смещению 0: карта изменилась после сканирования"},
+        {IoOp::kRead, platform::kErrorFileEmpty, FileKind::kUnknown, -1,
+         "cannot read /c/a.dat: the file is empty", "не удаётся прочитать /c/a.dat: файл пуст"},
+        {IoOp::kCopy, platform::kErrorCopyDiffers, FileKind::kUnknown, -1,
+         "cannot copy into /c/a.dat: the copy differs from its source",
+         "не удаётся скопировать в /c/a.dat: копия отличается от исходного файла"},
+        {IoOp::kFlush, ENOSPC, FileKind::kUnknown, -1,
+         "cannot flush /c/a.dat: ", "не удаётся сбросить на носитель /c/a.dat: "},
+        {IoOp::kClose, ENOSPC, FileKind::kUnknown, -1,
+         "cannot close /c/a.dat: ", "не удаётся закрыть /c/a.dat: "},
+        {IoOp::kDelete, ENOSPC, FileKind::kUnknown, -1,
+         "cannot delete /c/a.dat: ", "не удаётся удалить /c/a.dat: "},
+        {IoOp::kRename, ENOSPC, FileKind::kUnknown, -1,
+         "cannot replace /c/a.dat: ", "не удаётся заменить /c/a.dat: "},
+        {IoOp::kFlushFolder, ENOSPC, FileKind::kUnknown, -1,
+         "cannot flush the folder /c/a.dat: ", "не удаётся сбросить на носитель папку /c/a.dat: "},
+        {IoOp::kWrite, ENOSPC, FileKind::kUnknown, -1,
+         "cannot write /c/a.dat: ", "не удаётся записать /c/a.dat: "},
+    };
+    test::TempDir noLanguageFiles;
+    LangScan(noLanguageFiles.Path());
+    for (const Case& c : cases) {
+        IoError error{c.op, c.code, "/c/a.dat", c.offset, c.kind};
+        // A system error ends with the system's own string, in every language.
+        const std::string tail = c.code > 0 ? noSpace : std::string();
+        LangSelect(0);
+        EXPECT_EQ(IoErrorText(error), c.english + tail) << c.english;
+        // The English words are also those of the log's message.
+        EXPECT_EQ(error.Message(), c.english + tail) << c.english;
+        LangSelect(1);
+        EXPECT_EQ(IoErrorText(error), c.russian + tail) << c.english;
+    }
+    EXPECT_EQ(IoErrorText(IoError{}), "");
+}
+
+// The new phrases are texts like any other: a language file words them its own way.
+TEST_F(IoErrorTextTest, ALanguageFileOverridesAPhrase) {
+    test::TempDir dir;
+    test::WriteFile(dir.Join("de.lng"),
+                    "[LANGUAGE]\r\nNAME=Deutsch\r\n[STRINGS]\r\n"
+                    "STR" +
+                        std::to_string(Text::kTheBlockIsDamaged) +
+                        "=der Block ist defekt\r\n"
+                        "STR" +
+                        std::to_string(Text::kPathAtOffset) +
+                        "=%1 (Stelle %2)\r\n"
+                        "STR" +
+                        std::to_string(Text::kCannotRead) + "=%1 nicht lesbar\r\n");
+    LangScan(dir.Path());
+    LangSelect(0);
+    const IoError damaged{IoOp::kRead, platform::kErrorBlockDamaged, "/c/a.dat", 512};
+    EXPECT_EQ(IoErrorText(damaged), "/c/a.dat (Stelle 512) nicht lesbar: der Block ist defekt");
+    // A text the file lacks is the English one.
+    const IoError ended{IoOp::kOpen, platform::kErrorFileEnded, "/c/a.dat"};
+    EXPECT_EQ(IoErrorText(ended), "cannot open /c/a.dat: the file ends early");
+}
+
+}  // namespace
+}  // namespace zopt
