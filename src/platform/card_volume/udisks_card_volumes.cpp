@@ -116,7 +116,7 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& i
     if (!format.ok) return FromCall(format, FormatFault::kFormatFailed);
     if (!mount.ok)
         return Failed(FormatResult::kFailed, FormatFault::kMountFailed, {}, mount.detail);
-    return FormatOutcome{FormatResult::kFormatted};
+    return FormatOutcome{FormatResult::kFormatted, FormatFault::kNone, {}, {}};
 }
 
 }  // namespace zopt::platform
