@@ -173,7 +173,9 @@ TEST_F(UdisksCardVolumesTest, FormatRefusesWhatIsNotAWholeRemovableCard) {
         EXPECT_EQ(outcome.result, c.want) << c.what;
         EXPECT_EQ(outcome.fault, c.fault) << c.what;
         // The faults that name a folder name the one asked about.
-        if (c.cardDrive >= 0) EXPECT_EQ(outcome.folder, folder) << c.what;
+        if (c.cardDrive >= 0) {
+            EXPECT_EQ(outcome.folder, folder) << c.what;
+        }
         EXPECT_THAT(service->Calls(), IsEmpty()) << c.what;
     }
 }
