@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/card_presence.h"
 
@@ -41,6 +42,11 @@ enum class FormatFault : uint8_t {
 };
 
 struct FormatOutcome {
+    // A constructor rather than an aggregate: most outcomes name only their first fields.
+    FormatOutcome(FormatResult r = FormatResult::kFailed, FormatFault f = FormatFault::kNone,
+                  std::string where = {}, std::string words = {})
+        : result(r), fault(f), folder(std::move(where)), detail(std::move(words)) {}
+
     FormatResult result = FormatResult::kFailed;
     FormatFault fault = FormatFault::kNone;
     std::string folder;  // the folder the fault concerns, for the faults that name one
