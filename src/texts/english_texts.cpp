@@ -304,6 +304,10 @@ const char* const EnglishTexts[] = {
     /* 293 */ "Mirrored",
     /* 294 */ "Flipped",
     /* 295 */ "Rotated",
+    /* 296 */ "The record is incomplete in this file:",
+    /* 297 */ "This part could not be completed and was removed:",
+    /* 298 */ "This part could not be completed, nor removed:",
+    /* 299 */ "The MP4 files are complete, but the records could not be marked as converted on the card:",
 };
 // clang-format on
 

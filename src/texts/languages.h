@@ -33,7 +33,7 @@ std::string LangName(int32_t index);
 void LangSelect(int32_t index);
 // Index of the current language.
 int32_t LangCurrentIndex();
-// The text of `id` in the current language; the empty text for an id outside 0 to 295.
+// The text of `id` in the current language; the empty text for an id outside 0 to kTextCount - 1.
 std::string LangText(TextId id);
 // The template with every star reference ("*" and the character after it) replaced by the text
 // its letter stands for (see LangLetterTable in languages.cpp); other characters are copied.

@@ -303,7 +303,11 @@ namespace zopt {
     X(kNormal, 292) \
     X(kMirrored, 293) \
     X(kFlipped, 294) \
-    X(kRotated, 295)
+    X(kRotated, 295) \
+    X(kTheRecordIsIncompleteInThisFile, 296) \
+    X(kThisPartCouldNotBeCompletedAndWasRemoved, 297) \
+    X(kThisPartCouldNotBeCompletedNorRemoved, 298) \
+    X(kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked, 299)
 // clang-format on
 
 namespace Text {

@@ -565,7 +565,7 @@ TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError
                                    ": the card changed since the scan");
 }
 
-TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
+TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsMarksNothingAndLaterRecordsSelected) {
     RecordSpec a;
     a.id = 3;
     a.blocks = 64;
@@ -600,7 +600,12 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
         auto parts = Parts();
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_LT(parts[0].video.samples.size(), 64u);
-        EXPECT_TRUE(IsRecordConverted(0));
+        // Its files hold the record only in part: it must not be marked, nor leave a list that
+        // hides converted records.
+        EXPECT_FALSE(IsRecordConverted(0));
+        EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
+        EXPECT_EQ(test::ReadFile(card_.Join("zopt-h264_v1.dat000")).substr(0, kBlockSize),
+                  Str(test::EncodeBlock(CardBuilder::RecordBlocks(a)[0])));
         EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
         EXPECT_FALSE(IsRecordConverted(1));
         EXPECT_TRUE(Parts("D090305_T150702").empty());
@@ -773,6 +778,82 @@ TEST_F(ConvertRecordsTest, SplitFrameWithoutItsContinuationIsLeftOut) {
     }
 }
 
+// A continuation goes on only with the first fragment that ends the block before, and only as
+// the first box after the block's configurations: a continuation later in the block, or a first
+// fragment that another box follows in its own block, cannot be joined. The frame concerned is
+// left out, never cut short nor spliced with the piece of another frame.
+TEST_F(ConvertRecordsTest, ContinuationsJoinOnlyTheFragmentThatEndsTheBlockBefore) {
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    r.pack.configBeforeContinuation = true;
+    const std::vector<test::CardBlock> clean = CardBuilder::RecordBlocks(r);
+    // Block |at|: the block before ends in a first fragment, and its own continuation, after the
+    // two configurations, is followed by more boxes.
+    size_t at = 0;
+    for (size_t i = 2; i < clean.size() && at == 0; ++i) {
+        const auto before = PayloadBoxes(clean[i - 1].payload);
+        const auto self = PayloadBoxes(clean[i].payload);
+        if ((before.back().boxFlags & kBoxFlagFirstFragment) != 0 && self.size() > 4 &&
+            (self[2].boxFlags & kBoxFlagContinuation) != 0)
+            at = i;
+    }
+    ASSERT_NE(at, 0u);
+    // The continuation of another frame, from a later block, and a whole frame's box.
+    Bytes stray, whole;
+    for (size_t i = at + 2; i < clean.size() && stray.empty(); ++i) {
+        const Bytes& p = clean[i].payload;
+        for (const PayloadBox& b : PayloadBoxes(p)) {
+            if ((b.boxFlags & kBoxFlagContinuation) == 0) continue;
+            stray.assign(p.begin() + static_cast<std::ptrdiff_t>(b.at),
+                         p.begin() + static_cast<std::ptrdiff_t>(b.at + LoadBe32(&p[b.at])));
+            break;
+        }
+    }
+    for (const PayloadBox& b : PayloadBoxes(clean[at].payload)) {
+        if ((b.boxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) != 0 ||
+            (b.sampleFlags & kSampleFlagConfig) != 0)
+            continue;
+        const Bytes& p = clean[at].payload;
+        whole.assign(p.begin() + static_cast<std::ptrdiff_t>(b.at),
+                     p.begin() + static_cast<std::ptrdiff_t>(b.at + LoadBe32(&p[b.at])));
+        break;
+    }
+    ASSERT_FALSE(stray.empty());
+    ASSERT_FALSE(whole.empty());
+    struct Case {
+        const char* what;
+        size_t block;
+        bool afterTheContinuation;  // else at the block's end
+        const Bytes* box;
+    };
+    const Case cases[] = {
+        {"another continuation after the one that joins", at, true, &stray},
+        {"a whole box after the first fragment that ended the block", at - 1, false, &whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        std::vector<test::CardBlock> blocks = clean;
+        Bytes& payload = blocks[c.block].payload;
+        const auto boxes = PayloadBoxes(payload);
+        const size_t where = c.afterTheContinuation
+                                 ? boxes[3].at
+                                 : boxes.back().at + LoadBe32(&payload[boxes.back().at]);
+        payload.insert(payload.begin() + static_cast<std::ptrdiff_t>(where), c.box->begin(),
+                       c.box->end());
+        CardBuilder card(64);
+        for (const auto& b : blocks) card.AddBlock(b);
+        WriteAndScan(card);
+        SelectAll();
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        ExpectOnlyFramesOf(m, parts);
+    }
+}
+
 // The card changed since the scan: the record's place holds other blocks. The record fails with
 // the card's change told, and no frame of other content reaches its files.
 TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherContent) {
@@ -793,6 +874,8 @@ TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherCon
         {"same ID, other sequence numbers", 5, 900, 0, 0},
         {"another recording where it started, its ID on other frames further on", 9, 100, 0, 0},
         {"its later blocks overwritten by the same ID", 5, 900, 3, 3},
+        // Numbers the scan counted as the record's: only the start's own number may begin it.
+        {"same ID, a later number of its own range at its start", 5, 101, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -916,10 +999,14 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     SetRecordSelected(0, true);
     platform::ResetIoFault();
     platform::SetIoFault(markWrite, platform::IoFaultMode::kFail, ENOSPC);
-    platform::IoError error;
-    EXPECT_TRUE(Convert(&error));
+    ConvertOutcome outcome;
+    EXPECT_TRUE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
     platform::ResetIoFault();
-    EXPECT_EQ(error.Message(), "cannot write " + file + ": No space left on device");
+    // Told apart from a failure of the files, which are complete.
+    EXPECT_FALSE(outcome.failure.Failed()) << outcome.failure.Message();
+    EXPECT_EQ(outcome.markFailure.Message(), "cannot write " + file + ": No space left on device");
+    EXPECT_TRUE(outcome.partialPart.empty());
+    EXPECT_TRUE(outcome.removedPart.empty());
     EXPECT_FALSE(IsRecordConverted(0));
 }
 

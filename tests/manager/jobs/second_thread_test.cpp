@@ -336,7 +336,7 @@ TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
     worker_->WaitFor();
     EXPECT_TRUE(worker_->Result().ok) << "a cancel is no failure";
     EXPECT_EQ(worker_->FConvertRequest.load(), kRequestNone);
-    EXPECT_TRUE(IsRecordConverted(0)) << "the started record is marked";
+    EXPECT_FALSE(IsRecordConverted(0)) << "the record cut short is marked";
     EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected) << "the later record was not reached";
 }
 

@@ -1,6 +1,7 @@
 // Scan and conversion from the main window with the real worker thread on a small card of real
 // recordings: the buttons each start and end sets, the status texts, cancels, and the list
 // refill that waits for the worker to leave a cancelled job.
+#include <cerrno>
 #include <filesystem>
 
 #include <QApplication>
@@ -356,6 +357,81 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
     worker_->CancelConvert();
     ASSERT_TRUE(WaitForJobEnd());
     EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
+}
+
+// Beside its status line a conversion's end tells what no file may pass for: a part removed as it
+// could not be completed, a part that holds its record only in part, records that could not be
+// marked converted, each with its reason.
+TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
+    using platform::IoError;
+    using platform::IoOp;
+    const std::string part = "/out/D090305_T140702_P1.mp4";
+    const std::string card = "/card/zopt-h264_v1.dat001";
+    struct Case {
+        const char* what;
+        bool ok;
+        ConvertOutcome outcome;
+        const char* status;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"the disk filled in a part",
+         false,
+         {.failure = IoError{IoOp::kWrite, ENOSPC, part}, .removedPart = part},
+         "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             part},
+        {"the part could not be removed either",
+         false,
+         {.failure = IoError{IoOp::kWrite, ENOSPC, part},
+          .removedPart = part,
+          .removal = IoError{IoOp::kDelete, EROFS, part}},
+         "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed, nor removed: " + part +
+             "\ncannot delete " + part + ": Read-only file system"},
+        {"the card went away under a part",
+         false,
+         {.failure = IoError{IoOp::kRead, EIO, card}, .partialPart = part},
+         "Conversion error",
+         "Conversion error\ncannot read " + card +
+             ": Input/output error\nThe record is incomplete in this file: " + part},
+        {"a read-only card",
+         true,
+         {.markFailure = IoError{IoOp::kOpen, EROFS, card}},
+         "Conversion completed succesfully",
+         "The MP4 files are complete, but the records could not be marked as converted on the "
+         "card:\ncannot open " +
+             card + ": Read-only file system"},
+    };
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    PlayEnd(SecondThreadJob::kScan, true);
+    Click("ButtonScan");
+    worker_->CancelScan();
+    ASSERT_TRUE(WaitForJobEnd());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_.boxes.clear();
+        JobResult result;
+        result.job = SecondThreadJob::kConvert;
+        result.ok = c.ok;
+        result.recordCount = GetRecordCount();
+        result.failure = c.outcome.failure;
+        result.conversion = c.outcome;
+        worker_->Publish(result);
+        ASSERT_EQ(List()->topLevelItemCount(), 2);
+        List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+        Click("ButtonConvert");
+        worker_->CancelConvert();  // the suspended worker "ends" the conversion
+        ASSERT_TRUE(WaitForJobEnd());
+        EXPECT_EQ(Status().toStdString(), c.status);
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.box);
+        EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+    }
 }
 
 TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
