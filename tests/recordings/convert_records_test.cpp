@@ -543,10 +543,15 @@ TEST_F(ConvertRecordsTest, MissingFileFailsAndClosesThePartWithoutMarkingTheReco
     ASSERT_EQ(GetDataFileCount(), 2u);
     std::filesystem::remove(card_.Join("zopt-h264_v1.dat001"));
     SelectAll();
-    EXPECT_FALSE(Convert());
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
     auto parts = Parts();
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].video.samples.size(), 3u);
+    // The card went away under the part: it is kept, and named as holding the record in part.
+    EXPECT_EQ(outcome.failure.path, DataFileName(card_.Path() + "/", 1));
+    EXPECT_EQ(outcome.partialPart, out_.Join("D090305_T140702_P0.mp4"));
+    EXPECT_TRUE(outcome.removedPart.empty());
     EXPECT_FALSE(IsRecordConverted(0));
     EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
 }

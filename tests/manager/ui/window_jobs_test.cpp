@@ -1,8 +1,11 @@
 // Scan and conversion from the main window with the real worker thread on a small card of real
 // recordings: the buttons each start and end sets, the status texts, cancels, and the list
 // refill that waits for the worker to leave a cancelled job.
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +20,7 @@
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
+#include "platform/io_fault.h"
 #include "platform/job_control.h"
 #include "recordings/card_scan.h"
 #include "recordings/record_table.h"
@@ -260,6 +264,49 @@ TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
     EXPECT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_NE(rowOf(0), nullptr) << "the failed record is still listed";
     EXPECT_FALSE(IsRecordConverted(0));
+}
+
+std::atomic<bool> g_firstPartCreated{false};
+const TSecondThread* g_workerHeldAtFirstPart = nullptr;
+
+// Holds the worker at the creation of its first MP4 part until the window has cancelled the
+// conversion, so that the cancel comes inside the record however the threads are scheduled.
+void HoldWorkerAtFirstPart(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kCreate || !path.ends_with(".mp4") ||
+        g_firstPartCreated.exchange(true))
+        return;
+    for (int i = 0;
+         i < kWindowJobTimeoutMs && g_workerHeldAtFirstPart->FConvertRequest.load() != kRequestNone;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A cancelled conversion leaves its record in its files only in part: unmarked, it stays in a list
+// that hides converted records, to be converted again.
+TEST_F(WindowJobsTest, ACancelledRecordStaysListedWhileConvertedOnesAreHidden) {
+    WriteCard(2);
+    Start();
+    Ini->ShowConverted = false;
+    Scan();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    const int32_t record = RowRecordIndex(List()->topLevelItem(0));
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    g_firstPartCreated = false;
+    g_workerHeldAtFirstPart = worker_.get();
+    platform::SetIoObserver(&HoldWorkerAtFirstPart);
+    Click("ButtonConvert");
+    const bool held =
+        QTest::qWaitFor([] { return g_firstPartCreated.load(); }, kWindowJobTimeoutMs);
+    Click("ButtonConvert");  // Cancel
+    const bool idle = QTest::qWaitFor([&] { return worker_->IsIdle(); }, kWindowJobTimeoutMs);
+    platform::SetIoObserver(nullptr);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(Status(), QStringLiteral("Conversion was interrupted by user"));
+    // The list is refilled once the worker has left the job.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowTicked(List()->topLevelItem(0)); }, 2000));
+    EXPECT_FALSE(IsRecordConverted(static_cast<uint32_t>(record)));
+    EXPECT_EQ(List()->topLevelItemCount(), 2) << "the record cut short left the list";
 }
 
 TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
