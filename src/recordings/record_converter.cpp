@@ -97,9 +97,10 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     // into the part.
     if (partOpen_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
     const bool allFed = readerDone && queue_.BoxQueueCount() == 0;
-    // After a cancel or a failure the rest of a split box is not read: a box cut short, or
-    // joined to pieces of another, must not reach the part.
-    if (!readerDone) demux_.QboxDropPending();
+    // After a cancel or a failure the rest of a split box is not read, and a record that ends in
+    // a first fragment has no rest: a box cut short, or joined to pieces of another, must not
+    // reach the part.
+    if (!readerDone || demux_.QboxHasFirstFragmentOnly()) demux_.QboxDropPending();
     const bool lastOpen = partOpen_;
     const std::string lastPart = partPath_;
     if (partOpen_ && !ClosePart()) ok = false;
@@ -177,8 +178,10 @@ bool RecordConverter::Drain() {
             bool split =
                 e->gap || (partHasFrame_ && size >= options_.sizeLimit && MaySplitBefore(*e, size));
             if (split) {
-                // The rest of a split box lay in the blocks missing before a gap.
-                if (e->gap) demux_.QboxDropPending();
+                // The rest of a split box lay in the blocks missing before a gap, or is lost where
+                // the box that ends the part would have dropped it: the part must not be closed
+                // with it cut short.
+                if (e->gap || e->dropsSplit) demux_.QboxDropPending();
                 e->gap = false;
                 if (!ClosePart()) return false;
                 if (job_.CancelRequested()) return ok;

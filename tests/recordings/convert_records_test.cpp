@@ -859,6 +859,68 @@ TEST_F(ConvertRecordsTest, ContinuationsJoinOnlyTheFragmentThatEndsTheBlockBefor
     }
 }
 
+// A part that ends before the box that follows a lost continuation: the first fragment that the
+// block before ended with is left out, not closed into the part cut short.
+TEST_F(ConvertRecordsTest, APartEndingWhereAContinuationWasLostLeavesTheFragmentOut) {
+    Media m = MakeMedia(40, 1, true, false);  // every frame a key frame: a part may end before each
+    RecordSpec r = MediaRecord(m, 700, 1);
+    r.pack.configBeforeContinuation = true;
+    std::vector<test::CardBlock> blocks = CardBuilder::RecordBlocks(r);
+    size_t lost = 0;
+    for (size_t i = 2; i < blocks.size() && lost == 0; ++i) {
+        const auto before = PayloadBoxes(blocks[i - 1].payload);
+        const auto self = PayloadBoxes(blocks[i].payload);
+        const Bytes& end = blocks[i - 1].payload;
+        // A first piece long enough to pass for a frame.
+        if ((before.back().boxFlags & kBoxFlagFirstFragment) != 0 &&
+            LoadBe32(&end[before.back().at]) >= 64 && self.size() > 2 &&
+            (self[1].boxFlags & kBoxFlagContinuation) != 0 &&
+            (self[2].boxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) == 0)
+            lost = i;
+    }
+    ASSERT_NE(lost, 0u);
+    Bytes& payload = blocks[lost].payload;
+    const auto boxes = PayloadBoxes(payload);
+    payload.erase(payload.begin() + static_cast<std::ptrdiff_t>(boxes[1].at),
+                  payload.begin() + static_cast<std::ptrdiff_t>(boxes[2].at));
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    options_.sizeLimit = 0;
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_GT(parts.size(), 2u);
+    ExpectOnlyFramesOf(m, parts);
+    EXPECT_EQ(AllVideo(parts).size(), m.video.size() - 1);
+}
+
+// A record whose last block ends in a first fragment (the recorder stopped, or the card lost the
+// blocks after it): the frame is left out, not closed into the last part cut short.
+TEST_F(ConvertRecordsTest, ARecordEndingInAFirstFragmentLeavesItOut) {
+    Media m = MakeMedia(40, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    r.pack.configBeforeContinuation = true;
+    std::vector<test::CardBlock> blocks = CardBuilder::RecordBlocks(r);
+    size_t last = 0;
+    for (size_t i = 2; i + 2 < blocks.size(); ++i) {
+        const auto boxes = PayloadBoxes(blocks[i].payload);
+        if ((boxes.back().boxFlags & kBoxFlagFirstFragment) != 0 &&
+            LoadBe32(&blocks[i].payload[boxes.back().at]) >= 64)
+            last = i;
+    }
+    ASSERT_NE(last, 0u);
+    blocks.resize(last + 1);
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    ExpectOnlyFramesOf(m, parts);
+}
+
 // The card changed since the scan: the record's place holds other blocks. The record fails with
 // the card's change told, and no frame of other content reaches its files.
 TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherContent) {
