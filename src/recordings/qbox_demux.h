@@ -49,6 +49,9 @@ class QboxDemux {
     // damage), so that no frame cut short reaches the part.
     void QboxDropPending();
 
+    // True once the part has taken a sample (a frame or a GPS sentence).
+    bool QboxPartHasSample() const { return !firstSample_; }
+
     // Ends the part: a split box still being gathered is dispatched, then the part is closed.
     bool QboxEnd();
     // Writes the waiting frames and the index and closes the MP4 and GPX files. False when a

@@ -177,11 +177,15 @@ bool RecordConverter::Drain() {
             uint32_t size = demux_.QboxPartSize();
             bool split =
                 e->gap || (partHasFrame_ && size >= options_.sizeLimit && MaySplitBefore(*e, size));
-            if (split) {
+            if (split && (e->gap || e->dropsSplit)) {
                 // The rest of a split box lay in the blocks missing before a gap, or is lost where
                 // the box that ends the part would have dropped it: the part must not be closed
-                // with it cut short.
-                if (e->gap || e->dropsSplit) demux_.QboxDropPending();
+                // with it cut short. A part that held nothing else takes the box instead of
+                // ending empty.
+                demux_.QboxDropPending();
+                if (!e->gap && !demux_.QboxPartHasSample()) split = false;
+            }
+            if (split) {
                 e->gap = false;
                 if (!ClosePart()) return false;
                 if (job_.CancelRequested()) return ok;

@@ -893,6 +893,9 @@ TEST_F(ConvertRecordsTest, APartEndingWhereAContinuationWasLostLeavesTheFragment
     ASSERT_GT(parts.size(), 2u);
     ExpectOnlyFramesOf(m, parts);
     EXPECT_EQ(AllVideo(parts).size(), m.video.size() - 1);
+    // The part that the fragment opened takes the next frame instead of ending empty.
+    for (size_t p = 0; p < parts.size(); ++p)
+        EXPECT_FALSE(parts[p].video.samples.empty()) << "part " << p;
 }
 
 // A record whose last block ends in a first fragment (the recorder stopped, or the card lost the
