@@ -414,39 +414,34 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
     using platform::IoOp;
     const std::string part = "/out/D090305_T140702_P1.mp4";
     const std::string card = "/card/zopt-h264_v1.dat001";
+    const IoError none;
     struct Case {
         const char* what;
         bool ok;
-        ConvertOutcome outcome;
+        IoError failure;
+        std::string removedPart;
+        IoError removal;
+        std::string partialPart;
+        IoError markFailure;
         const char* status;
         std::string box;
     };
     const Case cases[] = {
-        {"the disk filled in a part",
-         false,
-         {.failure = IoError{IoOp::kWrite, ENOSPC, part}, .removedPart = part},
-         "Conversion error",
+        {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
+         none, "Conversion error",
          "Conversion error\ncannot write " + part +
              ": No space left on device\nThis part could not be completed and was removed: " +
              part},
-        {"the part could not be removed either",
-         false,
-         {.failure = IoError{IoOp::kWrite, ENOSPC, part},
-          .removedPart = part,
-          .removal = IoError{IoOp::kDelete, EROFS, part}},
-         "Conversion error",
+        {"the part could not be removed either", false, IoError{IoOp::kWrite, ENOSPC, part}, part,
+         IoError{IoOp::kDelete, EROFS, part}, "", none, "Conversion error",
          "Conversion error\ncannot write " + part +
              ": No space left on device\nThis part could not be completed, nor removed: " + part +
              "\ncannot delete " + part + ": Read-only file system"},
-        {"the card went away under a part",
-         false,
-         {.failure = IoError{IoOp::kRead, EIO, card}, .partialPart = part},
-         "Conversion error",
+        {"the card went away under a part", false, IoError{IoOp::kRead, EIO, card}, "", none, part,
+         none, "Conversion error",
          "Conversion error\ncannot read " + card +
              ": Input/output error\nThe record is incomplete in this file: " + part},
-        {"a read-only card",
-         true,
-         {.markFailure = IoError{IoOp::kOpen, EROFS, card}},
+        {"a read-only card", true, none, "", none, "", IoError{IoOp::kOpen, EROFS, card},
          "Conversion completed succesfully",
          "The MP4 files are complete, but the records could not be marked as converted on the "
          "card:\ncannot open " +
@@ -466,8 +461,12 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         result.job = SecondThreadJob::kConvert;
         result.ok = c.ok;
         result.recordCount = GetRecordCount();
-        result.failure = c.outcome.failure;
-        result.conversion = c.outcome;
+        result.failure = c.failure;
+        result.conversion.failure = c.failure;
+        result.conversion.removedPart = c.removedPart;
+        result.conversion.removal = c.removal;
+        result.conversion.partialPart = c.partialPart;
+        result.conversion.markFailure = c.markFailure;
         worker_->Publish(result);
         ASSERT_EQ(List()->topLevelItemCount(), 2);
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
