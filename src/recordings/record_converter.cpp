@@ -96,6 +96,8 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     // A failed push or a damaged block leaves the boxes in front of it queued; they still go
     // into the part.
     if (partOpen_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
+    // A cancel that came with the record's last block read still leaves the record whole.
+    if (reader_.Counted() >= record.BlockCount) readerDone = true;
     const bool allFed = readerDone && queue_.BoxQueueCount() == 0;
     // After a cancel or a failure the rest of a split box is not read, and a record that ends in
     // a first fragment has no rest: a box cut short, or joined to pieces of another, must not

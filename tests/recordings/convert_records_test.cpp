@@ -618,6 +618,37 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsMarksNothingAndLaterRecordsS
     EXPECT_TRUE(cancelledInTheFirstRecord);
 }
 
+JobControl* g_cancelAtRead = nullptr;
+int g_readsBeforeCancel = 0;
+
+void CancelAtTheNthRead(platform::IoOp op, const std::string& /*path*/) {
+    if (op == platform::IoOp::kRead && --g_readsBeforeCancel == 0) g_cancelAtRead->RequestCancel();
+}
+
+// A cancel that comes with the record's last block read leaves the record whole: it is marked,
+// and the records after it are not begun.
+TEST_F(ConvertRecordsTest, ACancelWithTheLastBlockReadLeavesTheRecordWhole) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 3;
+    RecordSpec b;
+    b.id = 4;
+    b.blocks = 2;
+    b.base.hours = 15;
+    WriteAndScan(CardBuilder(8).AddRecord(a).AddRecord(b));
+    SelectAll();
+    g_cancelAtRead = &job_;
+    g_readsBeforeCancel = 3;
+    platform::SetIoObserver(&CancelAtTheNthRead);
+    EXPECT_TRUE(Convert());
+    platform::SetIoObserver(nullptr);
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].video.samples.size(), 3u);
+    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
+}
+
 TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
     RecordSpec a;
     a.id = 3;

@@ -290,6 +290,8 @@ TEST_F(WindowJobsTest, ACancelledRecordStaysListedWhileConvertedOnesAreHidden) {
     Scan();
     ASSERT_EQ(List()->topLevelItemCount(), 2);
     const int32_t record = RowRecordIndex(List()->topLevelItem(0));
+    // The cancel lets one block in: the record must hold more.
+    ASSERT_GT(GetRecordTable()[record].BlockCount, 1u);
     List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
     g_firstPartCreated = false;
     g_workerHeldAtFirstPart = worker_.get();
