@@ -48,8 +48,9 @@ ConvertOptions ConvertOptionsOf(const TIni& settings) {
 }
 
 bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
-                    platform::IoError* error) {
+                    ConvertOutcome* outcome) {
     RecordTableHold hold;
+    ConvertOutcome told;
     job.SetProgress(0, 0);
     RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
@@ -59,7 +60,7 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
     for (uint32_t r = 0; r < count; ++r) {
         if (table.Records[r].State != kRecordIdle) total += table.Records[r].BlockCount;
     }
-    RecordConverter converter(folder, table.FileCount.load(), options, job, error);
+    RecordConverter converter(folder, table.FileCount.load(), options, job, &told.failure);
 
     bool success = true;
     uint64_t done = 0;
@@ -69,23 +70,38 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordSelected) continue;
         record.State = kRecordConverting;
-        if (!converter.Convert(record, onBlock)) {
-            success = false;
-            // A failed record's files hold less than the record, or nothing: it must not look
-            // converted, nor drop out of a list that hides converted records.
-            record.State = kRecordIdle;
+        if (!converter.Convert(record, onBlock)) success = false;
+        const RecordConverter::RecordEnd& end = converter.LastRecordEnd();
+        if (told.partialPart.empty()) told.partialPart = end.partialPart;
+        if (told.removedPart.empty()) {
+            told.removedPart = end.removedPart;
+            told.removal = end.removal;
         }
+        // A record cut short by a failure or a cancel lies in its files only in part: it must not
+        // look converted, nor drop out of a list that hides converted records.
+        if (!end.whole) record.State = kRecordIdle;
     }
 
-    // Every record whose conversion was started and did not fail is marked, also after a cancel.
+    // Every record whose conversion ran to its end is marked, also after a later failure or a
+    // cancel.
     for (uint32_t r = 0; r < count; ++r) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordConverting) continue;
         // The mark does not change the result, but a mark that did not reach the card is told.
-        MarkRecordConverted(folder, record, error);
+        MarkRecordConverted(folder, record, &told.markFailure);
         record.State = kRecordIdle;
     }
+    if (outcome) *outcome = told;
     return success;
+}
+
+bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
+                    platform::IoError* error) {
+    ConvertOutcome outcome;
+    const bool ok = ConvertRecords(folder, options, job, &outcome);
+    platform::KeepFirstError(error, outcome.failure);
+    platform::KeepFirstError(error, outcome.markFailure);
+    return ok;
 }
 
 }  // namespace zopt

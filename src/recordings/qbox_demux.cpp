@@ -120,6 +120,7 @@ bool QboxDemux::QboxAppendFragment(const uint8_t* box, uint32_t size, bool start
     if (!ParseQboxHeader(box, size, &header)) return false;
     const uint8_t* piece = box;
     uint32_t pieceLength = header.Size;
+    continued_ = !start;
     if (start) {
         length_ = 0;
     } else {

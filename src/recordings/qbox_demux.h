@@ -42,9 +42,15 @@ class QboxDemux {
     bool QboxDispatch(const uint8_t* box, uint32_t size);
     // True while a split box is being gathered, so that its continuations are still due.
     bool QboxIsReassembling() const { return reassembling_; }
+    // True while the split box being gathered has its first fragment alone: no continuation has
+    // gone on with it yet.
+    bool QboxHasFirstFragmentOnly() const { return reassembling_ && !continued_; }
     // Forgets a split box being gathered whose continuations will not come (a gap, a cancel,
     // damage), so that no frame cut short reaches the part.
     void QboxDropPending();
+
+    // True once the part has taken a sample (a frame or a GPS sentence).
+    bool QboxPartHasSample() const { return !firstSample_; }
 
     // Ends the part: a split box still being gathered is dispatched, then the part is closed.
     bool QboxEnd();
@@ -70,6 +76,7 @@ class QboxDemux {
     Mp4Writer mp4_;
     GpxWriter gpx_;
     bool reassembling_ = false;
+    bool continued_ = false;
     // Allocated on first use and kept: gathering a split box then allocates nothing.
     std::vector<uint8_t> buffer_;
     uint32_t length_ = 0;

@@ -1,7 +1,9 @@
 #include "recordings/record_converter.h"
 
+#include <cerrno>
 #include <memory>
 
+#include "platform/file.h"
 #include "recordings/card_format.h"
 #include "recordings/output_names.h"
 
@@ -57,6 +59,7 @@ RecordConverter::RecordConverter(const std::string& folder, uint16_t fileCount,
 
 bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& onBlock) {
     record_ = &record;
+    end_ = RecordEnd{};
     part_ = 0;
     partOpen_ = false;
     partHasGpx_ = false;
@@ -93,10 +96,19 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     // A failed push or a damaged block leaves the boxes in front of it queued; they still go
     // into the part.
     if (partOpen_ && queue_.BoxQueueCount() > 0 && !Drain()) ok = false;
-    // After a cancel or a failure the rest of a split box is not read: a box cut short, or
-    // joined to pieces of another, must not reach the part.
-    if (!readerDone) demux_.QboxDropPending();
+    // A cancel that came with the record's last block read still leaves the record whole.
+    if (reader_.Counted() >= record.BlockCount) readerDone = true;
+    const bool allFed = readerDone && queue_.BoxQueueCount() == 0;
+    // After a cancel or a failure the rest of a split box is not read, and a record that ends in
+    // a first fragment has no rest: a box cut short, or joined to pieces of another, must not
+    // reach the part.
+    if (!readerDone || demux_.QboxHasFirstFragmentOnly()) demux_.QboxDropPending();
+    const bool lastOpen = partOpen_;
+    const std::string lastPart = partPath_;
     if (partOpen_ && !ClosePart()) ok = false;
+    end_.whole = ok && allFed;
+    // The part is a complete file, but it must not pass for the whole record.
+    if (!end_.whole && lastOpen && end_.removedPart != lastPart) end_.partialPart = lastPart;
     queue_.BoxQueueFree();
     record_ = nullptr;
     return ok;
@@ -120,6 +132,7 @@ bool RecordConverter::OpenPart() {
         return false;
     }
     partOpen_ = true;
+    partPath_ = stem + ".mp4";
     partHasGpx_ = !gpx.empty();
     partBoxes_ = 0;
     partHasFrame_ = false;
@@ -130,10 +143,18 @@ bool RecordConverter::ClosePart() {
     partOpen_ = false;
     ++part_;
     bool ok = demux_.QboxEnd();
+    const platform::IoError& mp4Error = demux_.Mp4Output().Mp4LastError();
+    platform::KeepFirstError(error_, mp4Error);
     // A GPX track that failed leaves the conversion going on, but is told all the same.
-    platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
     if (partHasGpx_) platform::KeepFirstError(error_, demux_.GpxOutput().GpxLastError());
-    return ok;
+    // A write that failed leaves the file without its index, or with frames that its index and
+    // check value do not agree on: no player or test would take it for what it is named.
+    if (ok && !mp4Error.Failed()) return true;
+    end_.removedPart = partPath_;
+    platform::IoError removal;
+    if (!platform::RemoveFile(partPath_, &removal) && removal.code != ENOENT)
+        end_.removal = removal;
+    return false;
 }
 
 // Where the size limit may end a part: never between the fragments of a split box; in a record
@@ -158,9 +179,15 @@ bool RecordConverter::Drain() {
             uint32_t size = demux_.QboxPartSize();
             bool split =
                 e->gap || (partHasFrame_ && size >= options_.sizeLimit && MaySplitBefore(*e, size));
+            if (split && (e->gap || e->dropsSplit)) {
+                // The rest of a split box lay in the blocks missing before a gap, or is lost where
+                // the box that ends the part would have dropped it: the part must not be closed
+                // with it cut short. A part that held nothing else takes the box instead of
+                // ending empty.
+                demux_.QboxDropPending();
+                if (!e->gap && !demux_.QboxPartHasSample()) split = false;
+            }
             if (split) {
-                // The rest of a split box lay in the blocks missing before a gap.
-                if (e->gap) demux_.QboxDropPending();
                 e->gap = false;
                 if (!ClosePart()) return false;
                 if (job_.CancelRequested()) return ok;
@@ -201,6 +228,9 @@ bool RecordConverter::TakeBoxes() {
     // box that ended the block before; a split box that is not gone on with there is cut short.
     const bool mayJoin = skipConfigs > 0 && previousEndsSplit_;
     bool firstOfBlock = true;
+    // A first fragment goes on only in the next block: any box after it in its own block means
+    // that its rest is lost.
+    bool afterFirstFragment = false;
     previousEndsSplit_ = false;
     PayloadWalker walker(block_.get());
     const uint8_t* box;
@@ -218,7 +248,8 @@ bool RecordConverter::TakeBoxes() {
             if (!kind.continuation) skipConfigs = 0;
         }
         const bool joins = firstOfBlock && mayJoin && kind.continuation;
-        const bool dropsSplit = (firstOfBlock || kind.continuation) && !joins;
+        const bool dropsSplit = (firstOfBlock || kind.continuation || afterFirstFragment) && !joins;
+        afterFirstFragment = kind.fragment && !kind.continuation;
         QueuedBox entry{const_cast<uint8_t*>(box), size, gap, dropsSplit};
         firstOfBlock = false;
         if (!queue_.BoxQueuePush(&entry)) return false;

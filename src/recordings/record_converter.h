@@ -30,9 +30,23 @@ class RecordConverter {
     RecordConverter(const RecordConverter&) = delete;
     RecordConverter& operator=(const RecordConverter&) = delete;
 
+    // How the last record's conversion ended.
+    struct RecordEnd {
+        // Every box of the record went into its parts, and every part was closed complete.
+        bool whole = false;
+        // The record's last part, closed complete after a failure or a cancel cut the record
+        // short in it.
+        std::string partialPart;
+        // A part that could not be closed complete and was removed; |removal| tells why the
+        // removal failed, when it did.
+        std::string removedPart;
+        platform::IoError removal;
+    };
+
     // Converts one record into its parts. |onBlock| is called for every block read. False when a
-    // step failed (a cancel alone is no failure).
+    // step failed (a cancel alone is no failure); LastRecordEnd() then tells the rest.
     bool Convert(RecordInfo& record, const std::function<void()>& onBlock);
+    const RecordEnd& LastRecordEnd() const { return end_; }
 
   private:
     bool OpenPart();
@@ -56,8 +70,10 @@ class RecordConverter {
 
     // The record being converted and where its conversion stands.
     RecordInfo* record_ = nullptr;
+    RecordEnd end_;
     uint32_t part_ = 0;
     bool partOpen_ = false;
+    std::string partPath_;  // the MP4 file of the part open
     bool partHasGpx_ = false;
     uint64_t partBoxes_ = 0;
     // The limit ends no part before it holds an audio or video frame: configurations and GPS

@@ -356,6 +356,10 @@ const char* const EnglishTexts[] = {
     /* 345 */ "Map of the motion detection areas",
     /* 346 */ "Rectangle %1",
     /* 347 */ "Sections",
+    /* 348 */ "The record is incomplete in this file:",
+    /* 349 */ "This part could not be completed and was removed:",
+    /* 350 */ "This part could not be completed, nor removed:",
+    /* 351 */ "The MP4 files are complete, but the records could not be marked as converted on the card:",
 };
 // clang-format on
 

@@ -355,7 +355,11 @@ namespace zopt {
     X(kPictureOfTheRecorder, 344) \
     X(kMapOfTheMotionDetectionAreas, 345) \
     X(kRectangle, 346) \
-    X(kSections, 347)
+    X(kSections, 347) \
+    X(kTheRecordIsIncompleteInThisFile, 348) \
+    X(kThisPartCouldNotBeCompletedAndWasRemoved, 349) \
+    X(kThisPartCouldNotBeCompletedNorRemoved, 350) \
+    X(kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked, 351)
 // clang-format on
 
 namespace Text {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
+#include "support/fault_table.h"
 #include "support/media_streams.h"
 #include "support/media_tools.h"
 #include "support/temp_dir.h"
@@ -576,6 +579,8 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
             continue;
         }
         EXPECT_EQ(r.State, kRecordIdle);
+        // The cancel cut its record short: its files hold it only in part.
+        EXPECT_FALSE(r.Flags & 0x80);
         started.push_back(&r);
         ASSERT_FALSE(parts.empty());
         // Each part is a complete file holding a prefix of the record's frames.
@@ -595,7 +600,128 @@ TEST_F(ConvertMediaTest, CancelLeavesCompletePartsAndLaterRecordsUnconverted) {
         }
     }
     EXPECT_GE(unconverted, 1u) << "the cancel did not stop the later records";
-    ExpectOnlyMarks(started);
+    EXPECT_EQ(started.size(), 1u);
+    ExpectOnlyMarks({});
+}
+
+std::vector<std::pair<platform::IoOp, std::string>>* g_conversionOperations = nullptr;
+
+void NoteConversionOperation(platform::IoOp op, const std::string& path) {
+    g_conversionOperations->emplace_back(op, path);
+}
+
+bool NameEndsWith(const std::string& text, const char* end) {
+    const std::string tail = end;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The output disk fills at each file operation of a conversion of two parts in turn (the card's
+// reads and the converted mark fail alike). Whatever fails, every MP4 file left under a part's
+// name opens and passes the integrity test; the part that could not be completed is gone and
+// named; a record cut short names its last part, which stays; no such record is marked.
+TEST_F(ConvertMediaTest, EveryFailedStepLeavesOnlyCompletePartsAndNamesThePartItConcerns) {
+    const MediaStream stream = Stream(true, 0, 30);
+    CardBuilder builder(8);
+    const std::vector<CardBlock> blocks =
+        test::MediaRecordBlocks(MediaRecord(3, 5, 0, true), test::PackRecorderPayloads(stream));
+    AddBlocks(builder, blocks, 0, blocks.size());
+    ini_->MaxFileLen = 100000;
+    const auto prepare = [&] {
+        ResetModules();
+        for (const std::string& name : test::NamesIn(outDir_.Path()))
+            std::filesystem::remove(outDir_.Join(name));
+        WriteAndScan(builder);
+        Record(3)->State = kRecordSelected;
+        platform::ResetIoFault();
+    };
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    prepare();
+    g_conversionOperations = &operations;
+    platform::SetIoObserver(&NoteConversionOperation);
+    JobControl clean;
+    ASSERT_TRUE(ConvertRecords(card_, ConvertOptionsOf(*ini_), clean));
+    platform::SetIoObserver(nullptr);
+    g_conversionOperations = nullptr;
+    ASSERT_GE(Parts(*Record(3)).size(), 2u);
+    size_t lastOutput = 0;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (NameEndsWith(operations[i].second, ".mp4") ||
+            NameEndsWith(operations[i].second, ".gpx"))
+            lastOutput = i + 1;
+    }
+
+    // The mark opens the record's first data file, reads and writes its header, flushes and
+    // closes it.
+    size_t markFirst = lastOutput + 1;
+    while (markFirst <= operations.size() &&
+           operations[markFirst - 1].first != platform::IoOp::kOpen)
+        ++markFirst;
+    const size_t markLast = markFirst + 4;
+    ASSERT_LE(markLast, operations.size());
+    ASSERT_EQ(operations[markLast - 1].first, platform::IoOp::kClose);
+
+    for (size_t n = 1; n <= operations.size(); ++n) {
+        const auto& [op, path] = operations[n - 1];
+        SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(operations.size()) +
+                     " (" + std::to_string(static_cast<int>(op)) + ") on " + path);
+        prepare();
+        platform::SetIoFault(n, platform::IoFaultMode::kFail, ENOSPC);
+        JobControl job;
+        ConvertOutcome outcome;
+        const bool ok = ConvertRecords(card_, ConvertOptionsOf(*ini_), job, &outcome);
+        platform::ResetIoFault();
+        for (const std::string& name : test::NamesIn(outDir_.Path())) {
+            if (!NameEndsWith(name, ".mp4")) continue;
+            std::vector<test::ProbedStream> streams;
+            std::string error;
+            EXPECT_TRUE(test::ProbeStreams(outDir_.Join(name), &streams, &error))
+                << name << ": " << error;
+            JobControl test;
+            EXPECT_EQ(Mp4TestFile(outDir_.Join(name), test), Mp4TestResult::kIntact) << name;
+        }
+        const bool converted = (Record(3)->Flags & 0x80) != 0;
+        // The reader's close of a data file it only read: what it read had come whole.
+        const bool closesARead = op == platform::IoOp::kClose && !NameEndsWith(path, ".mp4") &&
+                                 !NameEndsWith(path, ".gpx") && (n < markFirst || n > markLast);
+        if (closesARead) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(converted);
+            continue;
+        }
+        if (NameEndsWith(path, ".gpx")) {
+            // A track the conversion goes on without.
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(outcome.failure.path, path);
+            continue;
+        }
+        if (n >= markFirst) {
+            // The converted mark: the files are complete.
+            EXPECT_TRUE(ok);
+            EXPECT_FALSE(outcome.failure.Failed()) << outcome.failure.Message();
+            EXPECT_EQ(outcome.markFailure.code, ENOSPC) << outcome.markFailure.Message();
+            EXPECT_FALSE(converted);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(converted);
+        EXPECT_EQ(outcome.failure.path, path);
+        EXPECT_EQ(outcome.failure.code, ENOSPC);
+        if (NameEndsWith(path, ".mp4") && op != platform::IoOp::kCreate) {
+            EXPECT_EQ(outcome.removedPart, path);
+            EXPECT_FALSE(Exists(path)) << "the part that could not be completed stays";
+            EXPECT_FALSE(outcome.removal.Failed()) << outcome.removal.Message();
+            EXPECT_TRUE(outcome.partialPart.empty()) << outcome.partialPart;
+        } else if (NameEndsWith(path, ".mp4")) {
+            EXPECT_TRUE(outcome.removedPart.empty()) << outcome.removedPart;
+            EXPECT_FALSE(Exists(path));
+        } else {
+            // The card failed under a part: the part is complete and kept, and named.
+            EXPECT_TRUE(outcome.removedPart.empty()) << outcome.removedPart;
+            ASSERT_FALSE(outcome.partialPart.empty());
+            EXPECT_TRUE(Exists(outcome.partialPart));
+        }
+    }
 }
 
 }  // namespace

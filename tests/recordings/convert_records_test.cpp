@@ -543,10 +543,15 @@ TEST_F(ConvertRecordsTest, MissingFileFailsAndClosesThePartWithoutMarkingTheReco
     ASSERT_EQ(GetDataFileCount(), 2u);
     std::filesystem::remove(card_.Join("zopt-h264_v1.dat001"));
     SelectAll();
-    EXPECT_FALSE(Convert());
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
     auto parts = Parts();
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].video.samples.size(), 3u);
+    // The card went away under the part: it is kept, and named as holding the record in part.
+    EXPECT_EQ(outcome.failure.path, DataFileName(card_.Path() + "/", 1));
+    EXPECT_EQ(outcome.partialPart, out_.Join("D090305_T140702_P0.mp4"));
+    EXPECT_TRUE(outcome.removedPart.empty());
     EXPECT_FALSE(IsRecordConverted(0));
     EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
 }
@@ -565,7 +570,7 @@ TEST_F(ConvertRecordsTest, FilesShortenedSinceTheScanEndTheConversionWithAnError
                                    ": the card changed since the scan");
 }
 
-TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
+TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsMarksNothingAndLaterRecordsSelected) {
     RecordSpec a;
     a.id = 3;
     a.blocks = 64;
@@ -600,12 +605,48 @@ TEST_F(ConvertRecordsTest, CancelLeavesCompletePartsAndLaterRecordsSelected) {
         auto parts = Parts();
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_LT(parts[0].video.samples.size(), 64u);
-        EXPECT_TRUE(IsRecordConverted(0));
+        // Its files hold the record only in part: it must not be marked, nor leave a list that
+        // hides converted records.
+        EXPECT_FALSE(IsRecordConverted(0));
+        EXPECT_EQ(GetRecordTable()[0].State, kRecordIdle);
+        EXPECT_EQ(test::ReadFile(card_.Join("zopt-h264_v1.dat000")).substr(0, kBlockSize),
+                  Str(test::EncodeBlock(CardBuilder::RecordBlocks(a)[0])));
         EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
         EXPECT_FALSE(IsRecordConverted(1));
         EXPECT_TRUE(Parts("D090305_T150702").empty());
     }
     EXPECT_TRUE(cancelledInTheFirstRecord);
+}
+
+JobControl* g_cancelAtRead = nullptr;
+int g_readsBeforeCancel = 0;
+
+void CancelAtTheNthRead(platform::IoOp op, const std::string& /*path*/) {
+    if (op == platform::IoOp::kRead && --g_readsBeforeCancel == 0) g_cancelAtRead->RequestCancel();
+}
+
+// A cancel that comes with the record's last block read leaves the record whole: it is marked,
+// and the records after it are not begun.
+TEST_F(ConvertRecordsTest, ACancelWithTheLastBlockReadLeavesTheRecordWhole) {
+    RecordSpec a;
+    a.id = 3;
+    a.blocks = 3;
+    RecordSpec b;
+    b.id = 4;
+    b.blocks = 2;
+    b.base.hours = 15;
+    WriteAndScan(CardBuilder(8).AddRecord(a).AddRecord(b));
+    SelectAll();
+    g_cancelAtRead = &job_;
+    g_readsBeforeCancel = 3;
+    platform::SetIoObserver(&CancelAtTheNthRead);
+    EXPECT_TRUE(Convert());
+    platform::SetIoObserver(nullptr);
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].video.samples.size(), 3u);
+    EXPECT_TRUE(IsRecordConverted(0));
+    EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected);
 }
 
 TEST_F(ConvertRecordsTest, GpxBesideEachPartOnlyWithGpsAndExtractionOn) {
@@ -773,6 +814,147 @@ TEST_F(ConvertRecordsTest, SplitFrameWithoutItsContinuationIsLeftOut) {
     }
 }
 
+// A continuation goes on only with the first fragment that ends the block before, and only as
+// the first box after the block's configurations: a continuation later in the block, or a first
+// fragment that another box follows in its own block, cannot be joined. The frame concerned is
+// left out, never cut short nor spliced with the piece of another frame.
+TEST_F(ConvertRecordsTest, ContinuationsJoinOnlyTheFragmentThatEndsTheBlockBefore) {
+    Media m = MakeMedia(60, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    r.pack.configBeforeContinuation = true;
+    const std::vector<test::CardBlock> clean = CardBuilder::RecordBlocks(r);
+    // Block |at|: the block before ends in a first fragment, and its own continuation, after the
+    // two configurations, is followed by more boxes.
+    size_t at = 0;
+    for (size_t i = 2; i < clean.size() && at == 0; ++i) {
+        const auto before = PayloadBoxes(clean[i - 1].payload);
+        const auto self = PayloadBoxes(clean[i].payload);
+        if ((before.back().boxFlags & kBoxFlagFirstFragment) != 0 && self.size() > 4 &&
+            (self[2].boxFlags & kBoxFlagContinuation) != 0)
+            at = i;
+    }
+    ASSERT_NE(at, 0u);
+    // The continuation of another frame, from a later block, and a whole frame's box.
+    Bytes stray, whole;
+    for (size_t i = at + 2; i < clean.size() && stray.empty(); ++i) {
+        const Bytes& p = clean[i].payload;
+        for (const PayloadBox& b : PayloadBoxes(p)) {
+            if ((b.boxFlags & kBoxFlagContinuation) == 0) continue;
+            stray.assign(p.begin() + static_cast<std::ptrdiff_t>(b.at),
+                         p.begin() + static_cast<std::ptrdiff_t>(b.at + LoadBe32(&p[b.at])));
+            break;
+        }
+    }
+    for (const PayloadBox& b : PayloadBoxes(clean[at].payload)) {
+        if ((b.boxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) != 0 ||
+            (b.sampleFlags & kSampleFlagConfig) != 0)
+            continue;
+        const Bytes& p = clean[at].payload;
+        whole.assign(p.begin() + static_cast<std::ptrdiff_t>(b.at),
+                     p.begin() + static_cast<std::ptrdiff_t>(b.at + LoadBe32(&p[b.at])));
+        break;
+    }
+    ASSERT_FALSE(stray.empty());
+    ASSERT_FALSE(whole.empty());
+    struct Case {
+        const char* what;
+        size_t block;
+        bool afterTheContinuation;  // else at the block's end
+        const Bytes* box;
+    };
+    const Case cases[] = {
+        {"another continuation after the one that joins", at, true, &stray},
+        {"a whole box after the first fragment that ended the block", at - 1, false, &whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        std::vector<test::CardBlock> blocks = clean;
+        Bytes& payload = blocks[c.block].payload;
+        const auto boxes = PayloadBoxes(payload);
+        const size_t where = c.afterTheContinuation
+                                 ? boxes[3].at
+                                 : boxes.back().at + LoadBe32(&payload[boxes.back().at]);
+        payload.insert(payload.begin() + static_cast<std::ptrdiff_t>(where), c.box->begin(),
+                       c.box->end());
+        CardBuilder card(64);
+        for (const auto& b : blocks) card.AddBlock(b);
+        WriteAndScan(card);
+        SelectAll();
+        EXPECT_TRUE(Convert());
+        auto parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        ExpectOnlyFramesOf(m, parts);
+    }
+}
+
+// A part that ends before the box that follows a lost continuation: the first fragment that the
+// block before ended with is left out, not closed into the part cut short.
+TEST_F(ConvertRecordsTest, APartEndingWhereAContinuationWasLostLeavesTheFragmentOut) {
+    Media m = MakeMedia(40, 1, true, false);  // every frame a key frame: a part may end before each
+    RecordSpec r = MediaRecord(m, 700, 1);
+    r.pack.configBeforeContinuation = true;
+    std::vector<test::CardBlock> blocks = CardBuilder::RecordBlocks(r);
+    size_t lost = 0;
+    for (size_t i = 2; i < blocks.size() && lost == 0; ++i) {
+        const auto before = PayloadBoxes(blocks[i - 1].payload);
+        const auto self = PayloadBoxes(blocks[i].payload);
+        const Bytes& end = blocks[i - 1].payload;
+        // A first piece long enough to pass for a frame.
+        if ((before.back().boxFlags & kBoxFlagFirstFragment) != 0 &&
+            LoadBe32(&end[before.back().at]) >= 64 && self.size() > 2 &&
+            (self[1].boxFlags & kBoxFlagContinuation) != 0 &&
+            (self[2].boxFlags & (kBoxFlagFirstFragment | kBoxFlagContinuation)) == 0)
+            lost = i;
+    }
+    ASSERT_NE(lost, 0u);
+    Bytes& payload = blocks[lost].payload;
+    const auto boxes = PayloadBoxes(payload);
+    payload.erase(payload.begin() + static_cast<std::ptrdiff_t>(boxes[1].at),
+                  payload.begin() + static_cast<std::ptrdiff_t>(boxes[2].at));
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    options_.sizeLimit = 0;
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_GT(parts.size(), 2u);
+    ExpectOnlyFramesOf(m, parts);
+    EXPECT_EQ(AllVideo(parts).size(), m.video.size() - 1);
+    // The part that the fragment opened takes the next frame instead of ending empty.
+    for (size_t p = 0; p < parts.size(); ++p)
+        EXPECT_FALSE(parts[p].video.samples.empty()) << "part " << p;
+}
+
+// A record whose last block ends in a first fragment (the recorder stopped, or the card lost the
+// blocks after it): the frame is left out, not closed into the last part cut short.
+TEST_F(ConvertRecordsTest, ARecordEndingInAFirstFragmentLeavesItOut) {
+    Media m = MakeMedia(40, 10, true, true);
+    RecordSpec r = MediaRecord(m, 700);
+    r.pack.configBeforeContinuation = true;
+    std::vector<test::CardBlock> blocks = CardBuilder::RecordBlocks(r);
+    size_t last = 0;
+    for (size_t i = 2; i + 2 < blocks.size(); ++i) {
+        const auto boxes = PayloadBoxes(blocks[i].payload);
+        if ((boxes.back().boxFlags & kBoxFlagFirstFragment) != 0 &&
+            LoadBe32(&blocks[i].payload[boxes.back().at]) >= 64)
+            last = i;
+    }
+    ASSERT_NE(last, 0u);
+    blocks.resize(last + 1);
+    CardBuilder card(64);
+    for (const auto& b : blocks) card.AddBlock(b);
+    WriteAndScan(card);
+    SelectAll();
+    EXPECT_TRUE(Convert());
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    ExpectOnlyFramesOf(m, parts);
+}
+
 // The card changed since the scan: the record's place holds other blocks. The record fails with
 // the card's change told, and no frame of other content reaches its files.
 TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherContent) {
@@ -793,6 +975,8 @@ TEST_F(ConvertRecordsTest, ACardChangedSinceTheScanFailsTheRecordWithoutOtherCon
         {"same ID, other sequence numbers", 5, 900, 0, 0},
         {"another recording where it started, its ID on other frames further on", 9, 100, 0, 0},
         {"its later blocks overwritten by the same ID", 5, 900, 3, 3},
+        // Numbers the scan counted as the record's: only the start's own number may begin it.
+        {"same ID, a later number of its own range at its start", 5, 101, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -916,10 +1100,14 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     SetRecordSelected(0, true);
     platform::ResetIoFault();
     platform::SetIoFault(markWrite, platform::IoFaultMode::kFail, ENOSPC);
-    platform::IoError error;
-    EXPECT_TRUE(Convert(&error));
+    ConvertOutcome outcome;
+    EXPECT_TRUE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
     platform::ResetIoFault();
-    EXPECT_EQ(error.Message(), "cannot write " + file + ": No space left on device");
+    // Told apart from a failure of the files, which are complete.
+    EXPECT_FALSE(outcome.failure.Failed()) << outcome.failure.Message();
+    EXPECT_EQ(outcome.markFailure.Message(), "cannot write " + file + ": No space left on device");
+    EXPECT_TRUE(outcome.partialPart.empty());
+    EXPECT_TRUE(outcome.removedPart.empty());
     EXPECT_FALSE(IsRecordConverted(0));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "recordings/card_scan.h"
+#include "recordings/convert_records.h"
 #include "recordings/delete_records.h"
 
 namespace zopt {
@@ -32,6 +33,10 @@ struct JobResult {
     // also one the conversion went on after (a GPX track or a converted mark). After a deletion,
     // |deletion| tells the step and this the file and the reason.
     platform::IoError failure;
+    // Of a conversion: the part that holds a record only in part, the part removed as it could
+    // not be completed, and the converted marks that did not reach the card. Its |failure| is
+    // the one above.
+    ConvertOutcome conversion;
 };
 
 }  // namespace zopt

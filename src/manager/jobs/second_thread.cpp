@@ -164,8 +164,9 @@ bool TSecondThread::ServeOneRequest() {
         SelectRecords(input.records);
         JobResult result;
         result.job = SecondThreadJob::kConvert;
-        result.ok =
-            ConvertRecords(input.cardFolder, input.options, convertJob_.Control(), &result.failure);
+        result.ok = ConvertRecords(input.cardFolder, input.options, convertJob_.Control(),
+                                   &result.conversion);
+        result.failure = result.conversion.failure;
         // The conversion leaves the table's records as they are.
         result.recordCount = FRecordCount.load();
         Finish(convertJob_, result);

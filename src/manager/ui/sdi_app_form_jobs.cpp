@@ -5,6 +5,7 @@
 // new request, whose job marks the ticked records in it) waits until the worker says it is idle.
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -16,6 +17,7 @@
 #include "recordings/convert_records.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -28,6 +30,45 @@ void ShowProgress(QProgressBar* bar) {
     bar->setRange(0, static_cast<int>(ProgressScale));
     bar->setValue(0);
     bar->show();
+}
+
+QString IoMessage(const platform::IoError& error) {
+    return QString::fromStdString(IoErrorText(error));
+}
+
+// What a conversion's end must tell beyond its status line, one fact a line; empty when there is
+// nothing. No file may pass for more than it holds: a part that holds its record only in part, a
+// part removed as it could not be completed, records that could not be marked converted.
+QString ConversionOutcomeBox(const JobResult& result) {
+    const ConvertOutcome& outcome = result.conversion;
+    QStringList lines;
+    if (outcome.failure.Failed()) {
+        // With a true result the failure is a GPX track's, which the conversion went on without.
+        lines << Local(result.ok ? Text::kWriteError : Text::kConversionError)
+              << IoMessage(outcome.failure);
+    }
+    if (!outcome.removedPart.empty()) {
+        if (!result.ok && lines.isEmpty()) lines << Local(Text::kConversionError);
+        const QString part = QString::fromStdString(outcome.removedPart);
+        if (outcome.removal.Failed()) {
+            lines << Local(Text::kThisPartCouldNotBeCompletedNorRemoved) + QLatin1Char(' ') + part
+                  << IoMessage(outcome.removal);
+        } else {
+            lines << Local(Text::kThisPartCouldNotBeCompletedAndWasRemoved) + QLatin1Char(' ') +
+                         part;
+        }
+    }
+    // A cancel cuts a record short too, but the user asked for that.
+    if (!outcome.partialPart.empty() && !result.ok) {
+        if (lines.isEmpty()) lines << Local(Text::kConversionError);
+        lines << Local(Text::kTheRecordIsIncompleteInThisFile) + QLatin1Char(' ') +
+                     QString::fromStdString(outcome.partialPart);
+    }
+    if (outcome.markFailure.Failed()) {
+        lines << Local(Text::kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked)
+              << IoMessage(outcome.markFailure);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -143,16 +184,14 @@ void TSDIAppForm::TimerCommonTimer() {
         }
     } else if (job_ == WindowJob::kConvert) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
-        if (InModal() && !WorkerFailure().isEmpty()) return;
+        const QString told = ConversionOutcomeBox(WorkerResult());
+        if (InModal() && !told.isEmpty()) return;
         StopConvert();
-        const bool succeeded = WorkerSucceeded();
-        SetStatus({succeeded ? Text::kConversionCompletedSuccesfully : Text::kConversionError});
-        // The status line has no room for a path; a failed file operation is told in a box, also
-        // one the conversion went on after (a GPX track, a converted mark).
-        if (!WorkerFailure().isEmpty()) {
-            MsgBox(WithWorkerFailure(Local(succeeded ? Text::kWriteError : Text::kConversionError)),
-                   kMbError);
-        }
+        SetStatus(
+            {WorkerSucceeded() ? Text::kConversionCompletedSuccesfully : Text::kConversionError});
+        // The status line has no room for a path: what failed, and what it left, is told in a
+        // box, also a GPX track or a converted mark the conversion went on without.
+        if (!told.isEmpty()) MsgBox(told, kMbError);
     }
 }
 

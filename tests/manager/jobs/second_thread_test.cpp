@@ -272,6 +272,32 @@ TEST_F(SecondThreadTest, AFailedConversionKeepsItsReasonUntilTheNextJob) {
     EXPECT_FALSE(worker_->Result().failure.Failed()) << "a clean scan clears it";
 }
 
+// A converted mark that could not be written comes back apart from the conversion's failure: the
+// files are complete, the record is not marked.
+TEST_F(SecondThreadTest, AMarkThatFailedIsHandedBackApartFromTheFiles) {
+    const CardBuilder card = CardBuilder(8).AddRecord(Record(1, 2));
+    Write(card);
+    ScanAndWait();
+    platform::ResetIoFault();
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {0})));
+    ASSERT_TRUE(WaitIdle());
+    // The mark's write is followed by its flush and close and by the close of the file read.
+    const uint64_t markWrite = platform::IoOperationCount() - 3;
+    Write(card);
+    ScanAndWait();
+    platform::ResetIoFault();
+    platform::SetIoFault(markWrite, platform::IoFaultMode::kFail, EROFS);
+    ASSERT_TRUE(worker_->StartConvert(ConvertInput(false, {0})));
+    ASSERT_TRUE(WaitIdle());
+    platform::ResetIoFault();
+    const JobResult result = worker_->Result();
+    EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(result.failure.Failed()) << result.failure.Message();
+    EXPECT_EQ(result.conversion.markFailure.op, platform::IoOp::kWrite);
+    EXPECT_EQ(result.conversion.markFailure.code, EROFS);
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
 TEST_F(SecondThreadTest, DeletionHandsBackItsOwnResult) {
     Write(CardBuilder(8).AddRecord(Record(1, 2)).AddRecord(Record(2, 2)).AddRecord(Record(3, 1)));
     ScanAndWait();
@@ -336,7 +362,7 @@ TEST_F(SecondThreadTest, StopThreadDuringAConversion) {
     worker_->WaitFor();
     EXPECT_TRUE(worker_->Result().ok) << "a cancel is no failure";
     EXPECT_EQ(worker_->FConvertRequest.load(), kRequestNone);
-    EXPECT_TRUE(IsRecordConverted(0)) << "the started record is marked";
+    EXPECT_FALSE(IsRecordConverted(0)) << "the record cut short is marked";
     EXPECT_EQ(GetRecordTable()[1].State, kRecordSelected) << "the later record was not reached";
 }
 

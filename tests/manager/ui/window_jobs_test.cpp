@@ -1,7 +1,11 @@
 // Scan and conversion from the main window with the real worker thread on a small card of real
 // recordings: the buttons each start and end sets, the status texts, cancels, and the list
 // refill that waits for the worker to leave a cancelled job.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +20,7 @@
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
+#include "platform/io_fault.h"
 #include "platform/job_control.h"
 #include "recordings/card_scan.h"
 #include "recordings/record_table.h"
@@ -265,6 +270,51 @@ TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
+std::atomic<bool> g_firstPartCreated{false};
+const TSecondThread* g_workerHeldAtFirstPart = nullptr;
+
+// Holds the worker at the creation of its first MP4 part until the window has cancelled the
+// conversion, so that the cancel comes inside the record however the threads are scheduled.
+void HoldWorkerAtFirstPart(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kCreate || !path.ends_with(".mp4") ||
+        g_firstPartCreated.exchange(true))
+        return;
+    for (int i = 0;
+         i < kWindowJobTimeoutMs && g_workerHeldAtFirstPart->FConvertRequest.load() != kRequestNone;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A cancelled conversion leaves its record in its files only in part: unmarked, it stays in a list
+// that hides converted records, to be converted again.
+TEST_F(WindowJobsTest, ACancelledRecordStaysListedWhileConvertedOnesAreHidden) {
+    WriteCard(2);
+    Start();
+    Ini->ShowConverted = false;
+    Scan();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    const int32_t record = RowRecordIndex(List()->topLevelItem(0));
+    // The cancel lets one block in: the record must hold more.
+    ASSERT_GT(GetRecordTable()[record].BlockCount, 1u);
+    List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+    g_firstPartCreated = false;
+    g_workerHeldAtFirstPart = worker_.get();
+    platform::SetIoObserver(&HoldWorkerAtFirstPart);
+    Click("ButtonConvert");
+    const bool held =
+        QTest::qWaitFor([] { return g_firstPartCreated.load(); }, kWindowJobTimeoutMs);
+    Click("ButtonConvert");  // Cancel
+    const bool idle = QTest::qWaitFor([&] { return worker_->IsIdle(); }, kWindowJobTimeoutMs);
+    platform::SetIoObserver(nullptr);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(Status(), QStringLiteral("Conversion was interrupted by user"));
+    // The list is refilled once the worker has left the job.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowTicked(List()->topLevelItem(0)); }, 2000));
+    EXPECT_FALSE(IsRecordConverted(static_cast<uint32_t>(record)));
+    EXPECT_EQ(List()->topLevelItemCount(), 2) << "the record cut short left the list";
+}
+
 TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
     WriteCard(2);
     Start();
@@ -413,6 +463,80 @@ TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     Ini->Language = 0;
     SDIAppForm->UpdateView();
     EXPECT_EQ(Status(), QStringLiteral("3 / 4"));
+}
+
+// Beside its status line a conversion's end tells what no file may pass for: a part removed as it
+// could not be completed, a part that holds its record only in part, records that could not be
+// marked converted, each with its reason.
+TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
+    using platform::IoError;
+    using platform::IoOp;
+    const std::string part = "/out/D090305_T140702_P1.mp4";
+    const std::string card = "/card/zopt-h264_v1.dat001";
+    const IoError none;
+    struct Case {
+        const char* what;
+        bool ok;
+        IoError failure;
+        std::string removedPart;
+        IoError removal;
+        std::string partialPart;
+        IoError markFailure;
+        const char* status;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
+         none, "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             part},
+        {"the part could not be removed either", false, IoError{IoOp::kWrite, ENOSPC, part}, part,
+         IoError{IoOp::kDelete, EROFS, part}, "", none, "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed, nor removed: " + part +
+             "\ncannot delete " + part + ": Read-only file system"},
+        {"the card went away under a part", false, IoError{IoOp::kRead, EIO, card}, "", none, part,
+         none, "Conversion error",
+         "Conversion error\ncannot read " + card +
+             ": Input/output error\nThe record is incomplete in this file: " + part},
+        {"a read-only card", true, none, "", none, "", IoError{IoOp::kOpen, EROFS, card},
+         "Conversion completed succesfully",
+         "The MP4 files are complete, but the records could not be marked as converted on the "
+         "card:\ncannot open " +
+             card + ": Read-only file system"},
+    };
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    PlayEnd(SecondThreadJob::kScan, true);
+    Click("ButtonScan");
+    worker_->CancelScan();
+    ASSERT_TRUE(WaitForJobEnd());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_.boxes.clear();
+        JobResult result;
+        result.job = SecondThreadJob::kConvert;
+        result.ok = c.ok;
+        result.recordCount = GetRecordCount();
+        result.failure = c.failure;
+        result.conversion.failure = c.failure;
+        result.conversion.removedPart = c.removedPart;
+        result.conversion.removal = c.removal;
+        result.conversion.partialPart = c.partialPart;
+        result.conversion.markFailure = c.markFailure;
+        worker_->Publish(result);
+        ASSERT_EQ(List()->topLevelItemCount(), 2);
+        List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+        Click("ButtonConvert");
+        worker_->CancelConvert();  // the suspended worker "ends" the conversion
+        ASSERT_TRUE(WaitForJobEnd());
+        EXPECT_EQ(Status().toStdString(), c.status);
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.box);
+        EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+    }
 }
 
 TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
