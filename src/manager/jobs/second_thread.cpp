@@ -34,12 +34,6 @@ void TSecondThread::WaitFor() {
     runner_.Join();
 }
 
-bool TSecondThread::Ask(JobSlot& slot) {
-    if (!slot.Ask()) return false;
-    runner_.Wake();
-    return true;
-}
-
 // A refused request leaves the input of the one that waits as it is.
 template <typename Request>
 bool TSecondThread::AskWith(JobSlot& slot, Request* pending, Request request) {

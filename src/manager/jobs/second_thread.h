@@ -2,7 +2,8 @@
 // The manager's one background thread for the long jobs on the card's recordings: the scan into
 // the record table, the conversion of the selected records and their deletion, one at a time.
 //
-// How the window and the worker meet (no lock; every shared field is atomic):
+// How the window and the worker meet. The request bytes, FBusy and FRecordCount are atomic; the
+// inputs of the requests and the last result are behind a lock each:
 //   - Each job has a request byte (JobSlot: 0 none, 1 asked for, 2 taken). The window asks with
 //     StartScan / StartConvert / StartDelete, which set it to 1 and wake the worker; the worker
 //     takes it (1 -> 2) when the job starts and clears it (2 -> 0) when the job has returned. A
@@ -90,7 +91,6 @@ class TSecondThread {
     void Finish(JobSlot& slot, const JobResult& result);
     // Makes exactly |records| the selected records of the table.
     static void SelectRecords(const std::vector<uint32_t>& records);
-    bool Ask(JobSlot& slot);
     template <typename Request>
     bool AskWith(JobSlot& slot, Request* pending, Request request);
 

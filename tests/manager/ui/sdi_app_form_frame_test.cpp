@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <string_view>
+
 #include "manager/ui/form_about.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_file_testing.h"
@@ -105,9 +107,11 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_TRUE(control->inherits(c.kind)) << c.name;
         EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
-        // Without a caption it is called by its hint, or by its name when it has none.
-        const QString uncaptioned =
+        // Without a caption it is called by its hint, or by its name when it has none. The About
+        // button shows no hint: only its reader name says what it opens.
+        QString uncaptioned =
             control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
+        if (std::string_view(c.name) == "SpeedButtonInfo") uncaptioned = QStringLiteral("About");
         const QString want = c.caption ? CaptionOf(control) : uncaptioned;
         if (c.caption) {
             EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
