@@ -304,6 +304,7 @@ const char* const EnglishTexts[] = {
     /* 293 */ "Mirrored",
     /* 294 */ "Flipped",
     /* 295 */ "Rotated",
+    /* 296 */ "No record is ticked",
 };
 // clang-format on
 

@@ -303,7 +303,8 @@ namespace zopt {
     X(kNormal, 292) \
     X(kMirrored, 293) \
     X(kFlipped, 294) \
-    X(kRotated, 295)
+    X(kRotated, 295) \
+    X(kNoRecordIsTicked, 296)
 // clang-format on
 
 namespace Text {

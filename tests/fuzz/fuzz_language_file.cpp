@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t total = 0;
         for (int32_t id = -1; id <= zopt::kTextCount; ++id)
             total += zopt::LangText(static_cast<zopt::TextId>(id)).size();
-        if (total > 296 * (size + 1) + 100000) std::abort();  // texts cannot outgrow the file
+        if (total > zopt::kTextCount * (size + 1) + 100000)
+            std::abort();  // texts cannot outgrow the file
         (void)zopt::LangExpand(input.substr(0, std::min(size, kMaxTemplate)));
     }
     return 0;

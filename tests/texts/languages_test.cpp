@@ -127,8 +127,8 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
                   "STR6=a\\\\b\r\n"
                   "STR7=\\n\r\n"
                   "STR8=100% %s %n\r\n"
-                  "STR296=beyond the table\r\n"
-                  "STR09=leading zero\r\n");
+                  "STR09=leading zero\r\n" +
+                      ("STR" + std::to_string(kTextCount) + "=beyond the table\r\n"));
     LangScan(dir_.Path());
     LangSelect(0);
     struct Case {

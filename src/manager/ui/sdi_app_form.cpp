@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kFontPixels = 12;
 constexpr int kCheckDriveIntervalMs = 500;
-constexpr int kWaitIdleIntervalMs = 40;
 
 }  // namespace
 
@@ -77,9 +76,6 @@ void TSDIAppForm::CreateComponents() {
     TimerCheckDrive = new QTimer(this);
     TimerCheckDrive->setObjectName(QStringLiteral("TimerCheckDrive"));
     TimerCheckDrive->setInterval(kCheckDriveIntervalMs);
-    TimerWaitIdle = new QTimer(this);
-    TimerWaitIdle->setObjectName(QStringLiteral("TimerWaitIdle"));
-    TimerWaitIdle->setInterval(kWaitIdleIntervalMs);
 
     ImageList1 = MakePreviewImageList();
 
@@ -122,7 +118,6 @@ void TSDIAppForm::ConnectHandlers() {
 
     connect(TimerCommon, &QTimer::timeout, this, &TSDIAppForm::TimerCommonTimer);
     connect(TimerCheckDrive, &QTimer::timeout, this, &TSDIAppForm::TimerCheckDriveTimer);
-    connect(TimerWaitIdle, &QTimer::timeout, this, &TSDIAppForm::TimerWaitIdleTimer);
     ConnectFirmwareHandlers();
     ConnectUtilitiesHandlers();
     TimerCheckDrive->start();

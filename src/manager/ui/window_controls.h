@@ -18,6 +18,9 @@ struct WindowState {
     bool firmwareListed = false;
     bool firmwareOnDisk = false;
     bool firmwareOnCard = false;
+    // The worker still runs a job that the window no longer follows: a cancelled scan or
+    // conversion that has not reached its next poll yet. It owns the record table until then.
+    bool workerBusy = false;
 };
 
 // One flag per control whose enabled state ever changes, named after the control.
@@ -40,8 +43,9 @@ struct ControlEnables {
     bool buttonFwCopyFromCard = false;
 };
 
-// The card may be acted on: it is there and no job holds it. The handlers of the card's commands
-// ask this too, since a click can come before the controls follow a change.
+// The card may be acted on: it is there and no job holds it, neither the window's nor one the
+// worker still winds down. The handlers of the card's commands ask this too, since a click can
+// come before the controls follow a change.
 bool CardFree(const WindowState& state);
 
 ControlEnables EnabledControls(const WindowState& state);

@@ -266,6 +266,7 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     WriteCard(2);
     Arrive(2);
     Click("ButtonConvert");
+    EXPECT_EQ(Status(), "No record is ticked");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
     // Like Convert: no question, no deletion window, no rescan.
@@ -273,7 +274,7 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     EXPECT_FALSE(FormDeleting->isVisible());
     EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
-    EXPECT_EQ(Status(), "Records found: 2");
+    EXPECT_EQ(Status(), "No record is ticked");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
     EXPECT_FALSE(Exists(Mp4Of(0)));
     EXPECT_EQ(GetRecordCount(), 2u);
