@@ -305,6 +305,7 @@ const char* const EnglishTexts[] = {
     /* 294 */ "Flipped",
     /* 295 */ "Rotated",
     /* 296 */ "No record is ticked",
+    /* 297 */ "Putting the card back as it was",
 };
 // clang-format on
 

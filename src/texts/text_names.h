@@ -304,7 +304,8 @@ namespace zopt {
     X(kMirrored, 293) \
     X(kFlipped, 294) \
     X(kRotated, 295) \
-    X(kNoRecordIsTicked, 296)
+    X(kNoRecordIsTicked, 296) \
+    X(kPuttingTheCardBackAsItWas, 297)
 // clang-format on
 
 namespace Text {

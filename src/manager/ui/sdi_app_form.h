@@ -228,6 +228,13 @@ class TSDIAppForm : public QMainWindow {
     void OfferDeletionCopies();
     void ReportDeletionCopiesWithoutCard();
     bool deletionCopiesTold_ = false;
+    // The restore of the card from those copies, a job of the worker that the deletion window
+    // follows (sdi_app_form_restore.cpp); false when it could not start. Its end shows the
+    // outcome and lists the card afresh.
+    bool StartRestore();
+    void StopRestore();
+    bool RestoreWindowOpen() const;
+    std::unique_ptr<DeletionWorker> MakeWorkerRestore(RestoreRequest request);
 
     CardWatch FCardWatch;
     std::unique_ptr<DeletionWorker> deletionWorker_;

@@ -163,6 +163,10 @@ void TSDIAppForm::TimerCommonTimer() {
             MsgBox(WithWorkerFailure(Local(succeeded ? Text::kWriteError : Text::kConversionError)),
                    kMbError);
         }
+    } else if (job_ == WindowJob::kRestore) {
+        // The deletion window closes itself once the worker is idle; the outcome comes after it.
+        if (!WorkerIdle() || RestoreWindowOpen()) return;
+        StopRestore();
     }
 }
 

@@ -25,14 +25,17 @@ ControlEnables EnabledControls(const WindowState& state) {
     on.buttonDeleting = records;
     on.buttonSetAll = cardWaits && state.recordsListed;
     on.buttonClearAll = cardWaits && state.recordsListed;
-    // The recorder's settings are the card's; a job does not hold them.
-    on.buttonResetSettings = state.cardReady;
-    on.buttonCfgRead = state.cardReady;
-    on.buttonCfgSave = state.cardReady;
+    // The recorder's settings are the card's; a scan or conversion does not hold them. While the
+    // card is put back from a deletion's copies nothing else is done with it.
+    const bool restoring = state.job == WindowJob::kRestore;
+    on.buttonResetSettings = state.cardReady && !restoring;
+    on.buttonCfgRead = state.cardReady && !restoring;
+    on.buttonCfgSave = state.cardReady && !restoring;
     // The firmware thread serves one request at a time: its buttons wait for the lists it makes.
-    on.buttonFwRefresh = state.firmwareListed;
-    on.buttonFwCopyToCard = state.firmwareListed && state.firmwareOnDisk;
-    on.buttonFwCopyFromCard = state.firmwareListed && state.firmwareOnCard;
+    const bool firmware = state.firmwareListed && !restoring;
+    on.buttonFwRefresh = firmware;
+    on.buttonFwCopyToCard = firmware && state.firmwareOnDisk;
+    on.buttonFwCopyFromCard = firmware && state.firmwareOnCard;
     return on;
 }
 

@@ -7,7 +7,8 @@
 // Enabled is not shown: a control that the layout hides keeps the state decided here.
 namespace zopt {
 
-enum class WindowJob { kNone, kScan, kConvert };
+// kRestore: the worker puts the card back from the copies of an interrupted deletion.
+enum class WindowJob { kNone, kScan, kConvert, kRestore };
 
 struct WindowState {
     WindowJob job = WindowJob::kNone;

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,10 +23,12 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "layout_codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
+#include "manager/ui/form_deleting.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
@@ -549,6 +553,70 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         ASSERT_TRUE(
             WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
     }
+}
+
+// The restore holds at its first write onto the card until the test lets it go on (or a few
+// seconds have passed, when it holds the window's own thread).
+std::string g_restoreCard;
+Qt::HANDLE g_windowThread = nullptr;
+std::atomic<bool> g_restoreHeld{false};
+std::atomic<bool> g_restoreOnWindowThread{false};
+std::atomic<bool> g_restoreGoOn{false};
+void HoldTheRestoresFirstWrite(platform::IoOp op, const std::string& path) {
+    const bool write = op == platform::IoOp::kCreate || op == platform::IoOp::kWrite ||
+                       op == platform::IoOp::kCopy;
+    if (!write || !path.starts_with(g_restoreCard) || g_restoreHeld.exchange(true)) return;
+    g_restoreOnWindowThread = QThread::currentThreadId() == g_windowThread;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!g_restoreGoOn && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Putting the card back writes all of it and reads it again, minutes for a full card: the worker
+// does it while the deletion window shows how far it got, the window goes on answering and
+// watching the card, and every command waits for the end, which tells the outcome once.
+TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
+    ini_->SetInPath(dir_.Join("nowhere"));
+    Tick();
+    Tick();
+    WriteCard(3);
+    JobControl job;
+    ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+    ASSERT_TRUE(SetRecordSelected(1, true));
+    SetDeletionPhaseObserver(FailWriteBack);
+    ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+    SetDeletionPhaseObserver(nullptr);
+    platform::ResetIoFault();
+    ResetRecordTable();
+    ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
+
+    dialogs_.answers = {kIdYes};
+    ini_->SetInPath(card_);
+    g_restoreCard = card_ + "/";
+    g_windowThread = QThread::currentThreadId();
+    platform::SetIoObserver(HoldTheRestoresFirstWrite);
+    Tick();  // the arrival asks, and the answer is Yes
+    ASSERT_TRUE(WaitUntil([] { return g_restoreHeld.load(); }));
+    EXPECT_FALSE(g_restoreOnWindowThread) << "the restore holds the window";
+    EXPECT_TRUE(FormDeleting->isVisible());
+    EXPECT_EQ(FormDeleting->windowTitle(), "Putting the card back as it was");
+    for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
+                             "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    Tick();  // the card watch goes on
+    EXPECT_EQ(Status(), "Drive is ready");
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << "the question alone so far";
+
+    g_restoreGoOn = true;
+    ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+    platform::SetIoObserver(nullptr);
+    EXPECT_FALSE(FormDeleting->isVisible());
+    ASSERT_EQ(dialogs_.boxes.size(), 2u);
+    EXPECT_EQ(dialogs_.boxes[1].flags, kMbInformation);
+    EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
+        << dialogs_.boxes[1].text.toStdString();
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1, 2}));
 }
 
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {

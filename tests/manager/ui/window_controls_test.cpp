@@ -40,6 +40,7 @@ Names EnabledNames(const ControlEnables& on) {
 constexpr WindowJob kIdle = WindowJob::kNone;
 constexpr WindowJob kScan = WindowJob::kScan;
 constexpr WindowJob kConvert = WindowJob::kConvert;
+constexpr WindowJob kRestore = WindowJob::kRestore;
 
 TEST(WindowControlsTest, EachStateEnablesItsControls) {
     struct Case {
@@ -94,6 +95,9 @@ TEST(WindowControlsTest, EachStateEnablesItsControls) {
         {"worker winds down, card gone",
          {kIdle, false, true, false, false, false, true},
          {"ButtonSetup"}},
+        {"the card is put back from a deletion's copies: every command waits",
+         {kRestore, true, false, true, true, true},
+         {}},
         {"a job leaves the firmware tab alone",
          {kConvert, true, true, true, true, true},
          {"ButtonConvert", "ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave",
@@ -110,6 +114,7 @@ TEST(WindowControlsTest, TheCardIsFreeOnlyWhenThereAndNoJobHoldsItOrWindsDown) {
     EXPECT_FALSE(CardFree({kIdle, false}));
     EXPECT_FALSE(CardFree({kScan, true}));
     EXPECT_FALSE(CardFree({kConvert, true}));
+    EXPECT_FALSE(CardFree({kRestore, true}));
     EXPECT_FALSE(CardFree({kIdle, true, false, false, false, false, true})) << "worker busy";
 }
 
