@@ -98,8 +98,8 @@ void TSDIAppForm::ButtonConvertClick() {
         SetStatusText(Local(Text::kConversionWasInterruptedByUser));
         return;
     }
-    // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
-    // ignored, and the list is refilled once the worker is idle.
+    // While a cancelled job winds down the button is off and the ticks cannot reach the table
+    // yet; a click that came before the controls followed is ignored.
     if (!CardFree(State()) || !WorkerIdle()) return;
     // The button stays on while rows are listed, ticked or not: a click on it says why nothing
     // starts.
@@ -174,10 +174,9 @@ void TSDIAppForm::RefillRecordListWhenIdle() {
     // A job started meanwhile owns the table and refills the list when it ends.
     if (job_ != WindowJob::kNone) return;
     if (!WorkerIdle()) {
-        if (!workerBusy_) {
-            workerBusy_ = true;
-            UpdateControls();
-        }
+        // Also when it was busy already: the window's own job may have ended since.
+        workerBusy_ = true;
+        UpdateControls();
         TimerCommon->setInterval(kJobPollMs);
         if (!TimerCommon->isActive()) TimerCommon->start();
         return;

@@ -371,6 +371,18 @@ TEST_F(WindowJobsTest, WhatCannotStartIsOffWhileTheWorkerWindsACancelledJobDown)
         ExpectEnables(kAfterScanOfRecords, "worker idle again");
         EXPECT_FALSE(RowTicked(List()->topLevelItem(0))) << "the list is refilled";
     }
+
+    // A scan asked for while the worker winds down, and cancelled in turn.
+    Click("ButtonScan");
+    worker_->FBusy.store(SecondThreadJob::kScan);
+    Click("ButtonScan");
+    Click("ButtonScan");
+    ASSERT_TRUE(JobRunning());
+    Click("ButtonScan");
+    ASSERT_FALSE(JobRunning());
+    ExpectEnables(cases[0].windingDown, "second cancel while the worker winds down");
+    worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("ButtonClean")->isEnabled(); }, 2000));
 }
 
 TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
