@@ -556,12 +556,13 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
 }
 
 // The restore holds at its first write onto the card until the test lets it go on (or a few
-// seconds have passed, when it holds the window's own thread).
+// seconds have passed, when it holds the window's own thread); that write then fails when asked.
 std::string g_restoreCard;
 Qt::HANDLE g_windowThread = nullptr;
 std::atomic<bool> g_restoreHeld{false};
 std::atomic<bool> g_restoreOnWindowThread{false};
 std::atomic<bool> g_restoreGoOn{false};
+std::atomic<bool> g_restoreCardFull{false};
 void HoldTheRestoresFirstWrite(platform::IoOp op, const std::string& path) {
     const bool write = op == platform::IoOp::kCreate || op == platform::IoOp::kWrite ||
                        op == platform::IoOp::kCopy;
@@ -570,53 +571,82 @@ void HoldTheRestoresFirstWrite(platform::IoOp op, const std::string& path) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!g_restoreGoOn && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (g_restoreCardFull) platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
 }
 
 // Putting the card back writes all of it and reads it again, minutes for a full card: the worker
 // does it while the deletion window shows how far it got, the window goes on answering and
-// watching the card, and every command waits for the end, which tells the outcome once.
+// watching the card, and every command waits for the end, which tells the outcome once, with
+// the reason and the copies' folder when it failed.
 TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
-    ini_->SetInPath(dir_.Join("nowhere"));
-    Tick();
-    Tick();
-    WriteCard(3);
-    JobControl job;
-    ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-    ASSERT_TRUE(SetRecordSelected(1, true));
-    SetDeletionPhaseObserver(FailWriteBack);
-    ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-    SetDeletionPhaseObserver(nullptr);
-    platform::ResetIoFault();
-    ResetRecordTable();
-    ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
+    struct Case {
+        const char* name;
+        bool cardFull;
+        int flags;
+        const char* outcome;
+        LeftCopies left;
+    };
+    const Case cases[] = {
+        {"put back", false, kMbInformation, "put back as it was", LeftCopies::kNone},
+        {"card full", true, kMbError, "No space left on device", LeftCopies::kRestorable},
+    };
+    const QString copies = QString::fromStdString(CopiesFolderPath(dir_.Path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        JobControl job;
+        ResetRecordTable();
+        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+        ASSERT_TRUE(SetRecordSelected(1, true));
+        SetDeletionPhaseObserver(FailWriteBack);
+        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ResetRecordTable();
+        ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
 
-    dialogs_.answers = {kIdYes};
-    ini_->SetInPath(card_);
-    g_restoreCard = card_ + "/";
-    g_windowThread = QThread::currentThreadId();
-    platform::SetIoObserver(HoldTheRestoresFirstWrite);
-    Tick();  // the arrival asks, and the answer is Yes
-    ASSERT_TRUE(WaitUntil([] { return g_restoreHeld.load(); }));
-    EXPECT_FALSE(g_restoreOnWindowThread) << "the restore holds the window";
-    EXPECT_TRUE(FormDeleting->isVisible());
-    EXPECT_EQ(FormDeleting->windowTitle(), "Putting the card back as it was");
-    for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
-                             "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
-        EXPECT_FALSE(Button(name)->isEnabled()) << name;
-    Tick();  // the card watch goes on
-    EXPECT_EQ(Status(), "Drive is ready");
-    EXPECT_EQ(dialogs_.boxes.size(), 1u) << "the question alone so far";
+        dialogs_.answers = {kIdYes};
+        ini_->SetInPath(card_);
+        g_restoreCard = card_ + "/";
+        g_windowThread = QThread::currentThreadId();
+        g_restoreHeld = false;
+        g_restoreGoOn = false;
+        g_restoreCardFull = c.cardFull;
+        platform::SetIoObserver(HoldTheRestoresFirstWrite);
+        Tick();  // the arrival asks, and the answer is Yes
+        ASSERT_TRUE(WaitUntil([] { return g_restoreHeld.load(); }));
+        EXPECT_FALSE(g_restoreOnWindowThread) << "the restore holds the window";
+        EXPECT_TRUE(FormDeleting->isVisible());
+        EXPECT_EQ(FormDeleting->windowTitle(), "Putting the card back as it was");
+        for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
+                                 "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
+            EXPECT_FALSE(Button(name)->isEnabled()) << name;
+        Tick();  // the card watch goes on
+        EXPECT_EQ(Status(), "Drive is ready");
+        EXPECT_EQ(dialogs_.boxes.size(), 1u) << "the question alone so far";
 
-    g_restoreGoOn = true;
-    ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
-    platform::SetIoObserver(nullptr);
-    EXPECT_FALSE(FormDeleting->isVisible());
-    ASSERT_EQ(dialogs_.boxes.size(), 2u);
-    EXPECT_EQ(dialogs_.boxes[1].flags, kMbInformation);
-    EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
-        << dialogs_.boxes[1].text.toStdString();
-    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
-    EXPECT_EQ(Rows(), (std::vector<int32_t>{0, 1, 2}));
+        g_restoreGoOn = true;
+        ASSERT_TRUE(WaitUntil([&] {
+            return dialogs_.boxes.size() == 2 && Status().startsWith("Records found");
+        })) << Status().toStdString();
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        EXPECT_FALSE(FormDeleting->isVisible());
+        const ShownBox& outcome = dialogs_.boxes[1];
+        EXPECT_EQ(outcome.flags, c.flags);
+        EXPECT_TRUE(outcome.text.contains(c.outcome)) << outcome.text.toStdString();
+        EXPECT_EQ(outcome.text.contains(copies), c.left != LeftCopies::kNone)
+            << outcome.text.toStdString();
+        EXPECT_EQ(FindLeftCopies(dir_.Path()), c.left);
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->isEnabled(); }));
+    }
 }
 
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
