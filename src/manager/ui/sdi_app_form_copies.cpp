@@ -8,7 +8,6 @@
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/deletion_copies.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 
