@@ -304,8 +304,15 @@ const char* const EnglishTexts[] = {
     /* 293 */ "Mirrored",
     /* 294 */ "Flipped",
     /* 295 */ "Rotated",
-    /* 296 */ "No record is ticked",
-    /* 297 */ "Putting the card back as it was",
+    /* 296 */ "%1, %2",
+    /* 297 */ "Record list",
+    /* 298 */ "Progress",
+    /* 299 */ "Picture of the recorder",
+    /* 300 */ "Map of the motion detection areas",
+    /* 301 */ "Rectangle %1",
+    /* 302 */ "Sections",
+    /* 303 */ "No record is ticked",
+    /* 304 */ "Putting the card back as it was",
 };
 // clang-format on
 

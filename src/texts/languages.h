@@ -4,7 +4,7 @@
 // LangScan decides once per run where the texts come from: the named language files "*.lng" of
 // the manager's folder (the current folder at start-up), or, when there is none, the built-in
 // English and Russian tables. A language file is an INI file: section "LANGUAGE" key "NAME" is the
-// name offered, section "STRINGS" keys "STR0" to "STR295" hold the texts; a backslash stands for a
+// name offered, section "STRINGS" keys "STR0" to "STR302" hold the texts; a backslash stands for a
 // line break, and a missing or empty text falls back to the built-in English one. Texts from a file
 // are plain text: callers must never hand them to a printf-style format.
 //
@@ -33,7 +33,7 @@ std::string LangName(int32_t index);
 void LangSelect(int32_t index);
 // Index of the current language.
 int32_t LangCurrentIndex();
-// The text of `id` in the current language; the empty text for an id outside 0 to 295.
+// The text of `id` in the current language; the empty text for an id outside 0 to 302.
 std::string LangText(TextId id);
 // The template with every star reference ("*" and the character after it) replaced by the text
 // its letter stands for (see LangLetterTable in languages.cpp); other characters are copied.

@@ -304,8 +304,15 @@ namespace zopt {
     X(kMirrored, 293) \
     X(kFlipped, 294) \
     X(kRotated, 295) \
-    X(kNoRecordIsTicked, 296) \
-    X(kPuttingTheCardBackAsItWas, 297)
+    X(kNameWithPlace, 296) \
+    X(kRecordList, 297) \
+    X(kProgress, 298) \
+    X(kPictureOfTheRecorder, 299) \
+    X(kMapOfTheMotionDetectionAreas, 300) \
+    X(kRectangle, 301) \
+    X(kSections, 302) \
+    X(kNoRecordIsTicked, 303) \
+    X(kPuttingTheCardBackAsItWas, 304)
 // clang-format on
 
 namespace Text {

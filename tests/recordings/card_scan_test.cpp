@@ -331,6 +331,21 @@ TEST_F(CardScanTest, TableHoldsTenThousandRecords) {
     Write(exact, /*sparse=*/true);
     EXPECT_EQ(Scan(), ScanResult::kComplete);
     EXPECT_EQ(GetRecordCount(), kMaxRecords);
+    EXPECT_TRUE(TheRecordTable().wholeCard.load());
+
+    // The table fills part-way through the last file and the next record follows in that same
+    // file: no file is left unread, yet the list lacks a record.
+    ResetRecordTable();
+    CardBuilder midFile(2500);
+    midFile.AddRecord(Record(1, 0, 3, false));
+    for (uint32_t id = 2; id <= kMaxRecords + 1; ++id) midFile.AddRecord(Record(id, 0, 1, false));
+    midFile.AddRecord(Record(kMaxRecords + 1, 1, 1, false));
+    Write(midFile, /*sparse=*/true);
+    EXPECT_EQ(Scan(), ScanResult::kTableFull) << "the record after the 10000th was left out";
+    EXPECT_EQ(GetDataFileCount(), 5u);
+    EXPECT_EQ(GetRecordCount(), kMaxRecords);
+    EXPECT_EQ(Rec(kMaxRecords - 1).FirstPos, (BlockPos{4, kBlockSize}));
+    EXPECT_FALSE(TheRecordTable().wholeCard.load());
 }
 
 TEST_F(CardScanTest, SelectionAndIndexBounds) {
@@ -412,6 +427,65 @@ TEST_F(CardScanTest, AFileThatIsThereButDoesNotOpenIsAReadError) {
     EXPECT_EQ(error.path, g_refusedPath);
     EXPECT_EQ(error.code, EACCES);
     EXPECT_EQ(GetRecordCount(), 1u);
+}
+
+// The sizing pass opens every file once; the file that opened then is refused when its blocks are
+// to be read (its rights changed, the card went away for a moment). Its records are missing from
+// the list, which must say so; the files after it are still read.
+int g_refusalsToCome = 0;
+void RefuseOpeningForReading(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kOpen && path == g_refusedPath && ++g_refusalsToCome == 2)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+TEST_F(CardScanTest, AFileThatWasSizedButDoesNotOpenForReadingIsAReadError) {
+    CardBuilder card(1);
+    card.AddRecord(Record(1, 0, 1)).AddRecord(Record(2, 0, 1)).AddRecord(Record(3, 0, 1));
+    Write(card);
+    g_refusedPath = test::CardFileName(dir_.Path(), 1);
+    g_refusalsToCome = 0;
+    platform::SetIoObserver(&RefuseOpeningForReading);
+    platform::IoError error;
+    const ScanResult result = ScanRecords(dir_.Path(), job_, &error);
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, ScanResult::kReadError);
+    EXPECT_EQ(error.path, g_refusedPath);
+    EXPECT_EQ(error.code, EACCES);
+    EXPECT_EQ(GetDataFileCount(), 3u);
+    ASSERT_EQ(GetRecordCount(), 2u);
+    EXPECT_EQ(Rec(1).Id, 3u);
+    EXPECT_FALSE(TheRecordTable().wholeCard.load()) << "a deletion would go by this list";
+}
+
+// A list that was whole stops being whole as soon as a new scan starts: a rescan cancelled at any
+// point leaves a partial list, and a deletion by it must be refused.
+TEST_F(CardScanTest, ACancelledRescanAfterACompleteScanIsNotWhole) {
+    struct Case {
+        const char* when;
+        int openOfFileTwo;  // cancel at this opening of file 002; 0: before the scan
+    };
+    const Case cases[] = {
+        {"before the scan", 0},
+        {"while the files are sized", 1},
+        {"while the blocks are read", 2},
+    };
+    Write(CardBuilder(2).AddRecord(Record(1, 0, 3)).AddRecord(Record(2, 0, 4)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        job_.Reset();
+        ASSERT_EQ(Scan(), ScanResult::kComplete);
+        ASSERT_TRUE(TheRecordTable().wholeCard.load());
+        g_cancelTarget = &job_;
+        g_cancelAtPath = test::CardFileName(dir_.Path(), 2);
+        g_opensOfThePath = 2 - c.openOfFileTwo;
+        if (c.openOfFileTwo == 0) job_.RequestCancel();
+        platform::SetIoObserver(&CancelAtPath);
+        const ScanResult result = ScanRecords(dir_.Path(), job_);
+        platform::SetIoObserver(nullptr);
+        EXPECT_EQ(result, ScanResult::kCancelled);
+        EXPECT_FALSE(TheRecordTable().wholeCard.load());
+    }
 }
 
 }  // namespace

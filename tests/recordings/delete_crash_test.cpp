@@ -260,6 +260,9 @@ TEST(DeleteSignalTest, ASignalDuringTheDeletionWaitsForItsEnd) {
 
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // A test run under nohup, or started in the background by a script, inherits SIGHUP
+            // or SIGINT ignored.
+            ::signal(signal, SIG_DFL);
             g_signalAtPrefix = cardDir.Path();
             g_signalToSend = signal;
             platform::SetIoObserver(&SignalAtFirstCardRemoval);

@@ -127,8 +127,8 @@ TEST_F(LanguagesTest, FileTextsFallBackToEnglishAndTurnBackslashesIntoLineBreaks
                   "STR6=a\\\\b\r\n"
                   "STR7=\\n\r\n"
                   "STR8=100% %s %n\r\n"
-                  "STR09=leading zero\r\n" +
-                      ("STR" + std::to_string(kTextCount) + "=beyond the table\r\n"));
+                  "STR296=beyond the table\r\n"
+                  "STR09=leading zero\r\n");
     LangScan(dir_.Path());
     LangSelect(0);
     struct Case {
@@ -181,8 +181,7 @@ TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
     LangScan(dir_.Path());
     for (int32_t language : {0, 1}) {
         LangSelect(language);
-        for (TextId id : {TextId{-1}, kNoText, kTextCount, TextId{kTextCount + 1}, TextId{-32768},
-                          TextId{32767}})
+        for (TextId id : {TextId{-1}, kNoText, TextId{kNoText + 1}, TextId{-32768}, TextId{32767}})
             EXPECT_EQ(LangText(id), "") << "id " << id;
         EXPECT_FALSE(LangText(kTextCount - 1).empty());
     }

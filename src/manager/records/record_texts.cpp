@@ -13,6 +13,7 @@ namespace zopt {
 namespace {
 
 constexpr int16_t kTextLinear = 163;
+// No text: the id just past the tables, whatever their length.
 constexpr int16_t kTextEmpty = kNoText;
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {

@@ -17,7 +17,7 @@ uint32_t RecordFps(const RecordInfo& record);
 std::string RecordFpsText(const RecordInfo& record);
 std::string RecordBitrateText(const RecordInfo& record);
 std::string RecordGpsText(const RecordInfo& record);
-// The text id of the record mode's name: 163..165 for modes 0..2, kNoText (the empty text)
+// The text id of the record mode's name: 163..165 for modes 0..2, the empty text (kNoText)
 // otherwise.
 int16_t RecordModeTextId(const RecordInfo& record);
 

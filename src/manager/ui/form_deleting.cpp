@@ -61,6 +61,7 @@ void TFormDeleting::FormShow() {
     const QString caption = QString::fromStdString(LangText(caption_));
     setWindowTitle(caption);
     setAccessibleName(caption);
+    ProgressBar->setAccessibleName(QString::fromStdString(LangText(Text::kProgress)));
     ProgressBar->setRange(0, static_cast<int>(ProgressScale));
     ProgressBar->setValue(0);
     finished_ = false;

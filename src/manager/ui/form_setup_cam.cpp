@@ -63,6 +63,7 @@ TFormSetupCam::TFormSetupCam(QWidget* parent) : QDialog(parent) {
     LabelImageOrientation = NameControl(new QLabel, "LabelImageOrientation", Caption::kShown);
     ComboBoxImageOrientation = new QComboBox;
     NameControl(ComboBoxImageOrientation, "ComboBoxImageOrientation");
+    NameByLabel(LabelImageOrientation, ComboBoxImageOrientation);
     wheel->Guard(ComboBoxImageOrientation);
     connect(ComboBoxImageOrientation, &QComboBox::activated, this, &TFormSetupCam::ComboBoxChange);
     OkButton = new QPushButton;
@@ -111,7 +112,7 @@ void TFormSetupCam::FormShow() {
 // The dialog's binders enable a control whenever its parameter is active: the dialog opens only
 // while the card is present.
 void TFormSetupCam::LabelInit(QLabel* label, TextId text) {
-    label->setText(Local(text));
+    SetLabelText(label, Local(text));
 }
 
 void TFormSetupCam::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {

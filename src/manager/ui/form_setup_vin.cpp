@@ -40,6 +40,8 @@ TFormSetupVin::TFormSetupVin(QWidget* parent) : QDialog(parent) {
     ComboBoxColorSystem = combo("ComboBoxColorSystem");
     LabelVideoEncodingMode = NameControl(new QLabel, "LabelVideoEncodingMode", Caption::kShown);
     ComboBoxVideoEncodingMode = combo("ComboBoxVideoEncodingMode");
+    NameByLabel(LabelColorSystem, ComboBoxColorSystem);
+    NameByLabel(LabelVideoEncodingMode, ComboBoxVideoEncodingMode);
     OkButton = new QPushButton;
     NameControl(OkButton, "OkButton", Caption::kShown);
     connect(OkButton, &QPushButton::clicked, this, &TFormSetupVin::OkButtonClick);
@@ -72,7 +74,7 @@ void TFormSetupVin::FormShow() {
 }
 
 void TFormSetupVin::LabelInit(QLabel* label, TextId text) {
-    label->setText(Local(text));
+    SetLabelText(label, Local(text));
 }
 
 void TFormSetupVin::ComboBoxInit(QComboBox* box, const OptionList& list, int item, TextId hint) {

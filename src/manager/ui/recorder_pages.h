@@ -141,6 +141,8 @@ class RecorderSetupPages : public QObject {
     void FillAdapterPage(bool flag);
     void FillMiscPage(bool flag);
     void FillPage(int tag, bool flag);
+    // ImageCfg is named by what it shows: the recorder, or the map of the motion areas.
+    void NamePicture(bool regionMap);
 
     // Handling (recorder_pages_handlers.cpp).
     void Refresh();

@@ -253,6 +253,9 @@ QWidget* RecorderSetupPages::CreateRecordPage() {
     ComboBoxRecordType = NewCombo("ComboBoxRecordType");
     LabelPrehistory = NewLabel("LabelPrehistory");
     ComboBoxPrehistory = NewCombo("ComboBoxPrehistory");
+    NameByLabel(LabelRecordMode, ComboBoxRecordMode);
+    NameByLabel(LabelRecordType, ComboBoxRecordType);
+    NameByLabel(LabelPrehistory, ComboBoxPrehistory);
     grid->addWidget(LabelRecordMode, 0, 0);
     grid->addWidget(ComboBoxRecordMode, 0, 1, Qt::AlignLeft);
     grid->addWidget(LabelRecordType, 1, 0);
@@ -282,6 +285,7 @@ QWidget* RecorderSetupPages::CreateRecordPage() {
     MaskEditTimerDate = NewDateEdit("MaskEditTimerDate");
     LabelTimerMode = NewLabel("LabelTimerMode");
     ComboBoxTimerMode = NewCombo("ComboBoxTimerMode");
+    NameByLabel(LabelTimerMode, ComboBoxTimerMode);
     timers->addWidget(LabelTimerTime, 3, 0);
     timers->addWidget(MaskEditTimerTime, 3, 1);
     timers->addWidget(LabelTimerLength, 3, 2);
@@ -306,6 +310,7 @@ QWidget* RecorderSetupPages::CreateAutostartPage() {
     CheckBoxMDOn = NewCheckBox("CheckBoxMDOn");
     LabelMDHold = NewLabel("LabelMDHold");
     ComboBoxMDHold = NewCombo("ComboBoxMDHold");
+    NameByLabel(LabelMDHold, ComboBoxMDHold);
     md->addWidget(CheckBoxMDOn, 0, 0);
     md->addWidget(LabelMDHold, 0, 1, Qt::AlignRight);
     md->addWidget(ComboBoxMDHold, 0, 2, 1, 3, Qt::AlignLeft);
@@ -351,6 +356,7 @@ QWidget* RecorderSetupPages::CreateAutostartPage() {
     TrackBarVASSens = NewTrackBar("TrackBarVASSens", false);
     LabelVASHold = NewLabel("LabelVASHold");
     ComboBoxVASHold = NewCombo("ComboBoxVASHold");
+    NameByLabel(LabelVASHold, ComboBoxVASHold);
     vas->addWidget(CheckBoxVASOn, 0, 0);
     vas->addWidget(LabelVASSens, 0, 1, Qt::AlignRight);
     vas->addWidget(TrackBarVASSens, 0, 2);
@@ -373,6 +379,10 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     ComboBoxVideoBitrate = NewCombo("ComboBoxVideoBitrate");
     LabelSize = NewLabel("LabelSize");
     ComboBoxSize = NewCombo("ComboBoxSize");
+    NameByLabel(LabelVideoSource, ComboBoxVideoSource);
+    NameByLabel(LabelFPS, ComboBoxFPS);
+    NameByLabel(LabelVideoBitrate, ComboBoxVideoBitrate);
+    NameByLabel(LabelSize, ComboBoxSize);
     // The source's name is the longest entry: its row runs the page's whole width, and the track
     // bars stand beside the other three.
     auto* source = new QHBoxLayout;
@@ -411,7 +421,6 @@ QWidget* RecorderSetupPages::CreateVideoPage() {
     for (size_t k = 0; k < std::size(barSpecs); ++k) {
         *barSpecs[k].slider = NewTrackBar(barSpecs[k].sliderName, true);
         *barSpecs[k].image = NewLabel(barSpecs[k].imageName);
-        (*barSpecs[k].image)->setAccessibleName(QString::fromLatin1(barSpecs[k].imageName));
         (*barSpecs[k].image)->setPixmap(PictureIcon(barSpecs[k].kind));
         bars->addWidget(*barSpecs[k].image, 0, k, Qt::AlignHCenter);
         bars->addWidget(*barSpecs[k].slider, 1, k, Qt::AlignHCenter);
@@ -477,6 +486,9 @@ QWidget* RecorderSetupPages::CreateAudioPage() {
     ComboBoxAudioMode = NewCombo("ComboBoxAudioMode");
     LabelAudioBitrate = NewLabel("LabelAudioBitrate");
     ComboBoxAudioBitrate = NewCombo("ComboBoxAudioBitrate");
+    NameByLabel(LabelAudioSource, ComboBoxAudioSource);
+    NameByLabel(LabelAudioMode, ComboBoxAudioMode);
+    NameByLabel(LabelAudioBitrate, ComboBoxAudioBitrate);
     LabelAudioGain = NewLabel("LabelAudioGain");
     TrackBarAudioGain = NewTrackBar("TrackBarAudioGain", false);
     CheckBoxAudioAGC = NewCheckBox("CheckBoxAudioAGC");
@@ -515,6 +527,7 @@ QWidget* RecorderSetupPages::CreateTimePage() {
     CheckBoxGPSTime = NewCheckBox("CheckBoxGPSTime");
     LabelTimeZone = NewLabel("LabelTimeZone");
     ComboBoxTimeZone = NewCombo("ComboBoxTimeZone");
+    NameByLabel(LabelTimeZone, ComboBoxTimeZone);
     CheckBoxDST = NewCheckBox("CheckBoxDST");
     gps->addWidget(CheckBoxGPSTime, 0, 0, 1, 2);
     gps->addWidget(LabelTimeZone, 1, 0);
@@ -539,9 +552,6 @@ QWidget* RecorderSetupPages::CreateAdapterPage() {
         LabelInput[i] = NewLabel(kInputLabelNames[i]);
         CheckBoxUseInput[i] = NewCheckBox(kUseInputNames[i]);
         CheckBoxHighLevel[i] = NewCheckBox(kHighLevelNames[i]);
-        // Without a caption of their own, screen readers call them by name.
-        CheckBoxUseInput[i]->setAccessibleName(QString::fromLatin1(kUseInputNames[i]));
-        CheckBoxHighLevel[i]->setAccessibleName(QString::fromLatin1(kHighLevelNames[i]));
         LabelInput[i]->setWordWrap(true);
         LabelInput[i]->setAlignment(Qt::AlignHCenter);
         inputs->addWidget(LabelInput[i], 0, i + 1, Qt::AlignHCenter | Qt::AlignBottom);
@@ -569,6 +579,7 @@ QWidget* RecorderSetupPages::CreateMiscPage() {
         for (const Row& row : rows) {
             *row.label = NewLabel(row.labelName);
             *row.box = NewCombo(row.boxName);
+            NameByLabel(*row.label, *row.box);
             inner->addWidget(*row.label, r, 0);
             inner->addWidget(*row.box, r, 1, Qt::AlignLeft);
             ++r;

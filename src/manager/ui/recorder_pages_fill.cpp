@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "layout_codec/string_code.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/recorder_pages.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_items.h"
@@ -44,7 +45,20 @@ void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint) {
     SetHint(tabs, hint);
 }
 
+// "Rectangle 2": the rectangle tabs show the number alone.
+QString RectangleName(const QString& number) {
+    QString pattern = Local(Text::kRectangle);
+    if (!pattern.contains(QLatin1String("%1"))) return pattern + QLatin1Char(' ') + number;
+    return pattern.replace(QLatin1String("%1"), number);
+}
+
 }  // namespace
+
+void RecorderSetupPages::NamePicture(bool regionMap) {
+    if (imageCfg_ == nullptr) return;
+    imageCfg_->setAccessibleName(
+        Local(regionMap ? Text::kMapOfTheMotionDetectionAreas : Text::kPictureOfTheRecorder));
+}
 
 void RecorderSetupPages::FillActivePage() {
     // A refresh asked for from inside a fill, or while a question waits for its answer (a timer
@@ -61,6 +75,7 @@ void RecorderSetupPages::FillActivePage() {
         // A hidden page stays the current one in Qt; its tab hidden means no page is active.
         if (page == nullptr || current < 0 || !pageControl_->isTabVisible(current)) {
             RoiShow(kShowRecorder, nullptr);
+            NamePicture(false);
             continue;
         }
         FillPage(TagOf(page), *f_.cardReady);
@@ -78,6 +93,7 @@ void RecorderSetupPages::FillPage(int tag, bool flag) {
             FillAutostartPage(flag);
             if (CfgBitGet(kLayoutFlagMotionDetector)) {
                 DrawRoiMap();
+                NamePicture(true);
                 return;
             }
             break;
@@ -101,6 +117,7 @@ void RecorderSetupPages::FillPage(int tag, bool flag) {
             return;  // the picture stays as it is
     }
     RoiShow(kShowRecorder, nullptr);
+    NamePicture(false);
 }
 
 void RecorderSetupPages::FillRecordPage(bool flag) {
@@ -149,6 +166,9 @@ void RecorderSetupPages::FillAutostartPage(bool flag) {
                  Text::kOn, kMotionDetectorBit);
     BindCheckBit(CheckBoxVASOn, Item::kAutoStartMode, flag, Text::kVASOn, Text::kOn,
                  kVoiceActivationBit);
+    // Four boxes read "On": each is told by what it switches on.
+    CheckBoxMDOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kMotionDetection)));
+    CheckBoxVASOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kVAS)));
     BindComboBox(ComboBoxMDHold, MdDelayNames, flag, Text::kRecordTimeAfterMotionDetector,
                  Item::kMdDelay);
     BindComboBox(ComboBoxVASHold, VasDelayNames, flag, Text::kRecordLengthAfterVASOff,
@@ -170,6 +190,9 @@ void RecorderSetupPages::FillRoiGroup(bool flag) {
                  kMdAreaOnBit);
     BindCheckBit(CheckBoxMDROIRectOn, switches, flag, Text::kSelectRectangularFormInThe, Text::kOn,
                  r);
+    CheckBoxMDROIOn->setAccessibleName(NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
+    CheckBoxMDROIRectOn->setAccessibleName(
+        NameWithPlace(Local(Text::kOn), RectangleName(TabControlROIRect->tabText(r))));
     BindTrackBar(TrackBarMDROI1, AreaItem(a, AreaField::kBrightnessSens), flag,
                  Text::kSensitivityForBrightnessChange);
     BindTrackBar(TrackBarMDROI2, AreaItem(a, AreaField::kSizeSens), flag,
@@ -207,6 +230,11 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
     BindTrackBar(TrackBarHue, PictureItem(s, PictureField::kHue), flag, Text::kHue);
     BindTrackBar(TrackBarSaturation, PictureItem(s, PictureField::kSaturation), flag,
                  Text::kSaturation);
+    // Each small picture shows what the bar below it changes.
+    ImageBright->setAccessibleName(Local(Text::kBrightness));
+    ImageContrast->setAccessibleName(Local(Text::kContrast));
+    ImageHue->setAccessibleName(Local(Text::kHue));
+    ImageSaturation->setAccessibleName(Local(Text::kSaturation));
     *f_.windowParams = {
         CropItem(CropFamily::kOffsetX, s, z),    CropItem(CropFamily::kOffsetY, s, z),
         CropItem(CropFamily::kWidth, s, z),      CropItem(CropFamily::kHeight, s, z),
@@ -233,6 +261,11 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
 void RecorderSetupPages::FillWindowEdits(bool flag) {
     BindNumEdit(EditWindowX, (*f_.windowParams)[0], flag, Text::kCoordinateOfTheLeftTop);
     BindNumEdit(EditWindowY, (*f_.windowParams)[1], flag, Text::kCoordinateOfTheLeftTop);
+    // One hint for both coordinates: the axis above each tells them apart.
+    EditWindowX->setAccessibleName(
+        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kX)));
+    EditWindowY->setAccessibleName(
+        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kY)));
     BindNumEdit(EditWindowW, (*f_.windowParams)[2], flag, Text::kHorizontalWindowSize);
     BindNumEdit(EditWindowH, (*f_.windowParams)[3], flag, Text::kVerticalWindowSize);
     BindNumEdit(EditSizeH, (*f_.windowParams)[4], flag, Text::kHorizontalFrameSize);
@@ -286,8 +319,14 @@ void RecorderSetupPages::FillAdapterPage(bool flag) {
     }
     BindLabel(LabelUseInput, Text::kUseInput, flag);
     BindLabel(LabelHighLevel, Text::kHighLevel, flag);
+    // The boxes have no caption: each is read out by its hint and the input above it.
     for (int i = 0; i < kAdapterInputCount; ++i) {
-        BindLabel(LabelInput[i], static_cast<TextId>(Text::kInput0 + i), flag);
+        const auto input = static_cast<TextId>(Text::kInput0 + i);
+        BindLabel(LabelInput[i], input, flag);
+        CheckBoxUseInput[i]->setAccessibleName(
+            NameWithPlace(Local(Text::kUseThisInputForRecord), Local(input)));
+        CheckBoxHighLevel[i]->setAccessibleName(
+            NameWithPlace(Local(Text::kStartRecordWhenHighLogical), Local(input)));
     }
 }
 

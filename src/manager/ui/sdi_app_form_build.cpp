@@ -211,6 +211,8 @@ void TSDIAppForm::CreateFirmwarePage() {
     ListBoxFirmwareOnCard =
         MakeListBox(TabSheet5, "ListBoxFirmwareOnCard", kListBoxFirmwareOnCardRect);
     ListBoxFirmwareOnCard->setFocusPolicy(Qt::NoFocus);
+    NameByLabel(LabelDataOnDisk, ListBoxFirmwareOnDisk);
+    NameByLabel(LabelDataOnCard, ListBoxFirmwareOnCard);
     ButtonFwRefresh = MakeButton(TabSheet5, "ButtonFwRefresh", kButtonFwRefreshRect);
     ButtonFwCopyToCard = MakeButton(TabSheet5, "ButtonFwCopyToCard", kButtonFwCopyToCardRect);
     ButtonFwCopyFromCard = MakeButton(TabSheet5, "ButtonFwCopyFromCard", kButtonFwCopyFromCardRect);
@@ -222,6 +224,7 @@ void TSDIAppForm::CreateUtilitiesPage() {
     LabelFileName = MakeLabel(GroupBoxFileTesting, "LabelFileName", kLabelFileNameRect);
     EditFileName = NameControl(new QLineEdit(GroupBoxFileTesting), "EditFileName");
     EditFileName->setGeometry(kEditFileNameRect);
+    NameByLabel(LabelFileName, EditFileName);
     ButtonFileName = MakeButton(GroupBoxFileTesting, "ButtonFileName", kButtonFileNameRect);
     ButtonFileTesting =
         MakeButton(GroupBoxFileTesting, "ButtonFileTesting", kButtonFileTestingRect);

@@ -1,8 +1,10 @@
 // The main window's texts: captions, hints, page titles and column headings outside the recorder
 // pages, applied again whenever the language of the program settings is not the one shown.
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -68,7 +70,7 @@ void TSDIAppForm::LocalizeColumns(QTreeWidget* list) {
 }
 
 void TSDIAppForm::LocalizeLabel(QLabel* label, std::int16_t id) {
-    label->setText(Local(id));
+    SetLabelText(label, Local(id));
     label->setEnabled(true);
 }
 
@@ -85,12 +87,24 @@ bool TSDIAppForm::Relocalize() {
     LangSelect(language);
     // The buttons of the message boxes and the file dialogs speak the same language.
     ApplyQtTranslations(QString::fromStdString(LangName(language)));
+    // Qt names the scroll buttons of a tab bar once, as it makes them: in the language of then.
+    const std::pair<const char*, const char*> scrollButtons[] = {
+        {"ScrollLeftButton", "Scroll Left"}, {"ScrollRightButton", "Scroll Right"}};
+    for (const auto& [name, text] : scrollButtons) {
+        for (QToolButton* button : findChildren<QToolButton*>(QLatin1String(name)))
+            button->setAccessibleName(QCoreApplication::translate("QTabBar", text));
+    }
 
     for (int page = 0; page < kMainPageCount; ++page)
         LocalizePage(PageControl1, page, kMainPageTitles[page]);
     for (int page = 0; page < kRecorderPageCount; ++page)
         LocalizePage(PageControlRecorderSetup, page, kRecorderPages[page].title);
     LocalizeColumns(ListViewRecord);
+    // Controls without a caption or a label beside them.
+    PageControl1->setAccessibleName(Local(Text::kSections));
+    PageControlRecorderSetup->setAccessibleName(Local(Text::kRecorderSettings));
+    ListViewRecord->setAccessibleName(Local(Text::kRecordList));
+    ProgressBar->setAccessibleName(Local(Text::kProgress));
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 

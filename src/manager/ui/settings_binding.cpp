@@ -83,7 +83,7 @@ void SetHint(QWidget* control, TextId hint) {
 
 void BindLabel(QLabel* label, TextId caption, bool flag) {
     label->setEnabled(flag);
-    label->setText(Local(caption));
+    SetLabelText(label, Local(caption));
 }
 
 void BindComboBox(QComboBox* box, const OptionList& list, bool flag, TextId hint, int item) {

@@ -108,6 +108,11 @@ void TSetupForm::CreateControls() {
     EditFileMask = NameControl(new QLineEdit(MiscSettingsGroupBox), "EditFileMask");
     CheckBoxAutoScan =
         NameControl(new QCheckBox(MiscSettingsGroupBox), "CheckBoxAutoScan", Caption::kShown);
+    NameByLabel(InFolderLabel, InFolderEdit);
+    NameByLabel(OutFolderLabel, OutFolderEdit);
+    NameByLabel(LabelLanguage, ComboBoxLanguage);
+    NameByLabel(LabelFileLimit, MaskEditFileLimit);
+    NameByLabel(LabelFileMask, EditFileMask);
     misc->addWidget(LabelLanguage, 0, 0);
     misc->addWidget(ComboBoxLanguage, 0, 1, 1, 2);
     misc->addWidget(LabelFileLimit, 1, 0);
@@ -192,17 +197,17 @@ void TSetupForm::ApplyLanguage() {
     ApplyQtTranslations(QString::fromStdString(LangName(FLanguage)));
     setWindowTitle(Local(Text::kProgramSetup));
     FolderSelectGroupBox->setTitle(Local(Text::kFolders));
-    InFolderLabel->setText(Local(Text::kInputFolder));
+    SetLabelText(InFolderLabel, Local(Text::kInputFolder));
     InFolderButton->setText(Local(Text::kBrowse));
-    OutFolderLabel->setText(Local(Text::kOutputFolder));
+    SetLabelText(OutFolderLabel, Local(Text::kOutputFolder));
     OutFolderButton->setText(Local(Text::kBrowse));
     GroupBoxConverting->setTitle(Local(Text::kConversion));
     CheckBoxGPSExtract->setText(Local(Text::kSavingGPSData));
     MiscSettingsGroupBox->setTitle(Local(Text::kMiscSettings));
-    LabelLanguage->setText(Local(Text::kLanguage));
-    LabelFileLimit->setText(Local(Text::kFileSizeLimit));
+    SetLabelText(LabelLanguage, Local(Text::kLanguage));
+    SetLabelText(LabelFileLimit, Local(Text::kFileSizeLimit));
     LabelFileLimit1->setText(Local(Text::kMegabytes));
-    LabelFileMask->setText(Local(Text::kFileNameMask));
+    SetLabelText(LabelFileMask, Local(Text::kFileNameMask));
     EditFileMask->setToolTip(Local(Text::kFileNameMaskHint));
     EditFileMask->setToolTipDuration(kHintDurationMs);
     CheckBoxAutoScan->setText(Local(Text::kAutoscanWhenCardInserted));

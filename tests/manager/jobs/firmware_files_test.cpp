@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -244,6 +245,94 @@ TEST_F(FirmwareCopyTest, ACopyThatDiffersPastItsFirstMebibyteIsRefused) {
     EXPECT_NE(error.find("differs"), std::string::npos) << error;
     EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
     EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+}
+
+// Cuts the copy short between its write and its read-back, as a card that lost the end of a
+// write would: the compare opens the copy.
+std::string firmwareToCut;
+uint64_t firmwareCutAt = 0;
+void CutFirmwareCopy(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != firmwareToCut) return;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(firmwareCutAt)), 0) << path;
+}
+
+// Firmware images end in zero padding, and a copy that lost its tail reads as zeros past its end
+// to a compare that looks only at the bytes: the lengths must match too.
+TEST_F(FirmwareCopyTest, ACopyShorterThanItsSourceIsRefusedThoughItsTailIsZeros) {
+    struct Case {
+        const char* where;
+        size_t kept;  // bytes of the image left in the copy, all of them 'N'
+        size_t zeros;
+    };
+    const Case cases[] = {
+        {"within the first read", 300000, 4096},
+        {"at the end of a whole read", size_t{1} << 20, 4096},
+        {"within a later read", (size_t{1} << 20) + 1000, 70000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        WriteFile(program_.Join("zopt-h264_v120.fw"),
+                  Image('N', c.kept) + std::string(c.zeros, '\0'));
+        WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+        firmwareToCut = card_ + "/zopt-h264_v120.fw" + kFirmwareTempSuffix;
+        firmwareCutAt = c.kept;
+        platform::SetIoObserver(CutFirmwareCopy);
+        std::string error;
+        const bool replaced =
+            ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
+        platform::SetIoObserver(nullptr);
+        EXPECT_FALSE(replaced);
+        EXPECT_NE(error.find("differs"), std::string::npos) << error;
+        EXPECT_EQ(test::NamesIn(card_), std::set<std::string>{"zopt-h264_v110.fw"});
+        EXPECT_EQ(ReadFile(card_ + "/zopt-h264_v110.fw"), Image('O', 1000));
+    }
+}
+
+struct FirmwareStep {
+    platform::IoOp op;
+    std::string path;
+};
+std::vector<FirmwareStep> firmwareSteps;
+void NoteFirmwareStep(platform::IoOp op, const std::string& path) {
+    firmwareSteps.push_back({op, path});
+}
+
+// The order in which a replacement touches the card: the copy is on the card (flushed) before it
+// is read back, for the compare must see what the card holds, not what the system still keeps in
+// memory; only a copy that compared equal takes the firmware's name, and the old firmware goes
+// only once that name is flushed into the folder.
+TEST_F(FirmwareCopyTest, TheCopyIsFlushedBeforeItIsComparedAndNamedBeforeTheOldOneGoes) {
+    WriteFile(program_.Join("zopt-h264_v120.fw"), Image('N', 300000));
+    WriteFile(card_ + "/zopt-h264_v110.fw", Image('O', 1000));
+    const std::string target = card_ + "/zopt-h264_v120.fw";
+    const std::string temp = target + kFirmwareTempSuffix;
+    const std::string old = card_ + "/zopt-h264_v110.fw";
+    firmwareSteps.clear();
+    platform::SetIoObserver(NoteFirmwareStep);
+    std::string error;
+    const bool replaced = ReplaceCardFirmware(program_.Path(), card_, "zopt-h264_v120.fw", &error);
+    platform::SetIoObserver(nullptr);
+    ASSERT_TRUE(replaced) << error;
+
+    // The first step from |from| on with |op| on a path that starts with |path|; npos when none.
+    const auto step = [](platform::IoOp op, const std::string& path, size_t from = 0) {
+        for (size_t i = from; i < firmwareSteps.size(); ++i)
+            if (firmwareSteps[i].op == op && firmwareSteps[i].path.rfind(path, 0) == 0) return i;
+        return std::string::npos;
+    };
+    const size_t written = step(platform::IoOp::kCopy, temp);
+    const size_t flushed = step(platform::IoOp::kFlush, temp);
+    const size_t readBack = step(platform::IoOp::kOpen, temp);
+    const size_t named = step(platform::IoOp::kRename, target);
+    const size_t nameFlushed = step(platform::IoOp::kFlushFolder, card_, named);
+    const size_t oldRemoved = step(platform::IoOp::kDelete, old);
+    ASSERT_NE(written, std::string::npos);
+    EXPECT_LT(written, flushed);
+    EXPECT_LT(flushed, readBack) << "the copy was compared before it was flushed";
+    EXPECT_LT(readBack, named);
+    EXPECT_LT(named, nameFlushed);
+    EXPECT_LT(nameFlushed, oldRemoved);
+    EXPECT_NE(oldRemoved, std::string::npos);
 }
 
 // A real small file system: the write runs out of room in the middle of the firmware.

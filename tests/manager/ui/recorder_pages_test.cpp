@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "manager/ui/settings_binding.h"
@@ -509,6 +510,10 @@ namespace {
 TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
     Show(kPageRecord);
     int named = 0;
+    std::map<const QWidget*, const QLabel*> labelOf;
+    for (const QLabel* label : tabs_->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) labelOf[label->buddy()] = label;
+    }
     for (QWidget* control : tabs_->findChildren<QWidget*>()) {
         const QString name = control->objectName();
         // The controls of the pages, not the parts Qt builds its own widgets of.
@@ -518,14 +523,17 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
         if (!ours.match(name).hasMatch()) continue;
         ++named;
         EXPECT_EQ(control->accessibleDescription(), name);
-        // A control with a caption is called by it; one without, by its hint (by its name when
-        // it has no hint). A page is called by its tab's text.
+        // A control with a caption is called by it; one with a label beside it, by the label's
+        // text; one with neither, by its hint (by its name until a fill gives it one). A page is
+        // called by its tab's text.
         const bool captioned = name.startsWith("TabSheet") ||
                                qobject_cast<QLabel*>(control) != nullptr ||
                                qobject_cast<QAbstractButton*>(control) != nullptr ||
                                qobject_cast<QGroupBox*>(control) != nullptr;
-        if (!captioned || name.startsWith("CheckBoxUseInput") ||
-            name.startsWith("CheckBoxHighLevel") || name.startsWith("Image")) {
+        const auto label = labelOf.find(control);
+        if (label != labelOf.end()) {
+            EXPECT_EQ(control->accessibleName(), label->second->text()) << name.toStdString();
+        } else if (!captioned) {
             EXPECT_EQ(control->accessibleName(),
                       control->toolTip().isEmpty() ? name : control->toolTip());
         }

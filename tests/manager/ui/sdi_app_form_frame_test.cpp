@@ -14,74 +14,80 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <string_view>
-
 #include "manager/ui/form_about.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_file_testing.h"
 #include "manager/ui/form_filtering.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/setup_form.h"
 #include "manager_window_fixture.h"
 
 namespace zopt::test {
 namespace {
 
+// What a screen reader reads for a control: its caption; its hint (its name while it has none);
+// the text of the label beside it; or a text of its own.
+enum class Spoken { kCaption, kHint, kLabel, kText };
+
 struct ControlCase {
     const char* name;
     const char* kind;  // Qt class the control is or derives from
-    bool caption;      // a screen reader reads its caption, else its hint or name
+    Spoken spoken;
+    const char* label = nullptr;  // kLabel
+    TextId text = kNoText;        // kText
 };
 
 const ControlCase kControls[] = {
-    {"StatusBar", "QStatusBar", false},
-    {"PageControl1", "QTabWidget", false},
-    {"TabSheet1", "QWidget", true},
-    {"ListViewRecord", "QTreeWidget", false},
-    {"ProgressBar", "QProgressBar", false},
-    {"ButtonScan", "QPushButton", true},
-    {"ButtonConvert", "QPushButton", true},
-    {"ButtonDeleting", "QPushButton", true},
-    {"ButtonSetAll", "QPushButton", true},
-    {"ButtonClearAll", "QPushButton", true},
-    {"ButtonFiltering", "QPushButton", true},
-    {"SpeedButtonInfo", "QToolButton", false},
-    {"TabSheet2", "QWidget", true},
-    {"GroupBoxProgramSettings", "QGroupBox", true},
-    {"ButtonSetup", "QPushButton", true},
-    {"GroupBoxPrepare", "QGroupBox", true},
-    {"ButtonFormat", "QPushButton", true},
-    {"ButtonPrepare", "QPushButton", true},
-    {"ButtonClean", "QPushButton", true},
-    {"GroupBoxRecorderSetup", "QGroupBox", true},
-    {"PageControlRecorderSetup", "QTabWidget", false},
-    {"TabSheetRecord", "QWidget", true},
-    {"TabSheetAutostart", "QWidget", true},
-    {"TabSheetVideo", "QWidget", true},
-    {"TabSheetAudio", "QWidget", true},
-    {"TabSheetTime", "QWidget", true},
-    {"TabSheetAdapter", "QWidget", true},
-    {"TabSheetMisc", "QWidget", true},
-    {"PanelCfg", "QFrame", false},
-    {"ImageCfg", "QWidget", false},
-    {"ButtonResetSettings", "QPushButton", true},
-    {"ButtonCfgRead", "QPushButton", true},
-    {"ButtonCfgSave", "QPushButton", true},
-    {"TabSheet5", "QWidget", true},
-    {"LabelDataOnDisk", "QLabel", true},
-    {"ListBoxFirmwareOnDisk", "QListWidget", false},
-    {"LabelDataOnCard", "QLabel", true},
-    {"ListBoxFirmwareOnCard", "QListWidget", false},
-    {"ButtonFwRefresh", "QPushButton", true},
-    {"ButtonFwCopyToCard", "QPushButton", true},
-    {"ButtonFwCopyFromCard", "QPushButton", true},
-    {"TabSheet6", "QWidget", true},
-    {"GroupBoxFileTesting", "QGroupBox", true},
-    {"LabelFileName", "QLabel", true},
-    {"EditFileName", "QLineEdit", false},
-    {"ButtonFileName", "QPushButton", true},
-    {"ButtonFileTesting", "QPushButton", true},
+    {"StatusBar", "QStatusBar", Spoken::kHint},
+    {"PageControl1", "QTabWidget", Spoken::kText, nullptr, Text::kSections},
+    {"TabSheet1", "QWidget", Spoken::kCaption},
+    {"ListViewRecord", "QTreeWidget", Spoken::kText, nullptr, Text::kRecordList},
+    {"ProgressBar", "QProgressBar", Spoken::kText, nullptr, Text::kProgress},
+    {"ButtonScan", "QPushButton", Spoken::kCaption},
+    {"ButtonConvert", "QPushButton", Spoken::kCaption},
+    {"ButtonDeleting", "QPushButton", Spoken::kCaption},
+    {"ButtonSetAll", "QPushButton", Spoken::kCaption},
+    {"ButtonClearAll", "QPushButton", Spoken::kCaption},
+    {"ButtonFiltering", "QPushButton", Spoken::kCaption},
+    // A picture without a hint: only its spoken name says what it opens.
+    {"SpeedButtonInfo", "QToolButton", Spoken::kText, nullptr, Text::kAbout},
+    {"TabSheet2", "QWidget", Spoken::kCaption},
+    {"GroupBoxProgramSettings", "QGroupBox", Spoken::kCaption},
+    {"ButtonSetup", "QPushButton", Spoken::kCaption},
+    {"GroupBoxPrepare", "QGroupBox", Spoken::kCaption},
+    {"ButtonFormat", "QPushButton", Spoken::kCaption},
+    {"ButtonPrepare", "QPushButton", Spoken::kCaption},
+    {"ButtonClean", "QPushButton", Spoken::kCaption},
+    {"GroupBoxRecorderSetup", "QGroupBox", Spoken::kCaption},
+    {"PageControlRecorderSetup", "QTabWidget", Spoken::kText, nullptr, Text::kRecorderSettings},
+    {"TabSheetRecord", "QWidget", Spoken::kCaption},
+    {"TabSheetAutostart", "QWidget", Spoken::kCaption},
+    {"TabSheetVideo", "QWidget", Spoken::kCaption},
+    {"TabSheetAudio", "QWidget", Spoken::kCaption},
+    {"TabSheetTime", "QWidget", Spoken::kCaption},
+    {"TabSheetAdapter", "QWidget", Spoken::kCaption},
+    {"TabSheetMisc", "QWidget", Spoken::kCaption},
+    {"PanelCfg", "QFrame", Spoken::kHint},
+    {"ImageCfg", "QWidget", Spoken::kText, nullptr, Text::kPictureOfTheRecorder},
+    {"ButtonResetSettings", "QPushButton", Spoken::kCaption},
+    {"ButtonCfgRead", "QPushButton", Spoken::kCaption},
+    {"ButtonCfgSave", "QPushButton", Spoken::kCaption},
+    {"TabSheet5", "QWidget", Spoken::kCaption},
+    {"LabelDataOnDisk", "QLabel", Spoken::kCaption},
+    {"ListBoxFirmwareOnDisk", "QListWidget", Spoken::kLabel, "LabelDataOnDisk"},
+    {"LabelDataOnCard", "QLabel", Spoken::kCaption},
+    {"ListBoxFirmwareOnCard", "QListWidget", Spoken::kLabel, "LabelDataOnCard"},
+    {"ButtonFwRefresh", "QPushButton", Spoken::kCaption},
+    {"ButtonFwCopyToCard", "QPushButton", Spoken::kCaption},
+    {"ButtonFwCopyFromCard", "QPushButton", Spoken::kCaption},
+    {"TabSheet6", "QWidget", Spoken::kCaption},
+    {"GroupBoxFileTesting", "QGroupBox", Spoken::kCaption},
+    {"LabelFileName", "QLabel", Spoken::kCaption},
+    {"EditFileName", "QLineEdit", Spoken::kLabel, "LabelFileName"},
+    {"ButtonFileName", "QPushButton", Spoken::kCaption},
+    {"ButtonFileTesting", "QPushButton", Spoken::kCaption},
 };
 
 QString CaptionOf(QWidget* control) {
@@ -107,14 +113,23 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_TRUE(control->inherits(c.kind)) << c.name;
         EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
-        // Without a caption it is called by its hint, or by its name when it has none. The About
-        // button shows no hint: only its reader name says what it opens.
-        QString uncaptioned =
-            control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
-        if (std::string_view(c.name) == "SpeedButtonInfo") uncaptioned = QStringLiteral("About");
-        const QString want = c.caption ? CaptionOf(control) : uncaptioned;
-        if (c.caption) {
-            EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
+        QString want;
+        switch (c.spoken) {
+            case Spoken::kCaption:
+                want = CaptionOf(control);
+                EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
+                break;
+            case Spoken::kHint:
+                want =
+                    control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
+                break;
+            case Spoken::kLabel:
+                want = CaptionOf(Find<QWidget>(c.label));
+                EXPECT_FALSE(want.isEmpty()) << c.label << " has no caption";
+                break;
+            case Spoken::kText:
+                want = Local(c.text);
+                break;
         }
         EXPECT_EQ(AccessibleName(control).remove(QLatin1Char('&')), QString(want).remove('&'))
             << c.name;

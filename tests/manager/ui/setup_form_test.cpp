@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QWheelEvent>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "settings/program_settings.h"
 #include "support/temp_dir.h"
 #include "texts/languages.h"
+#include "window_system_wheel.h"
 
 namespace zopt {
 namespace {
@@ -151,18 +151,15 @@ TEST_F(SetupFormTest, TheWheelSwitchesTheLanguageOnlyWhenTheListHasTheFocus) {
     Open();
     QComboBox* languages = Find<QComboBox>("ComboBoxLanguage");
     Edit("EditFileMask")->setFocus();
-    const QPointF at(languages->width() / 2.0, languages->height() / 2.0);
-    QWheelEvent down(at, languages->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(languages, &down);
+    bool wentPast = false;
+    ASSERT_TRUE(test::WindowSystemWheel(languages, -120, &wentPast));
+    EXPECT_TRUE(wentPast) << "the list kept the wheel";
     EXPECT_EQ(languages->currentIndex(), 0);
     EXPECT_EQ(LangCurrentIndex(), 0);
     EXPECT_EQ(form_->windowTitle(), "Program setup");
 
     languages->setFocus();
-    QWheelEvent again(at, languages->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(languages, &again);
+    ASSERT_TRUE(test::WindowSystemWheel(languages, -120));
     EXPECT_EQ(languages->currentIndex(), 1);
     EXPECT_EQ(LangCurrentIndex(), 1);
 }

@@ -1,15 +1,15 @@
-// The mouse wheel over the settings controls: a track bar or combo box without the focus keeps
-// its value and its item, and the wheel goes on to the page; with the focus it takes the wheel
-// and its item follows.
+// The mouse wheel over the settings controls, as the window system delivers it: a track bar or
+// combo box without the focus keeps its value and its item, and the wheel goes on to the page;
+// with the focus it takes the wheel and its item follows.
 #include <QComboBox>
 #include <QSlider>
-#include <QWheelEvent>
 
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
 #include "manager/ui/settings_binding.h"
 #include "recorder_config/cfg_names.h"
 #include "recorder_pages_fixture.h"
+#include "window_system_wheel.h"
 
 namespace zopt {
 namespace {
@@ -23,13 +23,13 @@ int ShownValueOf(const QWidget* control) {
     return qobject_cast<const QSlider*>(control)->value();
 }
 
-// One notch of the wheel over the middle of |control|; whether the control accepted it.
-bool TurnWheelOver(QWidget* control, int delta) {
-    const QPointF at(control->width() / 2.0, control->height() / 2.0);
-    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &wheel);
-    return wheel.isAccepted();
+// One notch of the wheel over |control| as the window system delivers it; whether it went on to
+// the control's parent.
+bool WheelWentPast(QWidget* control, int delta) {
+    bool wentPast = false;
+    EXPECT_TRUE(test::WindowSystemWheel(control, delta, &wentPast))
+        << control->objectName().toStdString() << " is not under the pointer";
+    return wentPast;
 }
 
 std::vector<QWidget*> WheelControlsOf(QWidget* owner) {
@@ -51,7 +51,7 @@ class WheelOverSettingsTest : public RecorderSetupPagesTest {
         const int shown = ShownValueOf(control);
         const CfgSnapshot before = CfgSnapshot::Take();
         for (int delta : {kWheelNotch, -kWheelNotch}) {
-            EXPECT_FALSE(TurnWheelOver(control, delta)) << name << " kept the wheel";
+            EXPECT_TRUE(WheelWentPast(control, delta)) << name << " kept the wheel";
             EXPECT_EQ(ShownValueOf(control), shown) << name << " moved without the focus";
             EXPECT_EQ(ChangedItems(before, CfgSnapshot::Take()), std::vector<int>{})
                 << name << " stored without the focus";
@@ -61,7 +61,7 @@ class WheelOverSettingsTest : public RecorderSetupPagesTest {
         ASSERT_TRUE(control->hasFocus()) << name;
         bool moved = false;
         for (int delta : {kWheelNotch, -kWheelNotch}) {
-            TurnWheelOver(control, delta);
+            WheelWentPast(control, delta);
             moved |= ShownValueOf(control) != shown;
             if (moved) break;
         }
