@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         return Milliseconds(taken - click);
     });
 
-    firmware.FListingOn = true;
+    firmware.SetListingOn(true);
     FirmwareLists lists;
     const std::vector<double> refreshes = Measure(runs, random, [&]() -> double {
         if (!WaitFor([&] { return firmware.Ready(); })) return -1;

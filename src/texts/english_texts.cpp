@@ -360,6 +360,8 @@ const char* const EnglishTexts[] = {
     /* 349 */ "This part could not be completed and was removed:",
     /* 350 */ "This part could not be completed, nor removed:",
     /* 351 */ "The MP4 files are complete, but the records could not be marked as converted on the card:",
+    /* 352 */ "No record is ticked",
+    /* 353 */ "Putting the card back as it was",
 };
 // clang-format on
 

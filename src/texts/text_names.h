@@ -359,7 +359,9 @@ namespace zopt {
     X(kTheRecordIsIncompleteInThisFile, 348) \
     X(kThisPartCouldNotBeCompletedAndWasRemoved, 349) \
     X(kThisPartCouldNotBeCompletedNorRemoved, 350) \
-    X(kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked, 351)
+    X(kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked, 351) \
+    X(kNoRecordIsTicked, 352) \
+    X(kPuttingTheCardBackAsItWas, 353)
 // clang-format on
 
 namespace Text {

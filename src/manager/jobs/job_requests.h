@@ -31,4 +31,11 @@ struct DeleteRequest {
     std::vector<uint32_t> records;
 };
 
+// Puts the card in |cardFolder| back from the copies that an interrupted deletion left in
+// |tempFolder|.
+struct RestoreRequest {
+    std::string cardFolder;
+    std::string tempFolder;
+};
+
 }  // namespace zopt

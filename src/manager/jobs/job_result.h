@@ -10,24 +10,27 @@
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
 #include "recordings/delete_records.h"
+#include "recordings/deletion_copies.h"
 
 namespace zopt {
 
-enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete };
+enum class SecondThreadJob : uint8_t { kNone, kScan, kConvert, kDelete, kRestore };
 
 struct JobResult {
     // kNone until the first job has ended.
     SecondThreadJob job = SecondThreadJob::kNone;
-    // A scan that read the whole card, a conversion or a deletion that succeeded. A cancelled
-    // conversion is no failure.
+    // A scan that read the whole card, a conversion, deletion or restore that succeeded. A
+    // cancelled conversion is no failure.
     bool ok = false;
     // Of a scan; kComplete for the other jobs.
     ScanResult scan = ScanResult::kComplete;
     // Of a deletion: what failed, and whether copies were left (DeletionCopiesFolder()); kOk for
     // the other jobs.
     DeleteResult deletion = DeleteResult::kOk;
+    // Of a restore of a deletion's copies; kOk for the other jobs.
+    RestoreResult restore = RestoreResult::kOk;
     // Records in the table after the job: a scan's find, an empty table after a deletion that
-    // changed the card, the last scan's count after a conversion.
+    // changed the card or after a restore, the last scan's count after a conversion.
     uint32_t recordCount = 0;
     // The first file operation that failed ("cannot write /x/y.mp4: No space left on device"),
     // also one the conversion went on after (a GPX track or a converted mark). After a deletion,

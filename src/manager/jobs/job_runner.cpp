@@ -5,10 +5,7 @@
 namespace zopt {
 
 JobRunner::JobRunner(Pass pass, Options options)
-    : pass_(std::move(pass)),
-      idleLook_(options.idleLook),
-      resumed_(!options.startSuspended),
-      thread_([this] { Run(); }) {}
+    : pass_(std::move(pass)), resumed_(!options.startSuspended), thread_([this] { Run(); }) {}
 
 JobRunner::~JobRunner() {
     Stop();
@@ -46,12 +43,7 @@ void JobRunner::Join() {
 
 bool JobRunner::WaitForWork() {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto due = [this] { return woken_ || stopped_.load(); };
-    if (idleLook_.count() > 0) {
-        wake_.wait_for(lock, idleLook_, due);
-    } else {
-        wake_.wait(lock, due);
-    }
+    wake_.wait(lock, [this] { return woken_ || stopped_.load(); });
     return !stopped_.load();
 }
 

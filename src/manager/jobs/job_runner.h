@@ -6,7 +6,6 @@
 // Threads: the owner makes, resumes, wakes, stops and joins the runner from its own thread (the
 // window's); the pass runs on the runner's thread only.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -23,9 +22,6 @@ class JobRunner {
     struct Options {
         // A runner created suspended runs no pass before Resume().
         bool startSuspended = false;
-        // Zero: an idle runner waits for Wake() only. Otherwise it also runs a pass after this
-        // long, for an owner that must notice a switch that is set without a wake.
-        std::chrono::milliseconds idleLook{0};
     };
 
     // Starts the thread; make the runner the owner's last member, so that everything the pass
@@ -47,11 +43,10 @@ class JobRunner {
 
   private:
     void Run();
-    // Blocks until a wake or a stop (or the idle look); false when the runner is to end.
+    // Blocks until a wake or a stop; false when the runner is to end.
     bool WaitForWork();
 
     const Pass pass_;
-    const std::chrono::milliseconds idleLook_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool resumed_;        // guarded by mutex_

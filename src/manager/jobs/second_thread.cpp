@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "recordings/convert_records.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -24,20 +25,15 @@ void TSecondThread::Resume() {
 void TSecondThread::StopThread() {
     scanJob_.Withdraw();
     convertJob_.Withdraw();
-    // A running deletion does not poll its control: it runs to its end.
+    // A running deletion or restore does not poll its control: it runs to its end.
     deleteJob_.Withdraw();
+    restoreJob_.Withdraw();
     FQuit.store(true);
     runner_.Stop();
 }
 
 void TSecondThread::WaitFor() {
     runner_.Join();
-}
-
-bool TSecondThread::Ask(JobSlot& slot) {
-    if (!slot.Ask()) return false;
-    runner_.Wake();
-    return true;
 }
 
 // A refused request leaves the input of the one that waits as it is.
@@ -66,6 +62,10 @@ bool TSecondThread::StartDelete(DeleteRequest request) {
     return AskWith(deleteJob_, &deleteInput_, std::move(request));
 }
 
+bool TSecondThread::StartRestore(RestoreRequest request) {
+    return AskWith(restoreJob_, &restoreInput_, std::move(request));
+}
+
 void TSecondThread::CancelScan() {
     scanJob_.Withdraw();
 }
@@ -79,7 +79,7 @@ bool TSecondThread::IsIdle() const {
     // request taken after this load shows in the loads below.
     if (FBusy.load(std::memory_order_acquire) != SecondThreadJob::kNone) return false;
     return FScanRequest.load() == kRequestNone && FConvertRequest.load() == kRequestNone &&
-           FDeleteRequest.load() == kRequestNone;
+           FDeleteRequest.load() == kRequestNone && FRestoreRequest.load() == kRequestNone;
 }
 
 uint32_t TSecondThread::Progress() const {
@@ -90,6 +90,8 @@ uint32_t TSecondThread::Progress() const {
             return convertJob_.Control().Scaled(ProgressScale);
         case SecondThreadJob::kDelete:
             return deleteJob_.Control().Scaled(ProgressScale);
+        case SecondThreadJob::kRestore:
+            return restoreJob_.Control().Scaled(ProgressScale);
         case SecondThreadJob::kNone:
             break;
     }
@@ -144,6 +146,19 @@ void TSecondThread::SelectRecords(const std::vector<uint32_t>& records) {
 
 bool TSecondThread::ServeOneRequest() {
     if (FQuit.load()) return false;
+    // First: nothing else may read or change the card while only the copies hold all of it.
+    if (RestoreRequest input; Take(restoreJob_, SecondThreadJob::kRestore, restoreInput_, &input)) {
+        JobResult result;
+        result.job = SecondThreadJob::kRestore;
+        result.restore = RestoreDeletionCopies(input.cardFolder, input.tempFolder,
+                                               restoreJob_.Control(), &result.failure);
+        result.ok = result.restore == RestoreResult::kOk;
+        // Whatever the table held stands for records of the card before the restore.
+        ResetRecordTable();
+        result.recordCount = GetRecordCount();
+        Finish(restoreJob_, result);
+        return true;
+    }
     if (ScanRequest input; Take(scanJob_, SecondThreadJob::kScan, scanInput_, &input)) {
         JobResult result;
         result.job = SecondThreadJob::kScan;

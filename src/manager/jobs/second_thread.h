@@ -1,13 +1,15 @@
 #pragma once
 // The manager's one background thread for the long jobs on the card's recordings: the scan into
-// the record table, the conversion of the selected records and their deletion, one at a time.
+// the record table, the conversion of the selected records, their deletion, and the restore of
+// the card from the copies that an interrupted deletion left, one at a time.
 //
-// How the window and the worker meet (no lock; every shared field is atomic):
+// How the window and the worker meet. The request bytes, FBusy and FRecordCount are atomic; the
+// inputs of the requests and the last result are behind a lock each:
 //   - Each job has a request byte (JobSlot: 0 none, 1 asked for, 2 taken). The window asks with
-//     StartScan / StartConvert / StartDelete, which set it to 1 and wake the worker; the worker
-//     takes it (1 -> 2) when the job starts and clears it (2 -> 0) when the job has returned. A
-//     request that the window sets again while the old job winds down (cancel, then Scan at once)
-//     is therefore kept and served next, never wiped by the end of the old job.
+//     StartScan / StartConvert / StartDelete / StartRestore, which set it to 1 and wake the worker;
+//     the worker takes it (1 -> 2) when the job starts and clears it (2 -> 0) when the job has
+//     returned. A request that the window sets again while the old job winds down (cancel, then
+//     Scan at once) is therefore kept and served next, never wiped by the end of the old job.
 //   - CancelScan / CancelConvert clear the byte and, when the job runs, ask it to stop at its next
 //     poll; the job may still run for a while after that.
 //   - FBusy names the job that runs. The worker sets it before it takes a request and clears it,
@@ -56,6 +58,9 @@ class TSecondThread {
     bool StartScan(ScanRequest request);
     bool StartConvert(ConvertRequest request);
     bool StartDelete(DeleteRequest request);
+    // Neither the deletion nor the restore polls a cancel: each runs to its end, so that the
+    // card is never left half-written without complete copies beside it.
+    bool StartRestore(RestoreRequest request);
     void CancelScan();
     void CancelConvert();
     // No request is set and no job runs; the last job's results and the record table may be read.
@@ -75,6 +80,7 @@ class TSecondThread {
     RequestFlag FScanRequest{kRequestNone};
     RequestFlag FConvertRequest{kRequestNone};
     RequestFlag FDeleteRequest{kRequestNone};
+    RequestFlag FRestoreRequest{kRequestNone};
     // The record count of the last result: the records in the table after the last scan or
     // deletion; 0 until the first scan. The window clears it when it drops the records.
     std::atomic<uint32_t> FRecordCount{0};
@@ -90,7 +96,6 @@ class TSecondThread {
     void Finish(JobSlot& slot, const JobResult& result);
     // Makes exactly |records| the selected records of the table.
     static void SelectRecords(const std::vector<uint32_t>& records);
-    bool Ask(JobSlot& slot);
     template <typename Request>
     bool AskWith(JobSlot& slot, Request* pending, Request request);
 
@@ -98,6 +103,7 @@ class TSecondThread {
     JobSlot scanJob_{FScanRequest, JobSlot::EarlyCancel::kWithdrawn};
     JobSlot convertJob_{FConvertRequest, JobSlot::EarlyCancel::kWithdrawn};
     JobSlot deleteJob_{FDeleteRequest, JobSlot::EarlyCancel::kWithdrawn};
+    JobSlot restoreJob_{FRestoreRequest, JobSlot::EarlyCancel::kWithdrawn};
     // The inputs of the requests. The window writes one and sets its request byte, the worker
     // takes the request and copies its input, each pair under this lock: an input is never
     // changed between the take and the copy, not even by a request set anew after a cancel.
@@ -105,6 +111,7 @@ class TSecondThread {
     ScanRequest scanInput_;
     ConvertRequest convertInput_;
     DeleteRequest deleteInput_;
+    RestoreRequest restoreInput_;
     mutable std::mutex resultMutex_;
     JobResult result_;
     JobRunner runner_;

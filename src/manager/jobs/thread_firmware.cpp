@@ -23,7 +23,7 @@ TThreadFirmware::TThreadFirmware() : TThreadFirmware(Options{}) {}
 TThreadFirmware::TThreadFirmware(Options options)
     : programFolder_(DefaultProgramFolder(options.programFolder)),
       cardFolder_(std::move(options.cardFolder)),
-      runner_([this] { return Pass(); }, JobRunner::Options{.idleLook = options.pollInterval}) {}
+      runner_([this] { return Pass(); }, JobRunner::Options{}) {}
 
 TThreadFirmware::~TThreadFirmware() {
     Terminate();
@@ -38,30 +38,33 @@ void TThreadFirmware::WaitFor() {
     runner_.Join();
 }
 
+void TThreadFirmware::SetListingOn(bool on) {
+    FListingOn.store(on, std::memory_order_release);
+    if (on) runner_.Wake();
+}
+
 bool TThreadFirmware::RequestRefresh() {
-    return Request(false, false, 0);
+    return Request({RequestKind::kRefresh, 0});
 }
 
 bool TThreadFirmware::RequestCopyToCard(int32_t index) {
-    return Request(true, false, index);
+    return Request({RequestKind::kCopyToCard, index});
 }
 
 bool TThreadFirmware::RequestCopyFromCard(int32_t index) {
-    return Request(false, true, index);
+    return Request({RequestKind::kCopyFromCard, index});
 }
 
-bool TThreadFirmware::Request(bool toCard, bool fromCard, int32_t index) {
-    const bool taken =
-        FReady.load(std::memory_order_acquire) && !FPending.load(std::memory_order_acquire);
-    if (taken) {
-        FFileIndex.store(index, std::memory_order_relaxed);
-        FCopyToCard.store(toCard, std::memory_order_relaxed);
-        FCopyFromCard.store(fromCard, std::memory_order_relaxed);
-        // Last: the thread reads the fields above only after it has seen this.
-        FPending.store(true, std::memory_order_release);
+bool TThreadFirmware::Request(FirmwareRequest request) {
+    if (!FReady.load(std::memory_order_acquire)) return false;
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        if (request_.Requested()) return false;
+        requestInput_ = request;
+        if (!request_.Ask()) return false;
     }
     runner_.Wake();
-    return taken;
+    return true;
 }
 
 bool TThreadFirmware::TakeListsChanged(FirmwareLists* lists) {
@@ -80,12 +83,18 @@ std::string TThreadFirmware::CardFolder() const {
 bool TThreadFirmware::Pass() {
     if (FReady.load(std::memory_order_acquire)) {
         // Waiting: only a request moves the thread on, also after the listing was switched off.
-        if (!FPending.load(std::memory_order_acquire)) return false;
-        FPending.store(false, std::memory_order_relaxed);
+        FirmwareRequest request;
+        {
+            std::lock_guard<std::mutex> lock(requestMutex_);
+            if (!request_.Take()) return false;
+            request = requestInput_;
+        }
         FReady.store(false, std::memory_order_release);
-        RunRequest();
+        RunRequest(request);
+        // Not ready until the next listing: the window's next request is dropped until then.
+        request_.Finish();
     }
-    // Off until the window switches the listing on; a request or the next look finds it then.
+    // Off until the window switches the listing on, which wakes the thread.
     if (!FListingOn.load(std::memory_order_acquire)) return false;
     ListFolders();
     return true;
@@ -112,14 +121,14 @@ void TThreadFirmware::ListFolders() {
     }
 }
 
-void TThreadFirmware::RunRequest() {
-    const int32_t index = FFileIndex.load(std::memory_order_relaxed);
+void TThreadFirmware::RunRequest(const FirmwareRequest& request) {
+    const int32_t index = request.index;
     platform::IoError error;
     bool ok = true;
-    if (FCopyFromCard.load(std::memory_order_relaxed)) {
+    if (request.kind == RequestKind::kCopyFromCard) {
         if (index >= 0 && static_cast<size_t>(index) < FCardNames.size())
             ok = CopyFirmware(CardFolder(), programFolder_, FCardNames[index], &error);
-    } else if (FCopyToCard.load(std::memory_order_relaxed)) {
+    } else if (request.kind == RequestKind::kCopyToCard) {
         if (index >= 0 && static_cast<size_t>(index) < FDiskNames.size())
             ok = ReplaceCardFirmware(programFolder_, CardFolder(), FDiskNames[index], &error);
     }

@@ -4,10 +4,13 @@
 // through three requests, taken only while the lists are up to date and no request waits, and
 // takes each new set of lists over on its card timer.
 //
+// The thread sleeps until the window wakes it: a request or a switch of the listing does. A
+// request is a JobSlot with the request's kind and file beside it; the window sets both, the
+// thread takes both, each pair under one lock.
+//
 // Threads: every public operation on the window's thread; the listings and copies run on the
 // thread's own.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -15,12 +18,10 @@
 #include <vector>
 
 #include "manager/jobs/job_runner.h"
+#include "manager/jobs/job_slot.h"
 #include "platform/io_error.h"
 
 namespace zopt {
-
-// How often the thread looks at the listing switch while it is off; a request wakes it at once.
-inline constexpr std::chrono::milliseconds kFirmwarePollInterval{100};
 
 // One listing of both folders, handed to the window as a copy.
 struct FirmwareLists {
@@ -40,7 +41,6 @@ class TThreadFirmware {
         // Tells the card folder at every listing and copy, so that a changed card folder counts
         // from the next one on; empty: no card folder.
         std::function<std::string()> cardFolder;
-        std::chrono::milliseconds pollInterval = kFirmwarePollInterval;
     };
 
     // Starts the thread at once.
@@ -55,9 +55,13 @@ class TThreadFirmware {
     void Terminate();
     void WaitFor();
 
+    // Set while the card is present; the thread lists the folders only then. Switching it on
+    // starts a listing at once.
+    void SetListingOn(bool on);
+    bool ListingOn() const { return FListingOn.load(std::memory_order_acquire); }
+
     // Each request is taken only while the lists are up to date and no request waits; otherwise
-    // it is dropped and the result is false. Either way the thread looks at the listing switch at
-    // once, so that the refresh that a card's arrival sends starts the first listing.
+    // it is dropped and the result is false.
     bool RequestRefresh();
     // Puts entry |index| of the disk list onto the card, then deletes the card's other firmware.
     bool RequestCopyToCard(int32_t index);
@@ -71,26 +75,32 @@ class TThreadFirmware {
     // The lists are up to date and requests are taken.
     bool Ready() const { return FReady.load(std::memory_order_acquire); }
 
-    // Set by the window while the card is present; the thread lists the folders only then.
-    std::atomic<bool> FListingOn{false};
-
   private:
-    bool Request(bool toCard, bool fromCard, int32_t index);
+    enum class RequestKind : uint8_t { kRefresh, kCopyToCard, kCopyFromCard };
+    struct FirmwareRequest {
+        RequestKind kind = RequestKind::kRefresh;
+        // Into the disk list for a copy to the card, into the card list for one from it.
+        int32_t index = 0;
+    };
+
+    bool Request(FirmwareRequest request);
     // Serves a waiting request, then lists the folders if the listing is on; false when there
     // was nothing to do.
     bool Pass();
     void ListFolders();
-    void RunRequest();
+    void RunRequest(const FirmwareRequest& request);
     std::string CardFolder() const;
 
     const std::string programFolder_;
     const std::function<std::string()> cardFolder_;
 
-    std::atomic<bool> FPending{false};
+    std::atomic<bool> FListingOn{false};
     std::atomic<bool> FReady{false};
-    std::atomic<bool> FCopyToCard{false};
-    std::atomic<bool> FCopyFromCard{false};
-    std::atomic<int32_t> FFileIndex{0};
+    RequestFlag FRequest{kRequestNone};
+    // Copies cannot be cancelled: the slot carries the request byte alone.
+    JobSlot request_{FRequest, JobSlot::EarlyCancel::kKept};
+    std::mutex requestMutex_;
+    FirmwareRequest requestInput_;  // guarded by requestMutex_
 
     // The names of the last listing, as the copies use them; the thread's own.
     std::vector<std::string> FDiskNames;

@@ -24,7 +24,8 @@ void Name(QWidget* widget, const char* name, const QString& caption) {
 }  // namespace
 
 TFormDeleting::TFormDeleting(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      caption_(Text::kDeletingRecords) {
     setObjectName(QStringLiteral("FormDeleting"));
     setAccessibleDescription(objectName());
     setModal(true);
@@ -42,13 +43,22 @@ TFormDeleting::TFormDeleting(QWidget* parent)
     connect(Timer, &QTimer::timeout, this, &TFormDeleting::TimerTimer);
 }
 
+void TFormDeleting::SetWorker(DeletionWorker* worker, TextId caption) {
+    worker_ = worker;
+    caption_ = caption;
+}
+
+void TFormDeleting::SetWorker(DeletionWorker* worker) {
+    SetWorker(worker, Text::kDeletingRecords);
+}
+
 void TFormDeleting::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
 void TFormDeleting::FormShow() {
-    const QString caption = QString::fromStdString(LangText(Text::kDeletingRecords));
+    const QString caption = QString::fromStdString(LangText(caption_));
     setWindowTitle(caption);
     setAccessibleName(caption);
     ProgressBar->setAccessibleName(QString::fromStdString(LangText(Text::kProgress)));

@@ -1,10 +1,13 @@
 #pragma once
-// The deletion window: stands on the screen while the worker deletes the ticked records, starts
-// the deletion itself when shown and closes once the worker is idle again. The deletion cannot be
-// cancelled, so the window offers no way to close it.
+// The deletion window: stands on the screen while the worker deletes the ticked records, or puts
+// the card back from the copies that an interrupted deletion left; starts the job itself when
+// shown and closes once the worker is idle again. Neither job can be cancelled, so the window
+// offers no way to close it.
 #include <QDialog>
 
 #include <cstdint>
+
+#include "texts/text_ids.h"
 
 class QProgressBar;
 class QTimer;
@@ -32,8 +35,9 @@ class TFormDeleting : public QDialog {
   public:
     explicit TFormDeleting(QWidget* parent = nullptr);
 
-    // The worker that the next showing asks for the deletion.
-    void SetWorker(DeletionWorker* worker) { worker_ = worker; }
+    // The worker that the next showing asks for the job, and the window's caption meanwhile.
+    void SetWorker(DeletionWorker* worker, TextId caption);
+    void SetWorker(DeletionWorker* worker);
 
     QProgressBar* ProgressBar = nullptr;
     QTimer* Timer = nullptr;
@@ -52,6 +56,7 @@ class TFormDeleting : public QDialog {
     void FormShow();
 
     DeletionWorker* worker_ = nullptr;
+    TextId caption_;
     bool finished_ = true;
 };
 

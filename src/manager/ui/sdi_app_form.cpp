@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kFontPixels = 12;
 constexpr int kCheckDriveIntervalMs = 500;
-constexpr int kWaitIdleIntervalMs = 40;
 
 }  // namespace
 
@@ -78,9 +77,6 @@ void TSDIAppForm::CreateComponents() {
     TimerCheckDrive = new QTimer(this);
     TimerCheckDrive->setObjectName(QStringLiteral("TimerCheckDrive"));
     TimerCheckDrive->setInterval(kCheckDriveIntervalMs);
-    TimerWaitIdle = new QTimer(this);
-    TimerWaitIdle->setObjectName(QStringLiteral("TimerWaitIdle"));
-    TimerWaitIdle->setInterval(kWaitIdleIntervalMs);
 
     ImageList1 = MakePreviewImageList();
 
@@ -118,7 +114,6 @@ void TSDIAppForm::ConnectHandlers() {
 
     connect(TimerCommon, &QTimer::timeout, this, &TSDIAppForm::TimerCommonTimer);
     connect(TimerCheckDrive, &QTimer::timeout, this, &TSDIAppForm::TimerCheckDriveTimer);
-    connect(TimerWaitIdle, &QTimer::timeout, this, &TSDIAppForm::TimerWaitIdleTimer);
     ConnectFirmwareHandlers();
     ConnectUtilitiesHandlers();
     TimerCheckDrive->start();

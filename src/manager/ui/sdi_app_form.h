@@ -161,14 +161,12 @@ class TSDIAppForm : public QMainWindow {
     // inside the box's nested event loop. Under any other dialog they go on, except for work
     // that would open a second modal box or change what the dialog edits.
     bool InBox() const { return boxDepth_ > 0; }
-    // Refills the list now, or once the worker has returned from a cancelled job.
+    // The one place that waits for the worker to be idle while the window follows no job of
+    // its own: refills the list now when the worker is idle; otherwise marks the worker busy
+    // (which switches off what cannot start) and keeps TimerCommon on, whose ticks come back
+    // here until the worker has left the cancelled job. A job of the window refills at its end.
     void RefillRecordListWhenIdle();
-    // Work that waited for the worker to be idle: the list refill.
-    void ServeIdleWork();
-  private slots:
-    void TimerWaitIdleTimer();
 
-  private:
     // ---- The worker as the window sees it (sdi_app_form_worker.cpp) ----
     enum class Job { kScan, kConvert };
     // No request is set and no job runs: the record table and the last results may be read.
@@ -246,6 +244,13 @@ class TSDIAppForm : public QMainWindow {
     void OfferDeletionCopies();
     void ReportDeletionCopiesWithoutCard();
     bool deletionCopiesTold_ = false;
+    // The restore of the card from those copies, a job of the worker that the deletion window
+    // follows (sdi_app_form_restore.cpp); false when it could not start. Its end shows the
+    // outcome and lists the card afresh.
+    bool StartRestore();
+    void StopRestore();
+    bool RestoreWindowOpen() const;
+    std::unique_ptr<DeletionWorker> MakeWorkerRestore(RestoreRequest request);
 
     CardWatch FCardWatch;
     std::unique_ptr<DeletionWorker> deletionWorker_;
@@ -342,8 +347,6 @@ class TSDIAppForm : public QMainWindow {
     // Components.
     QTimer* TimerCommon = nullptr;
     QTimer* TimerCheckDrive = nullptr;
-    // Polls the worker while a refill waits for it to be idle.
-    QTimer* TimerWaitIdle = nullptr;
     std::vector<PreviewPicture> ImageList1;
     FileDialogSpec OpenDialog1;
     FileDialogSpec SaveDialog1;
@@ -376,7 +379,8 @@ class TSDIAppForm : public QMainWindow {
         int flags;
     };
     std::vector<WaitingBox> waitingBoxes_;
-    bool refillPending_ = false;
+    // See WindowState; set and cleared by RefillRecordListWhenIdle only.
+    bool workerBusy_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.
     int shownLanguage_ = -1;

@@ -20,7 +20,26 @@ class SecondThreadDeletion : public DeletionWorker {
     const DeleteRequest request_;
 };
 
+// The restore, through the deletion window's side of the worker.
+class SecondThreadRestore : public DeletionWorker {
+  public:
+    SecondThreadRestore(TSecondThread* worker, RestoreRequest request)
+        : worker_(worker), request_(std::move(request)) {}
+    void RequestDeletion() override { worker_->StartRestore(request_); }
+    uint32_t Progress() const override { return worker_->Progress(); }
+    bool DeletionPending() const override { return !worker_->IsIdle(); }
+
+  private:
+    TSecondThread* worker_;
+    const RestoreRequest request_;
+};
+
 }  // namespace
+
+std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerRestore(RestoreRequest request) {
+    if (worker_ == nullptr) return nullptr;
+    return std::make_unique<SecondThreadRestore>(worker_, std::move(request));
+}
 
 std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion(DeleteRequest request) {
     if (worker_ == nullptr) return nullptr;

@@ -11,6 +11,7 @@ namespace zopt {
 WindowState TSDIAppForm::State() const {
     WindowState state;
     state.job = job_;
+    state.workerBusy = workerBusy_;
     state.cardReady = FCardReady;
     state.recordsListed = recordsListed_;
     state.firmwareListed = firmwareListed_;

@@ -2,17 +2,12 @@
 // program killed, the machine off) leaves the card with a few of its records and the copies with
 // all of them; the next start must say so, and offer to put the card back before anything else
 // reads or changes it.
-#include <QApplication>
-#include <QCursor>
-
 #include <string>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/sdi_app_form.h"
-#include "platform/job_control.h"
 #include "recordings/deletion_copies.h"
-#include "settings/program_settings.h"
 
 namespace zopt {
 
@@ -36,15 +31,9 @@ void TSDIAppForm::OfferDeletionCopies() {
         }
         return;
     }
-    // On this thread, as Clean is: the window waits for the card to be whole again.
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    JobControl job;
-    const RestoreResult result =
-        RestoreDeletionCopies(Ini != nullptr ? Ini->InPath() : std::string(), temp, job, &error);
-    QApplication::restoreOverrideCursor();
-    ForgetCardRecords();
-    MsgBox(QString::fromStdString(RestoreOutcomeText(result, folder, error.Message())),
-           result == RestoreResult::kOk ? kMbInformation : kMbError);
+    // Writing the card back and reading it again take minutes on a full card: the worker does it
+    // while the deletion window shows how far it got, and StopRestore shows the outcome.
+    StartRestore();
 }
 
 void TSDIAppForm::ReportDeletionCopiesWithoutCard() {

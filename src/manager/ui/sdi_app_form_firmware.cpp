@@ -62,13 +62,13 @@ void TSDIAppForm::ButtonFwCopyFromCardClick() {
 
 void TSDIAppForm::FirmwareCardArrived() {
     if (ThreadFirmware == nullptr) return;
-    ThreadFirmware->FListingOn = true;
+    ThreadFirmware->SetListingOn(true);
     ThreadFirmware->RequestRefresh();
 }
 
 void TSDIAppForm::FirmwareCardRemoved() {
     DisableFirmwareButtons();
-    if (ThreadFirmware != nullptr) ThreadFirmware->FListingOn = false;
+    if (ThreadFirmware != nullptr) ThreadFirmware->SetListingOn(false);
     ListBoxFirmwareOnDisk->clear();
     ListBoxFirmwareOnCard->clear();
 }

@@ -2,7 +2,9 @@
 //
 // A cancel only clears the job's request; the job runs on until its next poll and owns the
 // record table until it has returned. So everything that touches the table (the list refill, a
-// new request, whose job marks the ticked records in it) waits until the worker says it is idle.
+// new request, whose job marks the ticked records in it) waits until the worker says it is idle:
+// TimerCommon follows the worker as long as the window's job runs or the worker winds a
+// cancelled one down, and the commands that would touch the table or the card are off until then.
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
@@ -90,12 +92,10 @@ void TSDIAppForm::StartScan() {
 }
 
 void TSDIAppForm::StopScan() {
-    TimerCommon->stop();
     WorkerCancel(Job::kScan);
     ProgressBar->hide();
     ButtonScan->setText(FSavedCaption);
     job_ = WindowJob::kNone;
-    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
@@ -115,12 +115,10 @@ bool TSDIAppForm::StartConvert(ConvertRequest request) {
 }
 
 void TSDIAppForm::StopConvert() {
-    TimerCommon->stop();
     WorkerCancel(Job::kConvert);
     ProgressBar->hide();
     ButtonConvert->setText(FSavedCaption);
     job_ = WindowJob::kNone;
-    UpdateControls();
     RefillRecordListWhenIdle();
 }
 
@@ -128,7 +126,8 @@ void TSDIAppForm::ButtonScanClick() {
     if (job_ == WindowJob::kScan) {
         StopScan();
         SetStatus({Text::kScanWasInterruptedByUser});
-    } else if (CardFree(State())) {
+    } else if (EnabledControls(State()).buttonScan) {
+        // Also while the worker winds a cancelled job down: it serves the scan after it.
         StartScan();
         SetStatus({Text::kScanning});
     }
@@ -140,9 +139,15 @@ void TSDIAppForm::ButtonConvertClick() {
         SetStatus({Text::kConversionWasInterruptedByUser});
         return;
     }
-    // While a cancelled job winds down, the ticks cannot reach the table yet: the click is
-    // ignored, and the list is refilled once the worker is idle.
+    // While a cancelled job winds down the button is off and the ticks cannot reach the table
+    // yet; a click that came before the controls followed is ignored.
     if (!CardFree(State()) || !WorkerIdle()) return;
+    // The button stays on while rows are listed, ticked or not: a click on it says why nothing
+    // starts.
+    if (MarkCheckedRecords().empty()) {
+        SetStatus({Text::kNoRecordIsTicked});
+        return;
+    }
     // The settings are read once, here: the conversion works from this request alone, so the
     // folder checked now is the one it writes into.
     ConvertRequest request;
@@ -159,7 +164,10 @@ void TSDIAppForm::ButtonConvertClick() {
 
 void TSDIAppForm::TimerCommonTimer() {
     if (InBox()) return;
-    ServeIdleWork();
+    if (job_ == WindowJob::kNone) {
+        RefillRecordListWhenIdle();
+        return;
+    }
     ProgressBar->setValue(static_cast<int>(WorkerProgress()));
     if (job_ == WindowJob::kScan) {
         if (WorkerPending(Job::kScan) || !WorkerIdle()) return;
@@ -192,31 +200,28 @@ void TSDIAppForm::TimerCommonTimer() {
         // The status line has no room for a path: what failed, and what it left, is told in a
         // box, also a GPX track or a converted mark the conversion went on without.
         if (!told.isEmpty()) MsgBox(told, kMbError);
+    } else if (job_ == WindowJob::kRestore) {
+        // The deletion window closes itself once the worker is idle; the outcome comes after it.
+        if (!WorkerIdle() || RestoreWindowOpen()) return;
+        StopRestore();
     }
 }
 
 void TSDIAppForm::RefillRecordListWhenIdle() {
-    refillPending_ = true;
-    ServeIdleWork();
-    if (refillPending_) TimerWaitIdle->start();
-}
-
-void TSDIAppForm::ServeIdleWork() {
-    if (!refillPending_) return;
     // A job started meanwhile owns the table and refills the list when it ends.
-    if (job_ != WindowJob::kNone) {
-        refillPending_ = false;
+    if (job_ != WindowJob::kNone) return;
+    if (!WorkerIdle()) {
+        // Also when it was busy already: the window's own job may have ended since.
+        workerBusy_ = true;
+        UpdateControls();
+        TimerCommon->setInterval(kJobPollMs);
+        if (!TimerCommon->isActive()) TimerCommon->start();
         return;
     }
-    if (!WorkerIdle()) return;
-    refillPending_ = false;
+    TimerCommon->stop();
+    workerBusy_ = false;
+    // Also sets the controls, the ones the busy worker held off included.
     FillRecordList();
-}
-
-void TSDIAppForm::TimerWaitIdleTimer() {
-    if (InBox()) return;
-    ServeIdleWork();
-    if (!refillPending_) TimerWaitIdle->stop();
 }
 
 }  // namespace zopt

@@ -141,8 +141,8 @@ bool TSDIAppForm::Relocalize() {
         {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
-    // A picture without a caption: the hint tells what it opens, and names it to a screen reader.
-    SetHint(SpeedButtonInfo, Local(Text::kAbout));
+    // A picture without a caption or hint: only a screen reader is told what it opens.
+    SpeedButtonInfo->setAccessibleName(Local(Text::kAbout));
 
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);

@@ -159,12 +159,15 @@ void TSetupForm::showEvent(QShowEvent* event) {
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MaskEditFileLimit && event->type() == QEvent::FocusOut) MaskEditFileLimitExit();
+    if (watched == MaskEditFileLimit && event->type() == QEvent::FocusOut && !dropLimit_)
+        MaskEditFileLimitExit();
     return QDialog::eventFilter(watched, event);
 }
 
 void TSetupForm::reject() {
-    CancelButtonClick();
+    dropLimit_ = true;
+    CloseUnchanged();
+    dropLimit_ = false;
 }
 
 void TSetupForm::FormShow() {
@@ -257,6 +260,10 @@ void TSetupForm::OkButtonClick() {
 
 void TSetupForm::CancelButtonClick() {
     LeaveFocusedField();
+    CloseUnchanged();
+}
+
+void TSetupForm::CloseUnchanged() {
     LoadSettings();
     ApplyLanguage();
     done(QDialog::Accepted);

@@ -30,7 +30,8 @@ class TSetupForm : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Escape (the dialog has no close box) is a Cancel: the stored language comes back.
+    // Escape (the dialog has no close box) is a Cancel: the stored language comes back, and a
+    // size limit typed but not yet left is dropped, not stored.
     void reject() override;
 
   private slots:
@@ -48,15 +49,19 @@ class TSetupForm : public QDialog {
     void ApplyLanguage();
     void ApplySettings();
     void MaskEditFileLimitExit();
-    // Enter and Escape press OK and Cancel without leaving the field being edited, a click
-    // leaves it first: both store what leaving it stores.
+    // Enter presses OK without leaving the field being edited, a click leaves it first: both
+    // store what leaving it stores.
     void LeaveFocusedField();
+    // Shows the stored settings and language again and closes.
+    void CloseUnchanged();
     // The folder chosen in the folder browser; false when none was chosen.
     bool BrowseFolder(QString* folder);
     int SetupMsgBox(const QString& text, int flags);
 
     // The language chosen in the dialog, current while it is open.
     int32_t FLanguage = 0;
+    // Escape closes the dialog: the limit field loses the focus without storing its text.
+    bool dropLimit_ = false;
 
     QGroupBox* FolderSelectGroupBox = nullptr;
     QLabel* InFolderLabel = nullptr;

@@ -3,33 +3,39 @@
 namespace zopt {
 
 bool CardFree(const WindowState& state) {
-    return state.job == WindowJob::kNone && state.cardReady;
+    return state.job == WindowJob::kNone && !state.workerBusy && state.cardReady;
 }
 
 ControlEnables EnabledControls(const WindowState& state) {
     const bool idle = state.job == WindowJob::kNone;
     const bool cardFree = CardFree(state);
+    // What waits for the worker by itself: a scan asked for while it winds a cancelled job down
+    // is served after it, and the list that the filter or the ticks change is the window's own.
+    const bool cardWaits = idle && state.cardReady;
     const bool records = cardFree && state.recordsListed;
     ControlEnables on;
     on.buttonSetup = idle;
     on.buttonFormat = cardFree;
     on.buttonPrepare = cardFree;
     on.buttonClean = cardFree;
-    on.buttonFiltering = cardFree;
+    on.buttonFiltering = cardWaits;
     // A job's own button cancels it; a removal takes it away with the other card controls.
-    on.buttonScan = state.job == WindowJob::kScan ? state.cardReady : cardFree;
+    on.buttonScan = state.job == WindowJob::kScan ? state.cardReady : cardWaits;
     on.buttonConvert = state.job == WindowJob::kConvert ? state.cardReady : records;
     on.buttonDeleting = records;
-    on.buttonSetAll = records;
-    on.buttonClearAll = records;
-    // The recorder's settings are the card's; a job does not hold them.
-    on.buttonResetSettings = state.cardReady;
-    on.buttonCfgRead = state.cardReady;
-    on.buttonCfgSave = state.cardReady;
+    on.buttonSetAll = cardWaits && state.recordsListed;
+    on.buttonClearAll = cardWaits && state.recordsListed;
+    // The recorder's settings are the card's; a scan or conversion does not hold them. While the
+    // card is put back from a deletion's copies nothing else is done with it.
+    const bool restoring = state.job == WindowJob::kRestore;
+    on.buttonResetSettings = state.cardReady && !restoring;
+    on.buttonCfgRead = state.cardReady && !restoring;
+    on.buttonCfgSave = state.cardReady && !restoring;
     // The firmware thread serves one request at a time: its buttons wait for the lists it makes.
-    on.buttonFwRefresh = state.firmwareListed;
-    on.buttonFwCopyToCard = state.firmwareListed && state.firmwareOnDisk;
-    on.buttonFwCopyFromCard = state.firmwareListed && state.firmwareOnCard;
+    const bool firmware = state.firmwareListed && !restoring;
+    on.buttonFwRefresh = firmware;
+    on.buttonFwCopyToCard = firmware && state.firmwareOnDisk;
+    on.buttonFwCopyFromCard = firmware && state.firmwareOnCard;
     return on;
 }
 

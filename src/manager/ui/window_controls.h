@@ -7,7 +7,8 @@
 // Enabled is not shown: a control that the layout hides keeps the state decided here.
 namespace zopt {
 
-enum class WindowJob { kNone, kScan, kConvert };
+// kRestore: the worker puts the card back from the copies of an interrupted deletion.
+enum class WindowJob { kNone, kScan, kConvert, kRestore };
 
 struct WindowState {
     WindowJob job = WindowJob::kNone;
@@ -18,6 +19,9 @@ struct WindowState {
     bool firmwareListed = false;
     bool firmwareOnDisk = false;
     bool firmwareOnCard = false;
+    // The worker still runs a job that the window no longer follows: a cancelled scan or
+    // conversion that has not reached its next poll yet. It owns the record table until then.
+    bool workerBusy = false;
 };
 
 // One flag per control whose enabled state ever changes, named after the control.
@@ -40,8 +44,9 @@ struct ControlEnables {
     bool buttonFwCopyFromCard = false;
 };
 
-// The card may be acted on: it is there and no job holds it. The handlers of the card's commands
-// ask this too, since a click can come before the controls follow a change.
+// The card may be acted on: it is there and no job holds it, neither the window's nor one the
+// worker still winds down. The handlers of the card's commands ask this too, since a click can
+// come before the controls follow a change.
 bool CardFree(const WindowState& state);
 
 ControlEnables EnabledControls(const WindowState& state);

@@ -77,12 +77,6 @@ TEST(JobRunnerTest, ASuspendedRunnerServesAnEarlyWakeOnceResumed) {
     EXPECT_TRUE(RunnerEventually([&] { return pass.passes == 1; }));
 }
 
-TEST(JobRunnerTest, AnIdleLookRunsPassesWithoutAWake) {
-    CountingPass pass;
-    JobRunner runner(pass.AsPass(), {.idleLook = 2ms});
-    EXPECT_TRUE(RunnerEventually([&] { return pass.passes >= 3; }));
-}
-
 TEST(JobRunnerTest, StopEndsItPromptlyFromEveryState) {
     struct Case {
         const char* state;
@@ -91,7 +85,6 @@ TEST(JobRunnerTest, StopEndsItPromptlyFromEveryState) {
     const Case cases[] = {
         {"suspended", {.startSuspended = true}},
         {"waiting for a wake", {}},
-        {"waiting with a long idle look", {.idleLook = 10s}},
     };
     for (const Case& c : cases) {
         CountingPass pass;

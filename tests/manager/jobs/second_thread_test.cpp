@@ -13,6 +13,8 @@
 
 #include "platform/io_fault.h"
 #include "recordings/convert_records.h"
+#include "recordings/deletion_copies.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
@@ -381,6 +383,45 @@ TEST_F(SecondThreadTest, StopThreadDuringADeletionLetsItFinish) {
     ASSERT_EQ(ScanRecords(card_.Path() + "/", rescan), ScanResult::kComplete);
     ASSERT_EQ(GetRecordCount(), 1u);
     EXPECT_EQ(GetRecordTable()[0].BlockCount, 300u);
+}
+
+void FailTheWriteBackOfTheDeletion(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+// The restore of an interrupted deletion's copies is a job like the deletion: one result with
+// its reason, an emptied table, and no cancel, so that a stop waits for the card to be whole.
+TEST_F(SecondThreadTest, TheRestoreHandsBackItsResultAndRunsToItsEndOnAStop) {
+    const RestoreRequest input{.cardFolder = ini_->InPath(), .tempFolder = temp_.Path() + "/"};
+    Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
+    ScanAndWait();
+    ASSERT_TRUE(worker_->StartRestore(input));  // nothing to put back
+    ASSERT_TRUE(WaitIdle());
+    JobResult result = worker_->Result();
+    EXPECT_EQ(result.job, SecondThreadJob::kRestore);
+    EXPECT_EQ(result.restore, RestoreResult::kNoList);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(worker_->FRecordCount.load(), 0u) << "the table stands for no card now";
+
+    ScanAndWait();
+    SetDeletionPhaseObserver(FailTheWriteBackOfTheDeletion);
+    ASSERT_TRUE(worker_->StartDelete(DeleteInput({1})));
+    ASSERT_TRUE(WaitIdle());
+    SetDeletionPhaseObserver(nullptr);
+    platform::ResetIoFault();
+    ASSERT_EQ(FindLeftCopies(temp_.Path() + "/"), LeftCopies::kRestorable);
+
+    ASSERT_TRUE(worker_->StartRestore(input));
+    ASSERT_TRUE(WaitRunning(SecondThreadJob::kRestore));
+    worker_->StopThread();
+    worker_->WaitFor();
+    result = worker_->Result();
+    EXPECT_EQ(result.restore, RestoreResult::kOk) << result.failure.Message();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(FindLeftCopies(temp_.Path() + "/"), LeftCopies::kNone);
+    JobControl rescan;
+    ASSERT_EQ(ScanRecords(card_.Path() + "/", rescan), ScanResult::kComplete);
+    EXPECT_EQ(GetRecordCount(), 2u) << "the card holds both records again";
 }
 
 TEST(SecondThread, CreatedSuspendedServesNothingUntilResumed) {

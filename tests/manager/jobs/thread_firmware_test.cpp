@@ -25,7 +25,8 @@ using test::TempDir;
 using test::WriteFile;
 using Names = std::vector<std::string>;
 
-constexpr auto kTestPoll = 5ms;
+// Long enough for a thread that would act on its own to have done so.
+constexpr auto kQuiet = 50ms;
 constexpr auto kListPatience = 5s;
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -50,7 +51,6 @@ class ThreadFirmwareTest : public ::testing::Test {
             std::lock_guard<std::mutex> lock(cardMutex_);
             return cardFolder_;
         };
-        options.pollInterval = kTestPoll;
         thread_ = std::make_unique<TThreadFirmware>(options);
     }
     void TearDown() override { platform::ResetIoFault(); }
@@ -67,7 +67,7 @@ class ThreadFirmwareTest : public ::testing::Test {
     }
     // Switches the listing on as the card's arrival does and takes the first lists.
     FirmwareLists Arrive() {
-        thread_->FListingOn = true;
+        thread_->SetListingOn(true);
         thread_->RequestRefresh();
         return NextLists();
     }
@@ -80,7 +80,7 @@ class ThreadFirmwareTest : public ::testing::Test {
 };
 
 TEST_F(ThreadFirmwareTest, ListsBothFoldersOnceTheListingIsOn) {
-    std::this_thread::sleep_for(10 * kTestPoll);
+    std::this_thread::sleep_for(kQuiet);
     FirmwareLists lists;
     EXPECT_FALSE(thread_->TakeListsChanged(&lists)) << "listed without the card";
     // The refresh that the first arrival sends finds the thread off and is dropped; the listing
@@ -166,19 +166,20 @@ TEST_F(ThreadFirmwareTest, OutOfRangeIndexesCopyNothing) {
 TEST_F(ThreadFirmwareTest, RemovalStopsTheListingAndReinsertionListsAgain) {
     Arrive();
     ASSERT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
-    thread_->FListingOn = false;  // the card goes
+    thread_->SetListingOn(false);  // the card goes
     // Still waiting: a request is taken, and the thread then stays off.
     ASSERT_TRUE(thread_->RequestRefresh());
     ASSERT_TRUE(WaitUntil([&] { return !thread_->Ready(); }));
-    std::this_thread::sleep_for(10 * kTestPoll);
+    std::this_thread::sleep_for(kQuiet);
     FirmwareLists lists;
     EXPECT_FALSE(thread_->TakeListsChanged(&lists));
     EXPECT_FALSE(thread_->RequestRefresh());
 
-    // Another card without firmware comes: listed again without a request.
+    // Another card without firmware comes: the switch alone wakes the thread, which lists again
+    // without a request.
     TempDir otherCard;
     SetCardFolder(otherCard.Path());
-    thread_->FListingOn = true;
+    thread_->SetListingOn(true);
     lists = NextLists();
     EXPECT_TRUE(lists.CardNames.empty());
     EXPECT_TRUE(lists.CardVersions.empty());
@@ -203,7 +204,6 @@ TEST_F(ThreadFirmwareTest, EndsPromptlyWhileWaiting) {
     TThreadFirmware::Options options;
     options.programFolder = program_.Path();
     options.cardFolder = [] { return std::string(); };
-    options.pollInterval = 10s;
     auto slow = std::make_unique<TThreadFirmware>(options);
     const auto start = std::chrono::steady_clock::now();
     slow.reset();

@@ -68,7 +68,8 @@ TEST(WorkerWakeTest, JobsAskedForOneAfterTheOtherStartAtOnce) {
          [&] {
              // The first: the card arrives, the refresh finds the thread off and is dropped, the
              // listing starts anyway. Later ones are refreshes of a ready thread.
-             if (!firmware.FListingOn.exchange(true)) {
+             if (!firmware.ListingOn()) {
+                 firmware.SetListingOn(true);
                  firmware.RequestRefresh();
              } else if (!firmware.RequestRefresh()) {
                  return false;

@@ -1,6 +1,7 @@
 // The About window opened from the conversion tab: its texts in the language of the moment, and
 // a click anywhere in it closes it.
 #include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -64,6 +65,24 @@ TEST_F(FormAboutTest, AClickOnAnyLabelOrAnEmptySpotCloses) {
     EXPECT_EQ(FormAbout->size(), QSize(316, 86));
     for (const char* target : {"", "Label1", "Label2", "Label3", "Label4"}) {
         EXPECT_TRUE(OpenAndClick(target).closedByClick) << "click on '" << target << "'";
+    }
+}
+
+// The button is a picture alone: no tool tip and no status hint, only a screen reader hears what
+// it opens, in the window's language.
+TEST_F(FormAboutTest, TheButtonShowsNoHintAndIsNamedAboutForAScreenReader) {
+    CreateShownForms();
+    auto* button = Find<QToolButton>("SpeedButtonInfo");
+    auto* bar = Find<QStatusBar>("StatusBar");
+    for (const auto& [language, name] : {std::pair{0, "About"}, std::pair{1, "О программе"}}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        EXPECT_EQ(button->toolTip(), QString()) << language;
+        EXPECT_EQ(button->statusTip(), QString()) << language;
+        EXPECT_EQ(button->accessibleName(), QString::fromUtf8(name)) << language;
+        QTest::mouseMove(button);
+        QTest::qWait(20);
+        EXPECT_NE(bar->currentMessage(), QString::fromUtf8(name)) << language;
     }
 }
 

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,10 +23,12 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "layout_codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
+#include "manager/ui/form_deleting.h"
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
@@ -268,6 +272,7 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     WriteCard(2);
     Arrive(2);
     Click("ButtonConvert");
+    EXPECT_EQ(Status(), "No record is ticked");
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
     // Like Convert: no question, no deletion window, no rescan.
@@ -275,7 +280,7 @@ TEST_F(CardWindowTest, NothingTickedStartsNoJob) {
     EXPECT_FALSE(FormDeleting->isVisible());
     EXPECT_EQ(Button("ButtonScan")->text(), "Scan");
     QTest::qWait(300);
-    EXPECT_EQ(Status(), "Records found: 2");
+    EXPECT_EQ(Status(), "No record is ticked");
     EXPECT_EQ(Button("ButtonConvert")->text(), "Conversion");
     EXPECT_FALSE(Exists(Mp4Of(0)));
     EXPECT_EQ(GetRecordCount(), 2u);
@@ -549,6 +554,100 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         }
         ASSERT_TRUE(
             WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+    }
+}
+
+// The restore holds at its first write onto the card until the test lets it go on (or a few
+// seconds have passed, when it holds the window's own thread); that write then fails when asked.
+std::string g_restoreCard;
+Qt::HANDLE g_windowThread = nullptr;
+std::atomic<bool> g_restoreHeld{false};
+std::atomic<bool> g_restoreOnWindowThread{false};
+std::atomic<bool> g_restoreGoOn{false};
+std::atomic<bool> g_restoreCardFull{false};
+void HoldTheRestoresFirstWrite(platform::IoOp op, const std::string& path) {
+    const bool write = op == platform::IoOp::kCreate || op == platform::IoOp::kWrite ||
+                       op == platform::IoOp::kCopy;
+    if (!write || !path.starts_with(g_restoreCard) || g_restoreHeld.exchange(true)) return;
+    g_restoreOnWindowThread = QThread::currentThreadId() == g_windowThread;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!g_restoreGoOn && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (g_restoreCardFull) platform::SetIoFault(1, platform::IoFaultMode::kFail, ENOSPC);
+}
+
+// Putting the card back writes all of it and reads it again, minutes for a full card: the worker
+// does it while the deletion window shows how far it got, the window goes on answering and
+// watching the card, and every command waits for the end, which tells the outcome once, with
+// the reason and the copies' folder when it failed.
+TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
+    struct Case {
+        const char* name;
+        bool cardFull;
+        int flags;
+        const char* outcome;
+        LeftCopies left;
+    };
+    const Case cases[] = {
+        {"put back", false, kMbInformation, "put back as it was", LeftCopies::kNone},
+        {"card full", true, kMbError, "No space left on device", LeftCopies::kRestorable},
+    };
+    const QString copies = QString::fromStdString(CopiesFolderPath(dir_.Path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        JobControl job;
+        ResetRecordTable();
+        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+        ASSERT_TRUE(SetRecordSelected(1, true));
+        SetDeletionPhaseObserver(FailWriteBack);
+        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ResetRecordTable();
+        ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
+
+        dialogs_.answers = {kIdYes};
+        ini_->SetInPath(card_);
+        g_restoreCard = card_ + "/";
+        g_windowThread = QThread::currentThreadId();
+        g_restoreHeld = false;
+        g_restoreGoOn = false;
+        g_restoreCardFull = c.cardFull;
+        platform::SetIoObserver(HoldTheRestoresFirstWrite);
+        Tick();  // the arrival asks, and the answer is Yes
+        ASSERT_TRUE(WaitUntil([] { return g_restoreHeld.load(); }));
+        EXPECT_FALSE(g_restoreOnWindowThread) << "the restore holds the window";
+        EXPECT_TRUE(FormDeleting->isVisible());
+        EXPECT_EQ(FormDeleting->windowTitle(), "Putting the card back as it was");
+        for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
+                                 "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
+            EXPECT_FALSE(Button(name)->isEnabled()) << name;
+        Tick();  // the card watch goes on
+        EXPECT_EQ(Status(), "Drive is ready");
+        EXPECT_EQ(dialogs_.boxes.size(), 1u) << "the question alone so far";
+
+        g_restoreGoOn = true;
+        ASSERT_TRUE(WaitUntil([&] {
+            return dialogs_.boxes.size() == 2 && Status().startsWith("Records found");
+        })) << Status().toStdString();
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        EXPECT_FALSE(FormDeleting->isVisible());
+        const ShownBox& outcome = dialogs_.boxes[1];
+        EXPECT_EQ(outcome.flags, c.flags);
+        EXPECT_TRUE(outcome.text.contains(c.outcome)) << outcome.text.toStdString();
+        EXPECT_EQ(outcome.text.contains(copies), c.left != LeftCopies::kNone)
+            << outcome.text.toStdString();
+        EXPECT_EQ(FindLeftCopies(dir_.Path()), c.left);
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->isEnabled(); }));
     }
 }
 

@@ -51,7 +51,8 @@ const ControlCase kControls[] = {
     {"ButtonSetAll", "QPushButton", Spoken::kCaption},
     {"ButtonClearAll", "QPushButton", Spoken::kCaption},
     {"ButtonFiltering", "QPushButton", Spoken::kCaption},
-    {"SpeedButtonInfo", "QToolButton", Spoken::kHint},
+    // A picture without a hint: only its spoken name says what it opens.
+    {"SpeedButtonInfo", "QToolButton", Spoken::kText, nullptr, Text::kAbout},
     {"TabSheet2", "QWidget", Spoken::kCaption},
     {"GroupBoxProgramSettings", "QGroupBox", Spoken::kCaption},
     {"ButtonSetup", "QPushButton", Spoken::kCaption},

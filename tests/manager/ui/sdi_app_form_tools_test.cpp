@@ -56,7 +56,6 @@ class FirmwareTabTest : public test::ManagerWindowTest {
         TThreadFirmware::Options options;
         options.programFolder = dir_.Path();
         options.cardFolder = [] { return Ini->InPath(); };
-        options.pollInterval = 5ms;
         thread_ = std::make_unique<TThreadFirmware>(options);
         ThreadFirmware = thread_.get();
         form_ = CreateShownForms();

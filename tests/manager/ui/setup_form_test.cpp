@@ -109,7 +109,9 @@ TEST_F(SetupFormTest, TheLimitIsClampedAndStoredWhenItsFieldIsLeft) {
     EXPECT_EQ(Ini->MaxFileLen.load(), 1992294400u);
 }
 
-TEST_F(SetupFormTest, EnterAndEscapeStoreTheLimitAsTheButtonsDo) {
+// Enter and the two buttons store a limit typed but not yet left; Escape closes as Cancel does,
+// dropping it.
+TEST_F(SetupFormTest, EnterAndTheButtonsStoreATypedLimitEscapeDropsIt) {
     std::filesystem::create_directory(dir_.Join("out"));
     struct Case {
         const char* how;
@@ -121,7 +123,7 @@ TEST_F(SetupFormTest, EnterAndEscapeStoreTheLimitAsTheButtonsDo) {
     const Case cases[] = {
         {"Enter", Qt::Key_Return, nullptr, "2500", 1900 * kMiB},
         {"OK clicked", Qt::Key_unknown, "OkButton", "2500", 1900 * kMiB},
-        {"Escape", Qt::Key_Escape, nullptr, "12", 12 * kMiB},
+        {"Escape", Qt::Key_Escape, nullptr, "12", 700 * kMiB},
         {"Cancel clicked", Qt::Key_unknown, "CancelButton", "12", 12 * kMiB},
     };
     for (const Case& c : cases) {

@@ -40,11 +40,13 @@ Names EnabledNames(const ControlEnables& on) {
 constexpr WindowJob kIdle = WindowJob::kNone;
 constexpr WindowJob kScan = WindowJob::kScan;
 constexpr WindowJob kConvert = WindowJob::kConvert;
+constexpr WindowJob kRestore = WindowJob::kRestore;
 
 TEST(WindowControlsTest, EachStateEnablesItsControls) {
     struct Case {
         const char* state;
-        WindowState window;  // job, card, records listed, firmware listed, on disk, on card
+        WindowState window;  // job, card, records listed, firmware listed, on disk, on card,
+                             // worker still busy
         Names enabled;
     };
     const Case cases[] = {
@@ -84,6 +86,18 @@ TEST(WindowControlsTest, EachStateEnablesItsControls) {
         {"firmware request waits for the next lists",
          {kIdle, false, false, false, true, true},
          {"ButtonSetup"}},
+        // A scan waits in the worker's queue and the list is the window's; what would act on the
+        // card or the table now is off until the worker has left the cancelled job.
+        {"worker winds a cancelled job down",
+         {kIdle, true, true, false, false, false, true},
+         {"ButtonSetup", "ButtonScan", "ButtonSetAll", "ButtonClearAll", "ButtonFiltering",
+          "ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave"}},
+        {"worker winds down, card gone",
+         {kIdle, false, true, false, false, false, true},
+         {"ButtonSetup"}},
+        {"the card is put back from a deletion's copies: every command waits",
+         {kRestore, true, false, true, true, true},
+         {}},
         {"a job leaves the firmware tab alone",
          {kConvert, true, true, true, true, true},
          {"ButtonConvert", "ButtonResetSettings", "ButtonCfgRead", "ButtonCfgSave",
@@ -95,11 +109,13 @@ TEST(WindowControlsTest, EachStateEnablesItsControls) {
     }
 }
 
-TEST(WindowControlsTest, TheCardIsFreeOnlyWhenThereAndNoJobHoldsIt) {
+TEST(WindowControlsTest, TheCardIsFreeOnlyWhenThereAndNoJobHoldsItOrWindsDown) {
     EXPECT_TRUE(CardFree({kIdle, true}));
     EXPECT_FALSE(CardFree({kIdle, false}));
     EXPECT_FALSE(CardFree({kScan, true}));
     EXPECT_FALSE(CardFree({kConvert, true}));
+    EXPECT_FALSE(CardFree({kRestore, true}));
+    EXPECT_FALSE(CardFree({kIdle, true, false, false, false, false, true})) << "worker busy";
 }
 
 }  // namespace

@@ -319,12 +319,12 @@ TEST_F(WindowJobsTest, ConvertStartsNothingWithoutTicksOrOutputFolderOrCard) {
     WriteCard(2);
     Start();
     Scan();
-    const QString status = Status();
 
     Click("ButtonConvert");  // nothing ticked
     EXPECT_FALSE(JobRunning());
-    EXPECT_EQ(Status(), status);
+    EXPECT_EQ(Status(), QStringLiteral("No record is ticked"));
     EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(Button("ButtonConvert")->isEnabled());
 
     List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
     Ini->SetOutPath(dir_.Join("missing") + "/");
@@ -382,6 +382,61 @@ TEST_F(WindowJobsTest, ACancelledJobsRefillWaitsUntilTheWorkerHasLeftIt) {
     worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !RowTicked(List()->topLevelItem(0)); }, 2000));
     EXPECT_EQ(List()->topLevelItemCount(), 2);
+}
+
+// After a cancel the worker runs on until its job's next poll. Until then what would act on the
+// card or the record table is off, rather than on and doing nothing; Scan stays on, since the
+// worker serves it after the cancelled job. Once the worker has left, all is as after the job.
+TEST_F(WindowJobsTest, WhatCannotStartIsOffWhileTheWorkerWindsACancelledJobDown) {
+    struct Case {
+        const char* button;
+        SecondThreadJob job;
+        Enables windingDown;
+    };
+    //                 Setup Fmt Prep Clean Scan Conv Del SetA ClrA Filt Reset Read Save Fw...
+    const Case cases[] = {
+        {"ButtonScan", SecondThreadJob::kScan, {1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0}},
+        {"ButtonConvert",
+         SecondThreadJob::kConvert,
+         {1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0}},
+    };
+    WriteCard(2);
+    Start(/*suspended=*/true);
+    FillTableAsTheWorker();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Ini->Language = Ini->Language == 0 ? 1 : 0;  // a switch refills the list
+        SDIAppForm->UpdateView();
+        Ini->Language = 0;
+        SDIAppForm->UpdateView();
+        ASSERT_EQ(List()->topLevelItemCount(), 2);
+        List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
+        Click(c.button);
+        ASSERT_TRUE(JobRunning());
+        worker_->FBusy.store(c.job);  // the worker has taken the job
+        Click(c.button);
+        ASSERT_FALSE(JobRunning());
+        ExpectEnables(c.windingDown, "worker winds down");
+        QTest::qWait(200);
+        ExpectEnables(c.windingDown, "worker still winds down");
+
+        worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button("ButtonClean")->isEnabled(); }, 2000));
+        ExpectEnables(kAfterScanOfRecords, "worker idle again");
+        EXPECT_FALSE(RowTicked(List()->topLevelItem(0))) << "the list is refilled";
+    }
+
+    // A scan asked for while the worker winds down, and cancelled in turn.
+    Click("ButtonScan");
+    worker_->FBusy.store(SecondThreadJob::kScan);
+    Click("ButtonScan");
+    Click("ButtonScan");
+    ASSERT_TRUE(JobRunning());
+    Click("ButtonScan");
+    ASSERT_FALSE(JobRunning());
+    ExpectEnables(cases[0].windingDown, "second cancel while the worker winds down");
+    worker_->FBusy.store(SecondThreadJob::kNone, std::memory_order_release);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("ButtonClean")->isEnabled(); }, 2000));
 }
 
 TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
