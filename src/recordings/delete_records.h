@@ -36,6 +36,12 @@ enum class DeleteResult : uint8_t {
     kListIncomplete,      // the last scan did not read the whole card (cancelled, read error, full)
     kCopyFailed,          // copying the set out failed; the card is untouched
     kCardReadFailed,      // reading the card's data files to check them failed; it is untouched
+    kBusy,                // another deletion, restore or clean holds the card or the copies' folder
+    kFilesBehindGap,      // data files lie behind a gap in the card's file numbers, which the
+                          // scan never read; |*error| names the gap
+    kCardNotWritable,     // the card is read-only or takes no file; nothing was copied
+    kCardUnchanged,       // the card's first file would not go: the card was found as it was
+                          // and the copies removed
     // The card was changed; the temporary copies are kept (see DeletionCopiesFolder):
     kCardDeleteFailed,  // the card's data files could not all be deleted
     kRebuildFailed,     // writing the kept recordings back failed
@@ -46,7 +52,8 @@ enum class DeleteResult : uint8_t {
 
 // Deletes data file 000, 001, ... of |folder| up to the first one that does not exist. False
 // when a file that exists could not be deleted (the files after it are left); |*error| (when
-// given) then tells why.
+// given) then tells why. Refused at once (EBUSY on the folder) while a deletion or restore holds
+// the folder.
 bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullptr);
 
 // Removes the records of the table whose State is not idle from the card in |cardFolder|,

@@ -7,8 +7,8 @@ namespace zopt {
 using TextId = int16_t;
 
 // Texts per language: ids 0 to kTextCount - 1.
-inline constexpr TextId kTextCount = 296;
+inline constexpr TextId kTextCount = 341;
 // Stands for "no text"; it and every other id outside 0 to kTextCount - 1 give the empty text.
-inline constexpr TextId kNoText = 296;
+inline constexpr TextId kNoText = kTextCount;
 
 }  // namespace zopt

@@ -303,7 +303,52 @@ namespace zopt {
     X(kNormal, 292) \
     X(kMirrored, 293) \
     X(kFlipped, 294) \
-    X(kRotated, 295)
+    X(kRotated, 295) \
+    X(kTheCardSFirstDataFileCannot, 296) \
+    X(kTheFolderForTheTemporaryCopiesCannot, 297) \
+    X(kTheFolderForTheTemporaryCopiesIs, 298) \
+    X(kCopiesLeftByAnEarlierDeletion, 299) \
+    X(kThereIsNotEnoughFreeSpace, 300) \
+    X(kTheCardNoLongerHolds, 301) \
+    X(kTheCardHoldsMoreRecordings, 302) \
+    X(kTheListDoesNotShow, 303) \
+    X(kCopyingTheCardSDataFiles, 304) \
+    X(kReadingTheCardSDataFiles, 305) \
+    X(kTheCardSDataFilesCouldNot, 306) \
+    X(kWritingTheKeptRecordingsBack, 307) \
+    X(kRecordingTheEndOfThe, 308) \
+    X(kTheCardWasRebuiltBut, 309) \
+    X(kTheDeletionFailed, 310) \
+    X(kAnotherDeletionRestoreOrClean, 311) \
+    X(kDataFilesLieBehindA, 312) \
+    X(kTheCardCannotBeWritten, 313) \
+    X(kTheCardSDataFilesCouldNotBeDeleted, 314) \
+    X(kTheCardWasPutBack, 315) \
+    X(kTheCopiesWereRemoved, 316) \
+    X(kThereAreNoCopiesTo, 317) \
+    X(kACopyIsMissingOr, 318) \
+    X(kTheCardHoldsRecordingsThat, 319) \
+    X(kWritingTheCopiesBackTo, 320) \
+    X(kTheCardDoesNotRead, 321) \
+    X(kTheCardWasPutBackAsItWasBut, 322) \
+    X(kTheCardSFolderIsThe, 323) \
+    X(kTheCardSFolderIsNot, 324) \
+    X(kACopyChangedItsLength, 325) \
+    X(kTheCardLacksRecordingsThat, 326) \
+    X(kPuttingTheCardBackFailed, 327) \
+    X(kCopiesOfTheCardSDataFiles, 328) \
+    X(kADeletionWasInterruptedWhile, 329) \
+    X(kPutTheCardBackAs, 330) \
+    X(kADeletionFinishedWithThe, 331) \
+    X(kRemoveTheCopies, 332) \
+    X(kCopiesOfTheCardSDataFilesWereFoundThe, 333) \
+    X(kCopiesOfTheCardSDataFilesWereFoundThat, 334) \
+    X(kPutTheCardBackFrom, 335) \
+    X(kCopiesOfTheCardSDataFilesWereFoundBut, 336) \
+    X(kADeletionWasInterruptedWhileIt, 337) \
+    X(kPutTheCardInIt, 338) \
+    X(kADeletionLeftCopiesOf, 339) \
+    X(kCopiesOfTheCardSDataFilesAre, 340)
 // clang-format on
 
 namespace Text {

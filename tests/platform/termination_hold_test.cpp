@@ -32,6 +32,9 @@ Outcome SignalWhileHeld(int signal, Before before) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeEnds[0]);
+        // A test run under nohup, or started in the background by a script, inherits the
+        // signal ignored; the default case must start from the default.
+        if (before == Before::kDefault) ::signal(signal, SIG_DFL);
         if (before == Before::kIgnored) ::signal(signal, SIG_IGN);
         if (before == Before::kOwnHandler) ::signal(signal, &OwnHandler);
         {

@@ -98,23 +98,30 @@ TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
             }
         }
 
-        // The next start. Copies with their list are the card as it was: put back, the card
-        // holds every record they hold. Copies without one are left over from a deletion that
-        // had not touched the card yet or had finished with it: the card alone holds every kept
-        // block.
-        const LeftCopies left = FindLeftCopies(tempDir.Path());
-        if (left == LeftCopies::kRestorable) {
-            JobControl job;
-            ASSERT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
-                      RestoreResult::kOk);
-            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
-            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
-        } else {
-            const std::set<std::string> onCard = test::BlocksIn(cardDir.Path());
-            for (size_t b = 0; b < kept.size(); ++b) {
-                EXPECT_TRUE(onCard.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
-            }
-            EXPECT_EQ(left == LeftCopies::kLeftOver, test::AnyDataFileIn(tempDir.Path()));
+        // The next start, and Yes to its question: copies of a rewrite are put back and the card
+        // is as it was; any others go only once the card holds the kept blocks.
+        const LeftCopiesFound left = FindLeftCopies(cardDir.Path(), tempDir.Path());
+        JobControl next;
+        switch (left.kind) {
+            case LeftCopies::kRestorable:
+                ASSERT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), next),
+                          RestoreResult::kOk);
+                EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+                break;
+            case LeftCopies::kFinished:
+            case LeftCopies::kOnCard:
+                ASSERT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), next),
+                          RestoreResult::kRemoved);
+                break;
+            case LeftCopies::kNone:
+                break;
+            default:
+                ADD_FAILURE() << "copies of kind " << static_cast<int>(left.kind);
+        }
+        EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+        const std::set<std::string> onCard = test::BlocksIn(cardDir.Path());
+        for (size_t b = 0; b < kept.size(); ++b) {
+            EXPECT_TRUE(onCard.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
         }
     }
     EXPECT_TRUE(finished);
@@ -260,6 +267,8 @@ TEST(DeleteSignalTest, ASignalDuringTheDeletionWaitsForItsEnd) {
 
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // Under nohup, or started in the background by a script, the signal comes ignored.
+            ::signal(signal, SIG_DFL);
             g_signalAtPrefix = cardDir.Path();
             g_signalToSend = signal;
             platform::SetIoObserver(&SignalAtFirstCardRemoval);

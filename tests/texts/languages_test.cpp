@@ -181,7 +181,8 @@ TEST_F(LanguagesTest, IdsOutsideTheTablesGiveTheEmptyText) {
     LangScan(dir_.Path());
     for (int32_t language : {0, 1}) {
         LangSelect(language);
-        for (TextId id : {TextId{-1}, kNoText, TextId{297}, TextId{-32768}, TextId{32767}})
+        for (TextId id :
+             {TextId{-1}, kNoText, TextId{kTextCount + 1}, TextId{-32768}, TextId{32767}})
             EXPECT_EQ(LangText(id), "") << "id " << id;
         EXPECT_FALSE(LangText(295).empty());
     }

@@ -13,7 +13,7 @@ namespace zopt {
 namespace {
 
 constexpr int16_t kTextLinear = 163;
-constexpr int16_t kTextEmpty = 296;
+constexpr int16_t kTextEmpty = kNoText;
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
     char text[64];  // the widest column text is far below this

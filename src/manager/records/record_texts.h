@@ -17,7 +17,7 @@ uint32_t RecordFps(const RecordInfo& record);
 std::string RecordFpsText(const RecordInfo& record);
 std::string RecordBitrateText(const RecordInfo& record);
 std::string RecordGpsText(const RecordInfo& record);
-// The text id of the record mode's name: 163..165 for modes 0..2, the empty text 296 otherwise.
+// The text id of the record mode's name: 163..165 for modes 0..2, no text (kNoText) otherwise.
 int16_t RecordModeTextId(const RecordInfo& record);
 
 std::string RecordDateText(uint32_t index);

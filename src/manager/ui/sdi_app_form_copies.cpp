@@ -1,7 +1,8 @@
-// Copies of the card's data files that a deletion left behind. A deletion stopped half-way (the
+// Copies of the card's data files found in the working folder. A deletion stopped half-way (the
 // program killed, the machine off) leaves the card with a few of its records and the copies with
 // all of them; the next start must say so, and offer to put the card back before anything else
-// reads or changes it.
+// reads or changes it. Copies are removed only when the deletion finished with the card, or when
+// the card was read to hold every block of them.
 #include <QApplication>
 #include <QCursor>
 
@@ -19,32 +20,32 @@ namespace zopt {
 void TSDIAppForm::OfferDeletionCopies() {
     if (worker_ == nullptr || !WorkerIdle()) return;
     const std::string temp = worker_->TempFolder();
-    const LeftCopies left = FindLeftCopies(temp);
-    if (left == LeftCopies::kNone) return;
+    const std::string card = Ini != nullptr ? Ini->InPath() : std::string();
+    const LeftCopiesFound found = FindLeftCopies(card, temp);
+    if (found.kind == LeftCopies::kNone) return;
     deletionCopiesTold_ = true;
     const std::string folder = CopiesFolderPath(temp);
-    if (MsgBox(QString::fromStdString(LeftCopiesQuestion(left, folder)), kMbQuestion) != kIdYes)
-        return;
-    // The answer took a while: the card may have gone meanwhile.
-    if (!FCardReady || !WorkerIdle()) return;
-    platform::IoError error;
-    if (left == LeftCopies::kLeftOver) {
-        if (!RemoveDeletionCopies(temp, &error)) {
-            MsgBox(QString::fromStdString(DeletionFailureText(DeleteResult::kCopiesNotRemoved,
-                                                              folder, error.Message())),
-                   kMbError);
-        }
+    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder));
+    if (!LeftCopiesOffered(found.kind)) {
+        MsgBox(said, kMbInformation);
         return;
     }
+    if (MsgBox(said, kMbQuestion) != kIdYes) return;
+    // The answer took a while: the card may have gone meanwhile.
+    if (!FCardReady || !WorkerIdle()) return;
     // On this thread, as Clean is: the window waits for the card to be whole again.
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     JobControl job;
-    const RestoreResult result =
-        RestoreDeletionCopies(Ini != nullptr ? Ini->InPath() : std::string(), temp, job, &error);
+    platform::IoError error;
+    const bool putBack =
+        found.kind == LeftCopies::kRestorable || found.kind == LeftCopies::kNotOnCard;
+    const RestoreResult result = putBack ? RestoreDeletionCopies(card, temp, job, &error)
+                                         : RemoveLeftCopies(card, temp, job, &error);
     QApplication::restoreOverrideCursor();
-    ForgetCardRecords();
+    if (putBack) ForgetCardRecords();
+    const bool done = result == RestoreResult::kOk || result == RestoreResult::kRemoved;
     MsgBox(QString::fromStdString(RestoreOutcomeText(result, folder, error.Message())),
-           result == RestoreResult::kOk ? kMbInformation : kMbError);
+           done ? kMbInformation : kMbError);
 }
 
 void TSDIAppForm::ReportDeletionCopiesWithoutCard() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recordings/record_table.h"
+#include "texts/text_ids.h"
 
 namespace zopt {
 namespace {
@@ -56,7 +57,7 @@ TEST(RecordTextsTest, FrameRateAndBitRatesByContent) {
 }
 
 TEST(RecordTextsTest, ModeTextIds) {
-    const int16_t want[8] = {163, 164, 165, 296, 296, 296, 296, 296};
+    const int16_t want[8] = {163, 164, 165, kNoText, kNoText, kNoText, kNoText, kNoText};
     for (uint8_t mode = 0; mode < 8; ++mode) {
         RecordInfo r;
         r.Flags = static_cast<uint8_t>(0xF8 | mode);  // the other bits do not matter

@@ -552,7 +552,8 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
 
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
     WriteFile(CardFileName(dir_.Path(), 0), "copy of an interrupted deletion");
-    ASSERT_TRUE(WriteDeletionCopiesList(dir_.Path(), {31}, nullptr));
+    ASSERT_TRUE(
+        WriteDeletionCopiesList(dir_.Path(), CopiesList{{31}, CopiesState::kRewriting}, nullptr));
     ini_->SetInPath(dir_.Join("nowhere"));
     Tick();
     EXPECT_TRUE(dialogs_.boxes.empty()) << "the first tick only counts";
