@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folder_guard.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -273,6 +274,141 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.Path()) : "");
         ::unlink(DataFileName(temp_.Path(), 1).c_str());
     }
+}
+
+// What the deletion cannot do whole it does not begin: data files behind a gap in the card's
+// numbers that the scan never read, a card that takes no writes, a card or working folder that
+// another job holds. Nothing is copied, the card stays as it is, and the reason names the place.
+platform::FolderLock g_heldByAnotherJob;
+void RefuseTheCardsWriteTest(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path.find(".zopt-write-test-") != std::string::npos)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+}
+
+TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        bool selectAll;
+        DeleteResult want;
+        const char* wantPathEnd;  // of the failure told
+    };
+    const Case cases[] = {
+        {"a dangling link in the numbers, a record behind it",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
+         },
+         false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a missing number, a record behind it", [](const std::string&, const std::string&) {},
+         false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a missing number, every record selected", [](const std::string&, const std::string&) {},
+         true, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a card that takes no file",
+         [](const std::string&, const std::string&) {
+             platform::SetIoObserver(&RefuseTheCardsWriteTest);
+         },
+         false, DeleteResult::kCardNotWritable, nullptr},
+        {"a card that takes no file, every record selected",
+         [](const std::string&, const std::string&) {
+             platform::SetIoObserver(&RefuseTheCardsWriteTest);
+         },
+         true, DeleteResult::kCardNotWritable, nullptr},
+        {"the card held by another job",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+         },
+         false, DeleteResult::kBusy, nullptr},
+        {"the card held by another job, every record selected",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+         },
+         true, DeleteResult::kBusy, nullptr},
+        {"the working folder held by another job",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(temp), platform::FolderLock::Result::kHeld);
+         },
+         false, DeleteResult::kBusy, nullptr},
+    };
+    // Two records in file 000, one more in file 002 behind the gap.
+    const std::vector<DeletionRecord> records = {{1, 1, true}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        const bool gap = c.want == DeleteResult::kFilesBehindGap;
+        if (gap) {
+            test::TempDir other;
+            ASSERT_TRUE(test::DeletionCard({{3, 1}}, 4).Write(other.Path()));
+            test::WriteFile(DataFileName(card_.Path(), 2),
+                            test::ReadFile(DataFileName(other.Path(), 0)));
+        }
+        test::ScanAndSelect(card_.Path(), records);
+        for (uint32_t i = 0; c.selectAll && i < GetRecordCount(); ++i) SetRecordSelected(i, true);
+        c.prepare(card_.Path(), temp_.Path());
+        const std::string file0 = test::ReadFile(DataFileName(card_.Path(), 0));
+        const std::string file2 =
+            gap ? test::ReadFile(DataFileName(card_.Path(), 2)) : std::string();
+
+        platform::IoError error;
+        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_, &error), c.want);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        g_heldByAnotherJob.Release();
+        EXPECT_TRUE(test::ReadFile(DataFileName(card_.Path(), 0)) == file0) << "file 000 changed";
+        if (gap) {
+            EXPECT_TRUE(test::ReadFile(DataFileName(card_.Path(), 2)) == file2)
+                << "the file behind the gap changed";
+        }
+        if (c.wantPathEnd != nullptr)
+            EXPECT_TRUE(error.path.ends_with(c.wantPathEnd)) << error.path;
+        if (c.want == DeleteResult::kCardNotWritable) EXPECT_EQ(error.code, EROFS);
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.Path())) << "nothing is copied";
+        EXPECT_EQ(DeletionCopiesFolder(), "");
+        ::unlink(DataFileName(card_.Path(), 1).c_str());
+        ::unlink(DataFileName(card_.Path(), 2).c_str());
+    }
+}
+
+// The card refuses the removal of its first file although its folder took a test file: nothing
+// was changed, so the deletion checks that the card is as it was and takes its copies away.
+std::string g_cardFirstFile;
+void RefuseTheFirstRemoval(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kDelete && path == g_cardFirstFile)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+}
+
+TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    const std::vector<std::string> before = SetFiles(card_.Path());
+    g_cardFirstFile = DataFileName(card_.Path(), 0);
+    platform::SetIoObserver(&RefuseTheFirstRemoval);
+    platform::IoError error;
+    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, DeleteResult::kCardUnchanged);
+    EXPECT_EQ(error.path, g_cardFirstFile);
+    EXPECT_EQ(error.code, EROFS);
+    EXPECT_TRUE(SetFiles(card_.Path()) == before);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+    EXPECT_EQ(DeletionCopiesFolder(), "");
+}
+
+// Clean waits for no deletion or restore: while one holds the card, it deletes nothing.
+TEST_F(DeleteRecordsTest, CleanRefusesACardThatAnotherJobHolds) {
+    ASSERT_TRUE(test::DeletionCard({{1, 2}}, 4).Write(card_.Path()));
+    platform::FolderLock held;
+    ASSERT_EQ(held.Take(card_.Path()), platform::FolderLock::Result::kHeld);
+    platform::IoError error;
+    EXPECT_FALSE(DeleteDataFiles(card_.Path(), &error));
+    EXPECT_EQ(error.code, EBUSY);
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 0)));
+    held.Release();
+    EXPECT_TRUE(DeleteDataFiles(card_.Path(), &error));
+    EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), 0)));
 }
 
 // A table from a cancelled scan lacks records; deleting by it would drop them.
