@@ -360,9 +360,12 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
             EXPECT_TRUE(test::ReadFile(DataFileName(card_.Path(), 2)) == file2)
                 << "the file behind the gap changed";
         }
-        if (c.wantPathEnd != nullptr)
+        if (c.wantPathEnd != nullptr) {
             EXPECT_TRUE(error.path.ends_with(c.wantPathEnd)) << error.path;
-        if (c.want == DeleteResult::kCardNotWritable) EXPECT_EQ(error.code, EROFS);
+        }
+        if (c.want == DeleteResult::kCardNotWritable) {
+            EXPECT_EQ(error.code, EROFS);
+        }
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path())) << "nothing is copied";
         EXPECT_EQ(DeletionCopiesFolder(), "");
         ::unlink(DataFileName(card_.Path(), 1).c_str());
@@ -691,6 +694,94 @@ TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
     }
     EXPECT_EQ(copies, cardFiles) << "one copy for each data file of the card";
     EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.Path()), firstRemoval);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// A kill keeps the page cache as well, so only the order of the file operations shows that each
+// state of the copies' list is on the device before the step that relies on it: each list is
+// flushed before it is renamed into place and the folder flushed after; the card is rewritten only
+// after the "rewriting" list is there; the card's folder is flushed after its end of data; the
+// copies go only after the "finished" list is there; the list goes after them, last.
+TEST_F(DeleteRecordsTest, EachStateIsOnTheDeviceBeforeTheStepThatReliesOnIt) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_deletion_operations = &operations;
+    platform::SetIoObserver(&RecordDeletionOperation);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    g_deletion_operations = nullptr;
+    ASSERT_EQ(result, DeleteResult::kOk);
+
+    using platform::IoOp;
+    const size_t none = operations.size();
+    // The first operation at or after |from| that matches; |none| when there is none.
+    auto next = [&](size_t from, IoOp op, auto matches) {
+        for (size_t i = from; i < operations.size(); ++i) {
+            if (operations[i].first == op && matches(operations[i].second)) return i;
+        }
+        return none;
+    };
+    auto is = [](const std::string& want) {
+        return [want](const std::string& path) { return path == want; };
+    };
+    const std::string list = temp_.Join(kDeletionCopiesListName);
+    auto isCopy = [&](const std::string& path) {
+        return path.rfind(temp_.Path(), 0) == 0 && path != list && path != list + ".new";
+    };
+    auto isCardFile = [&](const std::string& path) {
+        return path.rfind(card_.Path(), 0) == 0 &&
+               path.find(".zopt-write-test-") == std::string::npos;
+    };
+
+    std::vector<size_t> renames;
+    for (size_t at = next(0, IoOp::kRename, is(list)); at != none;
+         at = next(at + 1, IoOp::kRename, is(list)))
+        renames.push_back(at);
+    ASSERT_EQ(renames.size(), 3u) << "copied, rewriting, finished";
+    std::vector<size_t> settled;  // where each list is on the device
+    for (size_t k = 0; k < renames.size(); ++k) {
+        SCOPED_TRACE("list " + std::to_string(k));
+        const size_t from = k == 0 ? 0 : renames[k - 1];
+        const size_t flushed = next(from, IoOp::kFlush, is(list + ".new"));
+        EXPECT_LT(flushed, renames[k]) << "the list is flushed before its rename";
+        settled.push_back(next(renames[k], IoOp::kFlushFolder, is(temp_.Path())));
+        EXPECT_NE(settled.back(), none) << "the copies' folder is flushed after the rename";
+    }
+    const size_t firstCardRemoval = next(0, IoOp::kDelete, isCardFile);
+    EXPECT_LT(settled[1], firstCardRemoval) << "the card changes after the rewriting list";
+    EXPECT_LT(renames[0], renames[1]);
+
+    size_t endOfData = none;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == IoOp::kWrite &&
+            operations[i].second == DataFileName(card_.Path(), 0))
+            endOfData = i;
+    }
+    ASSERT_NE(endOfData, none);
+    EXPECT_LT(next(endOfData, IoOp::kFlush, is(DataFileName(card_.Path(), 0))), renames[2]);
+    EXPECT_LT(next(endOfData, IoOp::kFlushFolder, is(card_.Path())), renames[2])
+        << "the card's folder is flushed before the copies are finished with";
+
+    const size_t firstCopyRemoval = next(0, IoOp::kDelete, isCopy);
+    EXPECT_LT(settled[2], firstCopyRemoval) << "the copies go after the finished list";
+    size_t lastCopyRemoval = none;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == IoOp::kDelete && isCopy(operations[i].second))
+            lastCopyRemoval = i;
+    }
+    const size_t listRemoval = next(0, IoOp::kDelete, is(list));
+    ASSERT_NE(listRemoval, none);
+    EXPECT_LT(lastCopyRemoval, listRemoval);
+    EXPECT_LT(next(lastCopyRemoval, IoOp::kFlushFolder, is(temp_.Path())), listRemoval)
+        << "the copies' removal is on the device before the list goes";
+    EXPECT_NE(next(listRemoval, IoOp::kFlushFolder, is(temp_.Path())), none);
 }
 
 }  // namespace
