@@ -188,6 +188,59 @@ TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) 
     EXPECT_TRUE(finished);
 }
 
+// A restore whose file operations fail in turn, each one once: it tells the failure, and until
+// the card reads back as the copies, the copies stay untouched with their list; the restore tried
+// again then puts the card back whole.
+TEST(DeleteRestoreCrashTest, AFailureAtAnyStepKeepsTheCopiesUntilTheCardHoldsThem) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    test::CardBuilder card = test::DeletionCard(records, 3);
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(card.Write(cardDir.Path()));
+    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+
+    bool finished = false;
+    for (uint64_t n = 1; !finished && n < 1000; ++n) {
+        SCOPED_TRACE("restore failed at operation " + std::to_string(n));
+        test::RemoveDataFiles(cardDir.Path());
+        test::RemoveDataFiles(tempDir.Path());
+        ASSERT_TRUE(card.Write(cardDir.Path()));
+        ResetRecordTable();
+        test::ScanAndSelect(cardDir.Path(), records);
+        platform::ResetIoFault();
+        SetDeletionPhaseObserver(&FailWriteBack);
+        JobControl job;
+        ASSERT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+
+        platform::SetIoFault(n, platform::IoFaultMode::kFail);
+        platform::IoError error;
+        const RestoreResult result =
+            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &error);
+        const bool faultHit = platform::IoOperationCount() >= n;
+        platform::ResetIoFault();
+        if (!faultHit) {
+            EXPECT_EQ(result, RestoreResult::kOk);
+            finished = true;
+        } else {
+            EXPECT_NE(result, RestoreResult::kOk);
+            EXPECT_TRUE(error.Failed()) << "a failure is told with its reason";
+        }
+        if (result == RestoreResult::kCopiesNotRemoved) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+        } else if (result != RestoreResult::kOk) {
+            ASSERT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+            EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was touched";
+            EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
+                      RestoreResult::kOk);
+        }
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+    }
+    EXPECT_TRUE(finished);
+}
+
 // Copies left by an interrupted deletion are put back only onto the card they came from: a card
 // holding a block the copies lack (another card, or the same one recorded on since) stays as it
 // is, and so do the copies.
