@@ -485,10 +485,33 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
     }
 }
 
+// Started from the card's own folder, the manager finds the card's files where it keeps its
+// copies: it says so, offers neither removal nor a restore, and the card stays as it is.
+TEST_F(CardWindowTest, InTheCardsOwnFolderNothingIsOfferedAndTheCardStays) {
+    WriteCard(3);
+    for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+        std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
+            << ReadFile(CardFileName(card_, i));
+    }
+    const std::string before = ReadFile(CardFileName(dir_.Path(), 0));
+    dialogs_.answers = {kIdYes, kIdYes};
+    ini_->SetInPath(dir_.Path());
+    Tick();  // the first tick only counts
+    Tick();
+    ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once, asked nothing";
+    EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
+    EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
+        << dialogs_.boxes.front().text.toStdString();
+    EXPECT_TRUE(ReadFile(CardFileName(dir_.Path(), 0)) == before);
+    ASSERT_TRUE(
+        WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+}
+
 // Copies that a deletion left behind are told at the next start: the user may put the card back
 // as it was, or remove copies that are no longer needed.
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
-    enum class Left { kInterrupted, kLeftOver };
+    enum class Left { kInterrupted, kListGone, kLeftOver };
     struct Case {
         const char* name;
         Left left;
@@ -502,6 +525,8 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
          false},
         {"interrupted, not now", Left::kInterrupted, kIdNo, "Put the card back as it was", 0, true},
         {"left over, removed", Left::kLeftOver, kIdYes, "Remove the copies?", 3, false},
+        {"without their list, the card lacking records, put back", Left::kListGone, kIdYes,
+         "Recordings only in the copies: 3", 3, false},
     };
     const std::string copies = CopiesFolderPath(dir_.Path());
     for (const Case& c : cases) {
@@ -514,7 +539,7 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         JobControl job;
-        if (c.left == Left::kInterrupted) {
+        if (c.left != Left::kLeftOver) {
             // The deletion stops after the card's files went: the card is empty now.
             ResetRecordTable();
             ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
@@ -524,6 +549,12 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
             SetDeletionPhaseObserver(nullptr);
             platform::ResetIoFault();
             ResetRecordTable();
+            if (c.left == Left::kListGone) {
+                // As an earlier release left them: the list gone, a block written back.
+                ASSERT_EQ(::unlink(dir_.Join(kDeletionCopiesListName).c_str()), 0);
+                std::ofstream(CardFileName(card_, 0), std::ios::binary)
+                    << ReadFile(CardFileName(dir_.Path(), 0)).substr(0, kBlockSize);
+            }
         } else {
             std::ofstream(CardFileName(dir_.Path(), 0), std::ios::binary)
                 << ReadFile(CardFileName(card_, 0));
