@@ -14,6 +14,7 @@
 #include "platform/folder_guard.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
+#include "recordings/data_set_copy.h"
 #include "recordings/delete_records.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
@@ -260,14 +261,37 @@ TEST(RestoreCopiesTest, ACardThatDoesNotReadBackKeepsTheCopies) {
     EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original);
 }
 
+// A copy into the folder it copies from would create, that is empty, each file before reading
+// it: refused, under whatever name the folder is given, with every file left as it was.
+TEST(RestoreCopiesTest, ASetIsNeverCopiedIntoItsOwnFolder) {
+    test::TempDir dir;
+    test::TempDir other;
+    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(dir.Path()));
+    const std::string link = other.Join("same");
+    ASSERT_EQ(::symlink(dir.Path().c_str(), link.c_str()), 0);
+    const std::vector<uint64_t> lengths = MeasureSet(dir.Path());
+    ASSERT_FALSE(lengths.empty());
+    const std::string before = test::ReadFile(DataFileName(dir.Path(), 0));
+    std::vector<uint8_t> buffer(kCopyBufferBytes);
+    for (const std::string& to : {dir.Path(), dir.Path() + "/.", link}) {
+        SCOPED_TRACE(to);
+        JobControl job;
+        BlockProgress progress{job};
+        platform::IoError error;
+        EXPECT_FALSE(CopySet(dir.Path(), to, lengths, buffer.data(), nullptr, progress, &error));
+        EXPECT_TRUE(error.Failed());
+        EXPECT_TRUE(test::ReadFile(DataFileName(dir.Path(), 0)) == before) << "file 000 emptied";
+    }
+}
+
 // The list is taken only whole: every line of it read, its end line last.
 TEST(RestoreCopiesTest, AListIsReadOnlyWhole) {
     struct Case {
         const char* name;
         const char* text;
         bool whole;
-        CopiesState state;
-        bool hasVolume;
+        CopiesState state = CopiesState::kCopied;
+        bool hasVolume = false;
     };
     const Case cases[] = {
         {"this release's", "zopt-h264_v1 copies 2\nstate copied\nvolume 7 9\n131072\nend\n", true,
