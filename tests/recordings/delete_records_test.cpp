@@ -445,7 +445,7 @@ void StopScanAtPath(platform::IoOp op, const std::string& path) {
 // A list that is not the whole card: deleting by it, every record or some, would take blocks
 // nobody saw. The card and the temporary folder stay as they are.
 TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
-    enum class How { kCancelled, kReadError, kChangedAfterScan, kTableFull };
+    enum class How { kCancelled, kCancelledRescan, kReadError, kChangedAfterScan, kTableFull };
     struct Case {
         const char* name;
         How how;
@@ -457,6 +457,8 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
          DeleteResult::kListIncomplete},
         {"scan cancelled, one record selected", How::kCancelled, false,
          DeleteResult::kListIncomplete},
+        {"a rescan cancelled after a complete scan, one record selected", How::kCancelledRescan,
+         false, DeleteResult::kListIncomplete},
         {"scan stopped at a file that does not open, every record selected", How::kReadError, true,
          DeleteResult::kListIncomplete},
         {"card changed since the scan, every record selected", How::kChangedAfterScan, true,
@@ -480,7 +482,11 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         g_scanStopRefuses = c.how == How::kReadError;
         g_scanStopJob = &job_;
         g_scanStopOpens = 0;
-        if (c.how == How::kCancelled || c.how == How::kReadError)
+        if (c.how == How::kCancelledRescan) {
+            ASSERT_EQ(ScanRecords(card_.Path(), job_), ScanResult::kComplete);
+            job_.Reset();
+        }
+        if (c.how == How::kCancelled || c.how == How::kCancelledRescan || c.how == How::kReadError)
             platform::SetIoObserver(&StopScanAtPath);
         ScanRecords(card_.Path(), job_);
         platform::SetIoObserver(nullptr);
