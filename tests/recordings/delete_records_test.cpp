@@ -430,14 +430,17 @@ TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
 // them, as if the user had pressed Cancel there or the file did not let itself be read.
 std::string g_scanStopPath;
 bool g_scanStopRefuses = false;
+int g_scanRefusedOpen = 1;  // the opening that is refused: the first sizes the file
 JobControl* g_scanStopJob = nullptr;
 int g_scanStopOpens = 0;
 
 void StopScanAtPath(platform::IoOp op, const std::string& path) {
     if (op != platform::IoOp::kOpen || path != g_scanStopPath) return;
+    ++g_scanStopOpens;
     if (g_scanStopRefuses) {
-        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
-    } else if (++g_scanStopOpens == 2) {  // the first opening only sizes it
+        if (g_scanStopOpens == g_scanRefusedOpen)
+            platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+    } else if (g_scanStopOpens == 2) {  // the first opening only sizes it
         g_scanStopJob->RequestCancel();
     }
 }
@@ -445,7 +448,14 @@ void StopScanAtPath(platform::IoOp op, const std::string& path) {
 // A list that is not the whole card: deleting by it, every record or some, would take blocks
 // nobody saw. The card and the temporary folder stay as they are.
 TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
-    enum class How { kCancelled, kCancelledRescan, kReadError, kChangedAfterScan, kTableFull };
+    enum class How {
+        kCancelled,
+        kCancelledRescan,
+        kReadError,
+        kReadErrorAfterSizing,
+        kChangedAfterScan,
+        kTableFull
+    };
     struct Case {
         const char* name;
         How how;
@@ -461,6 +471,8 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
          false, DeleteResult::kListIncomplete},
         {"scan stopped at a file that does not open, every record selected", How::kReadError, true,
          DeleteResult::kListIncomplete},
+        {"scan stopped at a file that opens for its size but not for reading, one selected",
+         How::kReadErrorAfterSizing, false, DeleteResult::kListIncomplete},
         {"card changed since the scan, every record selected", How::kChangedAfterScan, true,
          DeleteResult::kCardChanged},
         {"table full, every record selected", How::kTableFull, true, DeleteResult::kListIncomplete},
@@ -479,14 +491,16 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
             ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
         }
         g_scanStopPath = DataFileName(card_.Path(), 2);
-        g_scanStopRefuses = c.how == How::kReadError;
+        g_scanStopRefuses = c.how == How::kReadError || c.how == How::kReadErrorAfterSizing;
+        g_scanRefusedOpen = c.how == How::kReadErrorAfterSizing ? 2 : 1;
         g_scanStopJob = &job_;
         g_scanStopOpens = 0;
         if (c.how == How::kCancelledRescan) {
             ASSERT_EQ(ScanRecords(card_.Path(), job_), ScanResult::kComplete);
             job_.Reset();
         }
-        if (c.how == How::kCancelled || c.how == How::kCancelledRescan || c.how == How::kReadError)
+        if (c.how == How::kCancelled || c.how == How::kCancelledRescan ||
+            c.how == How::kReadError || c.how == How::kReadErrorAfterSizing)
             platform::SetIoObserver(&StopScanAtPath);
         ScanRecords(card_.Path(), job_);
         platform::SetIoObserver(nullptr);
