@@ -454,7 +454,8 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         kReadError,
         kReadErrorAfterSizing,
         kChangedAfterScan,
-        kTableFull
+        kTableFull,         // the record too many starts a data file
+        kTableFullMidFile,  // it lies in the middle of one
     };
     struct Case {
         const char* name;
@@ -476,14 +477,17 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         {"card changed since the scan, every record selected", How::kChangedAfterScan, true,
          DeleteResult::kCardChanged},
         {"table full, every record selected", How::kTableFull, true, DeleteResult::kListIncomplete},
+        {"table full in the middle of a data file, one record selected", How::kTableFullMidFile,
+         false, DeleteResult::kListIncomplete},
     };
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2}, {3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         test::RemoveDataFiles(card_.Path());
-        if (c.how == How::kTableFull) {
-            CardBuilder card(2500);
+        const bool tableFull = c.how == How::kTableFull || c.how == How::kTableFullMidFile;
+        if (tableFull) {
+            CardBuilder card(c.how == How::kTableFull ? 2500 : 2499);
             for (uint32_t id = 1; id <= kMaxRecords + 1; ++id)
                 card.AddRecord(test::DeletionRecordSpec({id, 1}, false));
             ASSERT_TRUE(card.Write(card_.Path(), /*sparse=*/true));
@@ -518,7 +522,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
             sizesBefore.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
         const std::set<std::string> before =
-            c.how == How::kTableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
+            tableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
 
         job_.Reset();
         EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_), c.want);
@@ -526,7 +530,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
             sizesAfter.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
         EXPECT_EQ(sizesAfter, sizesBefore);
-        if (c.how != How::kTableFull) {
+        if (!tableFull) {
             EXPECT_TRUE(test::BlocksIn(card_.Path()) == before) << "the card changed";
         }
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
