@@ -485,27 +485,53 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
     }
 }
 
-// Started from the card's own folder, the manager finds the card's files where it keeps its
-// copies: it says so, offers neither removal nor a restore, and the card stays as it is.
-TEST_F(CardWindowTest, InTheCardsOwnFolderNothingIsOfferedAndTheCardStays) {
-    WriteCard(3);
-    for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
-        std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
-            << ReadFile(CardFileName(card_, i));
+// Started from the card's own folder, or from the working folder after a killed deletion (to get
+// the recordings out of the copies), the manager finds the card's files where it keeps its
+// copies: it says so, offers neither removal nor a restore, and every file stays as it is.
+TEST_F(CardWindowTest, InTheWorkingFolderAsTheCardNothingIsOfferedAndNothingChanges) {
+    for (bool killedDeletion : {false, true}) {
+        SCOPED_TRACE(killedDeletion ? "the copies' folder" : "the card's own folder");
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        if (killedDeletion) {
+            JobControl job;
+            ResetRecordTable();
+            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+            ASSERT_TRUE(SetRecordSelected(1, true));
+            SetDeletionPhaseObserver(FailWriteBack);
+            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+            SetDeletionPhaseObserver(nullptr);
+            platform::ResetIoFault();
+            ResetRecordTable();
+        } else {
+            for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+                std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
+                    << ReadFile(CardFileName(card_, i));
+            }
+        }
+        std::vector<std::string> before;
+        for (unsigned i = 0; Exists(CardFileName(dir_.Path(), i)); ++i)
+            before.push_back(ReadFile(CardFileName(dir_.Path(), i)));
+        dialogs_.answers = {kIdYes, kIdYes};
+        ini_->SetInPath(dir_.Path());
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
+        ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once, asked nothing";
+        EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
+        EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
+            << dialogs_.boxes.front().text.toStdString();
+        for (unsigned i = 0; i < before.size(); ++i) {
+            EXPECT_TRUE(ReadFile(CardFileName(dir_.Path(), i)) == before[i]) << "file " << i;
+        }
+        EXPECT_EQ(FindLeftCopies(dir_.Path()) == LeftCopies::kRestorable, killedDeletion);
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
     }
-    const std::string before = ReadFile(CardFileName(dir_.Path(), 0));
-    dialogs_.answers = {kIdYes, kIdYes};
-    ini_->SetInPath(dir_.Path());
-    Tick();  // the first tick only counts
-    Tick();
-    ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
-    ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once, asked nothing";
-    EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
-    EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
-        << dialogs_.boxes.front().text.toStdString();
-    EXPECT_TRUE(ReadFile(CardFileName(dir_.Path(), 0)) == before);
-    ASSERT_TRUE(
-        WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
 }
 
 // Copies that a deletion left behind are told at the next start: the user may put the card back
