@@ -337,9 +337,6 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
-    const std::vector<uint64_t> lengths = MeasureSet(card);
-    if (lengths.empty()) return DeleteResult::kNoCard;
-
     platform::FolderId tempId;
     if (!platform::FolderIdOf(temp, &tempId)) return DeleteResult::kTempFolderUnusable;
     // Copies of the same names in the card folder would truncate the files they copy.
@@ -349,6 +346,9 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     if (DeleteResult held = HoldFolders(card, &temp, &cardLock, &tempLock, error);
         held != DeleteResult::kOk)
         return held;
+    // Measured under the hold: no other job changes the set from here on.
+    const std::vector<uint64_t> lengths = MeasureSet(card);
+    if (lengths.empty()) return DeleteResult::kNoCard;
     // They may be the only copy of recordings that an earlier deletion did not write back.
     if (AnyDataFile(temp) || DeletionCopiesListed(temp))
         return KeepCopies(temp, DeleteResult::kCopiesPresent);

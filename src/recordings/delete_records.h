@@ -5,8 +5,11 @@
 // user's recordings, so the copies are complete and on the device before the card's files go,
 // and they stay behind whenever the rebuild did not finish: then they hold the only copy of
 // whatever was not written back, and the caller tells the user where they are. A list beside them
-// lets a later start put the card back from them (deletion_copies.h). It runs to its end also when
-// the program is asked to end meanwhile.
+// tells a later start how far the deletion got (deletion_copies.h). Before it copies anything it
+// makes sure that it can do the whole job: the card takes files, no data file lies behind the set
+// that the scan read, and no other deletion, restore or clean holds the card or the working
+// folder (each holds both while it runs). It runs to its end also when the program is asked to
+// end meanwhile.
 #include <cstdint>
 #include <string>
 
