@@ -230,8 +230,9 @@ bool ReadMaskedBlock(const std::string& folder, const BlockAt& at, std::vector<u
 
 enum class CopiesCheck : uint8_t { kAllOnCard, kMissing, kUnreadable };
 
-// Whether the card holds every valid block of every data file of |temp| byte for byte (the
-// program's own bytes aside); |*missingRecords| counts the recordings with a block it lacks.
+// Whether the card holds every valid block of a recording of every data file of |temp| byte for
+// byte (the program's own bytes aside); |*missingRecords| counts the recordings with a block it
+// lacks.
 CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp,
                               uint32_t* missingRecords, IoError* error) {
     std::unordered_multimap<uint64_t, BlockAt> onCard;
@@ -248,7 +249,8 @@ CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp,
         blocks.clear();
         if (!AddBlocks(temp, j, &blocks, error)) return CopiesCheck::kUnreadable;
         for (const BlockAt& b : blocks) {
-            if (missing.count(b.recordId) != 0) continue;
+            // A block of no recording (ID 0) holds nothing to keep; a rebuilt card drops them.
+            if (b.recordId == 0 || missing.count(b.recordId) != 0) continue;
             if (!ReadMaskedBlock(temp, b, &copy, error)) return CopiesCheck::kUnreadable;
             bool found = false;
             const auto [first, last] = onCard.equal_range(b.key);

@@ -78,6 +78,19 @@ void WritePartOfTheCard(const std::string& card) {
     ASSERT_TRUE(test::DeletionCard({{1, 3}}, 3).Write(card));
 }
 
+// The blocks of recordings in |folder|, with the bytes the program writes itself (the converted
+// mark besides the end of the data) cleared: what losing a block means to the user.
+std::set<std::string> RecordingBlocksIn(const std::string& folder) {
+    std::set<std::string> blocks;
+    for (std::string block : test::BlocksIn(folder)) {
+        if (ParseBlockHeader(reinterpret_cast<const uint8_t*>(block.data())).RecordId == 0)
+            continue;
+        block[kHeaderFlagsOffset] = static_cast<char>(block[kHeaderFlagsOffset] & ~kFlagConverted);
+        blocks.insert(block);
+    }
+    return blocks;
+}
+
 unsigned SetFileCount(const std::string& folder) {
     unsigned n = 0;
     while (test::FileThere(DataFileName(folder, n))) ++n;
@@ -385,6 +398,24 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
              ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
          },
          false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy, a record converted on the card since",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             MarkConverted(card, 1);
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy of a card since rebuilt, blocks of no recording dropped",
+         [](const std::string& card, const std::string& temp) {
+             test::CardBuilder copy = test::DeletionCard({{1, 2}}, 4);
+             test::CardBlock unused;
+             unused.fields.id = 0;
+             copy.AddBlock(unused);
+             copy.AddRecord(test::DeletionRecordSpec({3, 2}, true));
+             ASSERT_TRUE(copy.Write(temp));
+             ASSERT_TRUE(test::DeletionCard({{1, 2}, {3, 2}}, 4).Write(card));
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
         {"the user's old copy of a card recorded on since",
          [](const std::string& card, const std::string& temp) {
              ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
@@ -398,9 +429,9 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
         test::TempDir tempDir;
         c.prepare(cardDir.Path(), tempDir.Path());
         const std::string card = c.startedInTheCopiesFolder ? tempDir.Path() : cardDir.Path();
-        const std::set<std::string> cardAtFirst = test::BlocksIn(card);
-        std::set<std::string> all = test::BlocksIn(cardDir.Path());
-        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+        const std::set<std::string> cardAtFirst = RecordingBlocksIn(card);
+        std::set<std::string> all = RecordingBlocksIn(cardDir.Path());
+        const std::set<std::string> copies = RecordingBlocksIn(tempDir.Path());
         all.insert(copies.begin(), copies.end());
 
         const LeftCopiesFound found = FindLeftCopies(card, tempDir.Path());
@@ -425,8 +456,8 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
         }
         EXPECT_EQ(result, c.wantResult);
 
-        std::set<std::string> after = test::BlocksIn(cardDir.Path());
-        const std::set<std::string> copiesAfter = test::BlocksIn(tempDir.Path());
+        std::set<std::string> after = RecordingBlocksIn(cardDir.Path());
+        const std::set<std::string> copiesAfter = RecordingBlocksIn(tempDir.Path());
         after.insert(copiesAfter.begin(), copiesAfter.end());
         // The one exception: a finished deletion's copies hold the records it was asked to delete.
         if (found.kind != LeftCopies::kFinished) {
@@ -434,7 +465,7 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
                 EXPECT_TRUE(after.count(block)) << "a block was lost";
         }
         if (c.cardWhole) {
-            const std::set<std::string> onCard = test::BlocksIn(card);
+            const std::set<std::string> onCard = RecordingBlocksIn(card);
             for (const std::string& block : cardAtFirst)
                 EXPECT_TRUE(onCard.count(block)) << "the card lost a block";
         }
