@@ -279,16 +279,25 @@ RestoreResult LockBoth(const std::string& card, const std::string& temp, FolderL
     if (t == FolderLock::Result::kFailed) return RestoreResult::kCopiesIncomplete;
     const FolderLock::Result c = cardLock->Take(card, error);
     if (c == FolderLock::Result::kBusy) return RestoreResult::kBusy;
-    if (c == FolderLock::Result::kFailed) return RestoreResult::kCheckFailed;
+    if (c == FolderLock::Result::kFailed) return RestoreResult::kOtherVolume;
     return RestoreResult::kOk;
 }
 
 // The set to put back: the list's, or for copies without a list (or with one that is not whole)
 // the set from copy 000 on, which must be whole blocks with nothing behind it.
 RestoreResult SetToPutBack(const std::string& temp, CopiesList* list, IoError* error) {
-    if (DeletionCopiesListed(temp) && ReadDeletionCopiesList(temp, list, error)) {
-        if (list->state == CopiesState::kFinished) return RestoreResult::kNoList;
-        return RestoreResult::kOk;
+    IoError unread;
+    if (DeletionCopiesListed(temp)) {
+        if (ReadDeletionCopiesList(temp, list, &unread)) {
+            if (list->state == CopiesState::kFinished) return RestoreResult::kNoList;
+            return RestoreResult::kOk;
+        }
+        // A list that does not read may say more than the copies show; one that reads but is
+        // not whole says nothing.
+        if (unread.Failed()) {
+            KeepFirstError(error, unread);
+            return RestoreResult::kCopiesIncomplete;
+        }
     }
     *list = CopiesList{};
     for (unsigned j = 0; j < kMaxDataFiles; ++j) {
