@@ -746,7 +746,7 @@ TEST_F(DeleteRecordsTest, EachStateIsOnTheDeviceBeforeTheStepThatReliesOnIt) {
     using platform::IoOp;
     const size_t none = operations.size();
     // The first operation at or after |from| that matches; |none| when there is none.
-    auto next = [&](size_t from, IoOp op, auto matches) {
+    auto next = [&](size_t from, IoOp op, const auto& matches) {
         for (size_t i = from; i < operations.size(); ++i) {
             if (operations[i].first == op && matches(operations[i].second)) return i;
         }
