@@ -92,9 +92,11 @@ void DiscardCopies(const std::string& temp, IoError* error) {
 
 // The set ends at the first number that is not a regular file; a data file behind that gap was
 // never read by the scan, so that a deletion by the list would drop or overwrite what it holds.
-// False, with the gap in |*error|, when one is there.
+// The name that ends the set counts too (a folder, a link to nowhere): the rebuilt set may reach
+// that number and would write through it or fail there, after the card's files went. False,
+// with the gap in |*error|, when one is there.
 bool NothingBehindTheSet(const std::string& card, size_t count, IoError* error) {
-    for (size_t i = count + 1; i < kMaxDataFiles; ++i) {
+    for (size_t i = count; i < kMaxDataFiles; ++i) {
         if (!platform::PathExists(DataFileName(card, static_cast<unsigned>(i)))) continue;
         IoError gap;
         gap.op = platform::IoOp::kOpen;

@@ -299,6 +299,12 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
              ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
          },
          false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a link to nowhere that ends the set, nothing behind it",
+         [](const std::string& card, const std::string&) {
+             ::unlink(DataFileName(card, 2).c_str());
+             ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
+         },
+         false, DeleteResult::kFilesBehindGap, "dat001"},
         {"a missing number, a record behind it", [](const std::string&, const std::string&) {},
          false, DeleteResult::kFilesBehindGap, "dat001"},
         {"a missing number, every record selected", [](const std::string&, const std::string&) {},
