@@ -4,6 +4,7 @@
 #include "recordings/deletion_copies.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -468,6 +469,79 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
             const std::set<std::string> onCard = RecordingBlocksIn(card);
             for (const std::string& block : cardAtFirst)
                 EXPECT_TRUE(onCard.count(block)) << "the card lost a block";
+        }
+    }
+}
+
+// Removing copies, stopped at any of its file operations by a failure or a kill: the card is
+// never touched, and what is left of the copies is still what it was (held by the card, or the
+// copies of a finished deletion), so that the next start's Yes takes it away and nothing else;
+// never copies that would be offered back as recordings the card lacks.
+TEST(LeftCopiesTest, ARemovalStoppedAtAnyStepLeavesTheCardAndRemovableCopies) {
+    struct Case {
+        const char* name;
+        std::vector<DeletionRecord> onCard;
+        bool finishedList;
+    };
+    const Case cases[] = {
+        {"the user's own copy of the card", kCopiedRecords, false},
+        {"the copies of a finished deletion", {{1, 3}, {3, 4}}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool kill : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (kill ? ", killed" : ", failed"));
+            test::TempDir cardDir;
+            test::TempDir tempDir;
+            ASSERT_TRUE(test::DeletionCard(c.onCard, 3).Write(cardDir.Path()));
+            const std::set<std::string> card = test::BlocksIn(cardDir.Path());
+            bool finished = false;
+            for (uint64_t n = 1; !finished && n < 1000; ++n) {
+                SCOPED_TRACE("at operation " + std::to_string(n));
+                test::RemoveDataFiles(tempDir.Path());
+                ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(tempDir.Path()));
+                if (c.finishedList) {
+                    CopiesList list;
+                    list.state = CopiesState::kFinished;
+                    ASSERT_TRUE(WriteDeletionCopiesList(tempDir.Path(), list, nullptr));
+                }
+                JobControl job;
+                platform::ResetIoFault();
+                if (kill) {
+                    const pid_t pid = ::fork();
+                    if (pid == 0) {
+                        platform::SetIoFault(n, platform::IoFaultMode::kKill);
+                        JobControl childJob;
+                        ::_exit(static_cast<int>(
+                            RemoveLeftCopies(cardDir.Path(), tempDir.Path(), childJob)));
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                    finished = WIFEXITED(status);
+                    if (finished) {
+                        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(RestoreResult::kRemoved));
+                    }
+                } else {
+                    platform::SetIoFault(n, platform::IoFaultMode::kFail);
+                    const RestoreResult result =
+                        RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job);
+                    finished = platform::IoOperationCount() < n;
+                    platform::ResetIoFault();
+                    if (finished) {
+                        EXPECT_EQ(result, RestoreResult::kRemoved);
+                    }
+                }
+                EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == card) << "the card was touched";
+                const LeftCopiesFound left = FindLeftCopies(cardDir.Path(), tempDir.Path());
+                if (left.kind == LeftCopies::kNone) continue;
+                // Once checked against the card, copies are marked finished before any goes.
+                EXPECT_TRUE(left.kind == LeftCopies::kFinished ||
+                            (!c.finishedList && left.kind == LeftCopies::kOnCard))
+                    << static_cast<int>(left.kind);
+                EXPECT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job),
+                          RestoreResult::kRemoved);
+                EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+            }
+            EXPECT_TRUE(finished);
         }
     }
 }
