@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/folder_guard.h"
 #include "recordings/record_blocks.h"
 
 namespace zopt {
@@ -80,6 +81,15 @@ std::vector<uint64_t> MeasureSet(const std::string& folder) {
 
 bool CopySet(const std::string& from, const std::string& to, const std::vector<uint64_t>& lengths,
              uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress, IoError* error) {
+    // Each copy would be created, that is emptied, before it is read.
+    if (platform::SameFolder(from, to)) {
+        IoError e;
+        e.op = platform::IoOp::kCreate;
+        e.code = EEXIST;
+        e.path = DataFileName(to, 0);
+        KeepFirstError(error, e);
+        return false;
+    }
     PendingFlushes flushes(error);
     for (size_t j = 0; j < lengths.size(); ++j) {
         File in;

@@ -71,7 +71,8 @@ std::vector<uint64_t> MeasureSet(const std::string& folder);
 
 // Copies the first |lengths|[j] bytes of data file j of |from| into a new data file j of |to|,
 // for every j. When |map| is given, it is fed every block's header on the way (the copy has just
-// brought it into the cache). |buffer| holds kCopyBufferBytes.
+// brought it into the cache). |buffer| holds kCopyBufferBytes. Refused when |from| and |to| are
+// one folder, under any names.
 bool CopySet(const std::string& from, const std::string& to, const std::vector<uint64_t>& lengths,
              uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress,
              platform::IoError* error);

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/folder_guard.h"
 #include "platform/termination_hold.h"
 #include "recordings/card_format.h"
 #include "recordings/data_set_copy.h"
@@ -27,6 +29,7 @@ using platform::CopyRange;
 using platform::ErrorOf;
 using platform::File;
 using platform::FlushFolder;
+using platform::FolderLock;
 using platform::IoError;
 using platform::KeepFirstError;
 using platform::RemoveFile;
@@ -61,16 +64,63 @@ bool DeleteDataFilesFrom(const std::string& folder, unsigned first, IoError* err
     return true;
 }
 
-// Deletes exactly the |count| files of the card's set that were checked or copied.
-bool DeleteCheckedSet(const std::string& card, size_t count, IoError* error) {
+// Deletes exactly the |count| files of the card's set that were checked or copied; |*removed|
+// (when given) tells whether any went.
+bool DeleteCheckedSet(const std::string& card, size_t count, bool* removed, IoError* error) {
     for (unsigned j = 0; j < count; ++j) {
         IoError failure;
         if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
             KeepFirstError(error, failure);
             return false;
         }
+        if (removed != nullptr) *removed = true;
     }
     return true;
+}
+
+// Removes copies that were never listed: the card was not touched, and they are this deletion's.
+void DiscardCopies(const std::string& temp, IoError* error) {
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        IoError failure;
+        if (!RemoveFile(DataFileName(temp, i), &failure) && failure.code != ENOENT)
+            KeepFirstError(error, failure);
+    }
+    RemoveFile(temp + (temp.empty() || temp.back() == '/' ? "" : "/") + kDeletionCopiesListName);
+    IoError failure;
+    if (!FlushFolder(temp, &failure)) KeepFirstError(error, failure);
+}
+
+// The set ends at the first number that is not a regular file; a data file behind that gap was
+// never read by the scan, so that a deletion by the list would drop or overwrite what it holds.
+// The name that ends the set counts too (a folder, a link to nowhere): the rebuilt set may reach
+// that number and would write through it or fail there, after the card's files went. False,
+// with the gap in |*error|, when one is there.
+bool NothingBehindTheSet(const std::string& card, size_t count, IoError* error) {
+    for (size_t i = count; i < kMaxDataFiles; ++i) {
+        if (!platform::PathExists(DataFileName(card, static_cast<unsigned>(i)))) continue;
+        IoError gap;
+        gap.op = platform::IoOp::kOpen;
+        gap.path = DataFileName(card, static_cast<unsigned>(count));
+        gap.code = platform::PathExists(gap.path) ? platform::kErrorNotRegularFile : ENOENT;
+        KeepFirstError(error, gap);
+        return false;
+    }
+    return true;
+}
+
+// Holds the card folder (and the working folder, when given) against a second deletion, restore
+// or clean; kOk, or why not.
+DeleteResult HoldFolders(const std::string& card, const std::string* temp, FolderLock* cardLock,
+                         FolderLock* tempLock, IoError* error) {
+    if (temp != nullptr) {
+        const FolderLock::Result t = tempLock->Take(*temp, error);
+        if (t == FolderLock::Result::kBusy) return DeleteResult::kBusy;
+        if (t == FolderLock::Result::kFailed) return DeleteResult::kTempFolderUnusable;
+    }
+    const FolderLock::Result c = cardLock->Take(card, error);
+    if (c == FolderLock::Result::kBusy) return DeleteResult::kBusy;
+    if (c == FolderLock::Result::kFailed) return DeleteResult::kNoCard;
+    return DeleteResult::kOk;
 }
 
 // Maps the recordings' blocks of the set from their headers, without copying anything.
@@ -109,13 +159,20 @@ DeleteResult CheckAgainstTable(const RecordBlockMap& map, const RecordTable& tab
 // the list all the same; a record that the list does not show must not go with the others.
 DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, uint32_t count,
                             IoError* error) {
+    FolderLock cardLock;
+    FolderLock unused;
+    if (DeleteResult held = HoldFolders(card, nullptr, &cardLock, &unused, error);
+        held != DeleteResult::kOk)
+        return held;
     const std::vector<uint64_t> lengths = MeasureSet(card);
     if (lengths.empty()) return DeleteResult::kNoCard;
+    if (!NothingBehindTheSet(card, lengths.size(), error)) return DeleteResult::kFilesBehindGap;
+    if (!platform::FolderTakesFiles(card, error)) return DeleteResult::kCardNotWritable;
     RecordBlockMap map;
     if (!MapSet(card, lengths, &map, error)) return DeleteResult::kCardReadFailed;
     const DeleteResult check = CheckAgainstTable(map, table, count);
     if (check != DeleteResult::kOk) return check;
-    if (!DeleteCheckedSet(card, lengths.size(), error) || !FlushFolder(card, error))
+    if (!DeleteCheckedSet(card, lengths.size(), nullptr, error) || !FlushFolder(card, error))
         return DeleteResult::kCardDeleteFailed;
     return DeleteResult::kOk;
 }
@@ -243,6 +300,35 @@ bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLe
     return ok;
 }
 
+// Whether the card's set reads as the copies, file for file, byte for byte.
+bool CardAsCopied(const std::string& card, const std::string& temp,
+                  const std::vector<uint64_t>& lengths, uint8_t* buffer) {
+    if (MeasureSet(card) != lengths) return false;
+    const size_t half = kCopyBufferBytes / 2;
+    for (unsigned j = 0; j < lengths.size(); ++j) {
+        File a;
+        File b;
+        if (!a.OpenRead(DataFileName(card, j)) || !b.OpenRead(DataFileName(temp, j))) return false;
+        a.Advise(File::Access::kFromDevice);
+        for (uint64_t offset = 0; offset < lengths[j];) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(half, lengths[j] - offset));
+            if (!a.ReadFull(offset, buffer, n) || !b.ReadFull(offset, buffer + half, n) ||
+                std::memcmp(buffer, buffer + half, n) != 0)
+                return false;
+            offset += n;
+        }
+    }
+    return true;
+}
+
+// Removes the copies after a failure, whose reason stays the one told.
+bool RemoveCopiesAfter(const std::string& temp, IoError* error) {
+    IoError failure;
+    const bool removed = RemoveDeletionCopies(temp, &failure);
+    KeepFirstError(error, failure);
+    return removed;
+}
+
 DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
     NoteCopies(temp);
     return result;
@@ -253,21 +339,26 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
+    platform::FolderId tempId;
+    if (!platform::FolderIdOf(temp, &tempId)) return DeleteResult::kTempFolderUnusable;
+    // Copies of the same names in the card folder would truncate the files they copy.
+    if (platform::SameFolder(card, temp)) return DeleteResult::kTempIsCardFolder;
+    FolderLock cardLock;
+    FolderLock tempLock;
+    if (DeleteResult held = HoldFolders(card, &temp, &cardLock, &tempLock, error);
+        held != DeleteResult::kOk)
+        return held;
+    // Measured under the hold: no other job changes the set from here on.
     const std::vector<uint64_t> lengths = MeasureSet(card);
     if (lengths.empty()) return DeleteResult::kNoCard;
-
-    struct stat cardSt, tempSt;
-    if (::stat(FolderPath(temp).c_str(), &tempSt) != 0 || !S_ISDIR(tempSt.st_mode)) {
-        return DeleteResult::kTempFolderUnusable;
-    }
-    // Copies of the same names in the card folder would truncate the files they copy.
-    if (::stat(FolderPath(card).c_str(), &cardSt) == 0 && cardSt.st_dev == tempSt.st_dev &&
-        cardSt.st_ino == tempSt.st_ino) {
-        return DeleteResult::kTempIsCardFolder;
-    }
     // They may be the only copy of recordings that an earlier deletion did not write back.
     if (AnyDataFile(temp) || DeletionCopiesListed(temp))
         return KeepCopies(temp, DeleteResult::kCopiesPresent);
+    if (!NothingBehindTheSet(card, lengths.size(), error)) return DeleteResult::kFilesBehindGap;
+    platform::VolumeId volume;
+    if (!platform::VolumeIdOf(card, &volume)) return DeleteResult::kNoCard;
+    // A card that cannot be written would be copied out whole only to fail at its first file.
+    if (!platform::FolderTakesFiles(card, error)) return DeleteResult::kCardNotWritable;
 
     uint64_t setBytes = 0;
     for (uint64_t length : lengths) setBytes += length;
@@ -285,18 +376,36 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     const bool copied = CopySet(card, temp, lengths, buffer.get(), &map, progress, error);
     const DeleteResult check =
         copied ? CheckAgainstTable(map, table, count) : DeleteResult::kCopyFailed;
-    // The list of the copies goes with them: from here on, its presence tells a later start that
-    // the copies are whole and the card may lack what they hold.
-    if (check != DeleteResult::kOk || !WriteDeletionCopiesList(temp, lengths, error)) {
-        RemoveDeletionCopies(temp, error);
+    // The list of the copies goes with them: from here on it tells a later start that the copies
+    // are whole, and, once it says so, that the card may lack what they hold.
+    CopiesList list;
+    list.lengths = lengths;
+    list.hasVolume = true;
+    list.device = volume.device;
+    list.fsid = volume.fsid;
+    if (check != DeleteResult::kOk || !WriteDeletionCopiesList(temp, list, error)) {
+        DiscardCopies(temp, error);
         NoteCopies(temp);
         return check != DeleteResult::kOk ? check : DeleteResult::kCopyFailed;
+    }
+    list.state = CopiesState::kRewriting;
+    if (!WriteDeletionCopiesList(temp, list, error)) {
+        // The card is untouched: the copies go only if the card still holds them.
+        if (CardAsCopied(card, temp, lengths, buffer.get()) && RemoveCopiesAfter(temp, error))
+            return DeleteResult::kCopyFailed;
+        return KeepCopies(temp, DeleteResult::kCopyFailed);
     }
 
     // The card's set goes: exactly the files that were copied.
     DeletionPhaseBegins(DeletionPhase::kCardDelete, setBytes);
-    if (!DeleteCheckedSet(card, lengths.size(), error))
+    bool firstRemoved = false;
+    if (!DeleteCheckedSet(card, lengths.size(), &firstRemoved, error)) {
+        if (!firstRemoved && CardAsCopied(card, temp, lengths, buffer.get()) &&
+            RemoveCopiesAfter(temp, error)) {
+            return DeleteResult::kCardUnchanged;
+        }
         return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
+    }
 
     DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
     RebuiltSet out(card, buffer.get(), error);
@@ -308,17 +417,15 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
             return KeepCopies(temp, DeleteResult::kRebuildFailed);
         }
     }
-    // Files behind a gap in the old numbering were no part of the set; one that now follows the
-    // new set directly would join it at the next scan.
-    if (!out.Finish() || !DeleteDataFilesFrom(card, out.LastIndex() + 1, error)) {
-        return KeepCopies(temp, DeleteResult::kRebuildFailed);
-    }
+    // No data file lay behind the old set, and the old set is gone: the new one overwrites
+    // nothing that was not copied.
+    if (!out.Finish()) return KeepCopies(temp, DeleteResult::kRebuildFailed);
     if (!WriteEndOfData(card, out.LastIndex(), out.LastLength(), error) ||
         !FlushFolder(card, error)) {
         return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
     }
-    // The new set is on the device; the copies are no longer needed. Their list goes first, so
-    // that copies left by a stop half-way count as left over, not as the card's only copy.
+    // The new set is on the device; the copies are no longer needed. Their list turns finished
+    // first, so that copies left by a stop half-way may still go on the program's word.
     DeletionPhaseBegins(DeletionPhase::kCopiesDelete, setBytes);
     bool removed = RemoveDeletionCopies(temp, error);
     DeletionPhaseBegins(DeletionPhase::kDone, 0);
@@ -329,6 +436,15 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
 }  // namespace
 
 bool DeleteDataFiles(const std::string& folder, IoError* error) {
+    FolderLock lock;
+    if (lock.Take(folder) == FolderLock::Result::kBusy) {
+        IoError busy;
+        busy.op = platform::IoOp::kOpen;
+        busy.code = EBUSY;
+        busy.path = FolderPath(folder);
+        KeepFirstError(error, busy);
+        return false;
+    }
     return DeleteDataFilesFrom(folder, 0, error);
 }
 

@@ -5,8 +5,11 @@
 // user's recordings, so the copies are complete and on the device before the card's files go,
 // and they stay behind whenever the rebuild did not finish: then they hold the only copy of
 // whatever was not written back, and the caller tells the user where they are. A list beside them
-// lets a later start put the card back from them (deletion_copies.h). It runs to its end also when
-// the program is asked to end meanwhile.
+// tells a later start how far the deletion got (deletion_copies.h). Before it copies anything it
+// makes sure that it can do the whole job: the card takes files, no data file lies behind the set
+// that the scan read, and no other deletion, restore or clean holds the card or the working
+// folder (each holds both while it runs). It runs to its end also when the program is asked to
+// end meanwhile.
 #include <cstdint>
 #include <string>
 
@@ -36,6 +39,12 @@ enum class DeleteResult : uint8_t {
     kListIncomplete,      // the last scan did not read the whole card (cancelled, read error, full)
     kCopyFailed,          // copying the set out failed; the card is untouched
     kCardReadFailed,      // reading the card's data files to check them failed; it is untouched
+    kBusy,                // another deletion, restore or clean holds the card or the copies' folder
+    kFilesBehindGap,      // data files lie behind a gap in the card's file numbers, which the
+                          // scan never read; |*error| names the gap
+    kCardNotWritable,     // the card is read-only or takes no file; nothing was copied
+    kCardUnchanged,       // the card's first file would not go: the card was found as it was
+                          // and the copies removed
     // The card was changed; the temporary copies are kept (see DeletionCopiesFolder):
     kCardDeleteFailed,  // the card's data files could not all be deleted
     kRebuildFailed,     // writing the kept recordings back failed
@@ -46,7 +55,8 @@ enum class DeleteResult : uint8_t {
 
 // Deletes data file 000, 001, ... of |folder| up to the first one that does not exist. False
 // when a file that exists could not be deleted (the files after it are left); |*error| (when
-// given) then tells why.
+// given) then tells why. Refused at once (EBUSY on the folder) while a deletion or restore holds
+// the folder.
 bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullptr);
 
 // Removes the records of the table whose State is not idle from the card in |cardFolder|,

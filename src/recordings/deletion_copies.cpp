@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/folder_guard.h"
+#include "platform/folders.h"
 #include "platform/termination_hold.h"
 #include "recordings/card_format.h"
 #include "recordings/data_set_copy.h"
@@ -18,10 +22,13 @@ namespace zopt {
 namespace {
 
 using platform::File;
+using platform::FolderLock;
 using platform::IoError;
 using platform::KeepFirstError;
 
-constexpr std::string_view kListHead = "zopt-h264_v1 copies\n";
+// The earlier release wrote this head, then the lengths.
+constexpr std::string_view kOldListHead = "zopt-h264_v1 copies\n";
+constexpr std::string_view kListHead = "zopt-h264_v1 copies 2\n";
 constexpr std::string_view kListEnd = "end\n";
 // A list of 1000 files of 20 digits each fits well within this.
 constexpr uint64_t kMaxListBytes = 64 * 1024;
@@ -30,43 +37,88 @@ std::string ListPath(const std::string& temp) {
     return temp + (temp.empty() || temp.back() == '/' ? "" : "/") + kDeletionCopiesListName;
 }
 
-// The lengths of the list in |temp|; false when there is none or it is not whole.
-bool ReadList(const std::string& temp, std::vector<uint64_t>* lengths, IoError* error) {
-    File in;
-    uint64_t size = 0;
-    std::string text;
-    if (!in.OpenRead(ListPath(temp)) || !in.Size(&size) || size > kMaxListBytes ||
-        !in.ReadToEnd(0, &text)) {
-        KeepFirstError(error, in.Error());
+const char* StateWord(CopiesState state) {
+    switch (state) {
+        case CopiesState::kCopied:
+            return "copied";
+        case CopiesState::kRewriting:
+            return "rewriting";
+        case CopiesState::kFinished:
+            return "finished";
+    }
+    return "";
+}
+
+// Takes the line at the start of |rest|, without its line end; false when no line end follows.
+bool TakeLine(std::string_view* rest, std::string_view* line) {
+    const size_t eol = rest->find('\n');
+    if (eol == std::string_view::npos) return false;
+    *line = rest->substr(0, eol);
+    rest->remove_prefix(eol + 1);
+    return true;
+}
+
+bool ParseNumber(std::string_view text, uint64_t* value) {
+    // from_chars reads [first, last), not up to a terminator.
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseList(std::string_view rest, CopiesList* list) {
+    *list = CopiesList{};
+    std::string_view line;
+    if (rest.starts_with(kOldListHead)) {
+        rest.remove_prefix(kOldListHead.size());
+        // The earlier release wrote the list only once the card was about to be rewritten.
+        list->state = CopiesState::kRewriting;
+    } else if (rest.starts_with(kListHead)) {
+        rest.remove_prefix(kListHead.size());
+        if (!TakeLine(&rest, &line) || !line.starts_with("state ")) return false;
+        line.remove_prefix(6);
+        if (line == StateWord(CopiesState::kCopied)) {
+            list->state = CopiesState::kCopied;
+        } else if (line == StateWord(CopiesState::kRewriting)) {
+            list->state = CopiesState::kRewriting;
+        } else if (line == StateWord(CopiesState::kFinished)) {
+            list->state = CopiesState::kFinished;
+        } else {
+            return false;
+        }
+        if (!TakeLine(&rest, &line) || !line.starts_with("volume ")) return false;
+        line.remove_prefix(7);
+        if (line != "-") {
+            const size_t space = line.find(' ');
+            if (space == std::string_view::npos ||
+                !ParseNumber(line.substr(0, space), &list->device) ||
+                !ParseNumber(line.substr(space + 1), &list->fsid))
+                return false;
+            list->hasVolume = true;
+        }
+    } else {
         return false;
     }
-    std::string_view rest(text);
-    if (rest.substr(0, kListHead.size()) != kListHead) return false;
-    rest.remove_prefix(kListHead.size());
-    lengths->clear();
     while (!rest.empty() && rest != kListEnd) {
-        const size_t eol = rest.find('\n');
-        if (eol == std::string_view::npos || lengths->size() >= kMaxDataFiles) return false;
         uint64_t length = 0;
-        // from_chars reads [first, last), not up to a terminator.
-        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + eol, length);
-        if (ec != std::errc() || end != rest.data() + eol) return false;
-        lengths->push_back(length);
-        rest.remove_prefix(eol + 1);
+        if (!TakeLine(&rest, &line) || list->lengths.size() >= kMaxDataFiles ||
+            !ParseNumber(line, &length))
+            return false;
+        list->lengths.push_back(length);
     }
-    return rest == kListEnd && !lengths->empty();
+    // Only a finished list may have no copies left to name.
+    return rest == kListEnd && (!list->lengths.empty() || list->state == CopiesState::kFinished);
 }
 
 // Compares data file j of |card| and of |temp| over |length| bytes.
 bool SameFile(const std::string& card, const std::string& temp, unsigned j, uint64_t length,
-              uint8_t* buffer, BlockProgress& progress, IoError* error) {
+              uint8_t* buffer, BlockProgress* progress, IoError* error) {
     File a;
     File b;
     if (!a.OpenRead(DataFileName(card, j)) || !b.OpenRead(DataFileName(temp, j))) {
         KeepFirstError(error, a.Error().Failed() ? a.Error() : b.Error());
         return false;
     }
+    a.Advise(File::Access::kFromDevice);
     uint64_t size = 0;
     if (!a.Size(&size) || size != length) return false;
     const size_t half = kCopyBufferBytes / 2;
@@ -78,32 +130,44 @@ bool SameFile(const std::string& card, const std::string& temp, unsigned j, uint
         }
         if (std::memcmp(buffer, buffer + half, n) != 0) return false;
         offset += n;
-        progress.Add(n / kBlockSize);
+        if (progress != nullptr) progress->Add(n / kBlockSize);
     }
     return true;
 }
 
-// What makes a block the one it is: its header but for the end-of-data fields and the check
-// word, which the deletion rewrites in the first block of the rebuilt card.
-constexpr uint32_t kRewrittenHeaderStart = 0x34;
-constexpr uint32_t kRewrittenHeaderBytes = 12;
+// The bytes of a header that the program itself writes into blocks on the card: the converted
+// mark, and the end-of-data fields with the check word that the deletion writes into the first
+// block of the rebuilt card. They tell nothing of which recording a block holds.
+constexpr uint32_t kEndOfDataStart = 0x34;
+constexpr uint32_t kEndOfDataBytes = 12;
+
+void MaskOwnBytes(uint8_t* header) {
+    header[kHeaderFlagsOffset] &= static_cast<uint8_t>(~kFlagConverted);
+    std::memset(header + kEndOfDataStart, 0, kEndOfDataBytes);
+}
 
 uint64_t BlockKey(const uint8_t* header) {
+    uint8_t masked[kBlockHeaderSize];
+    std::memcpy(masked, header, sizeof masked);
+    MaskOwnBytes(masked);
     constexpr uint64_t kFnvOffset = 14695981039346656037ULL;
     constexpr uint64_t kFnvPrime = 1099511628211ULL;
     uint64_t key = kFnvOffset;
-    for (uint32_t i = 0; i < kBlockHeaderSize; ++i) {
-        const bool rewritten =
-            i >= kRewrittenHeaderStart && i < kRewrittenHeaderStart + kRewrittenHeaderBytes;
-        key = (key ^ (rewritten ? 0 : header[i])) * kFnvPrime;
-    }
+    for (uint8_t byte : masked) key = (key ^ byte) * kFnvPrime;
     return key;
 }
 
-// Adds the key of every whole block of data file |index| of |folder| whose header is valid; a
-// missing file adds none. False when the file is there but cannot be read.
-bool AddBlockKeys(const std::string& folder, unsigned index, std::vector<uint64_t>* keys,
-                  IoError* error) {
+struct BlockAt {
+    unsigned file;
+    uint64_t offset;
+    uint32_t recordId;
+    uint64_t key;
+};
+
+// Every whole block of data file |index| of |folder| whose header is valid; a missing file adds
+// none. False when the file is there but cannot be read.
+bool AddBlocks(const std::string& folder, unsigned index, std::vector<BlockAt>* blocks,
+               IoError* error) {
     const std::string name = DataFileName(folder, index);
     if (!platform::PathExists(name)) return true;
     File in;
@@ -112,47 +176,180 @@ bool AddBlockKeys(const std::string& folder, unsigned index, std::vector<uint64_
         KeepFirstError(error, in.Error());
         return false;
     }
+    in.Advise(File::Access::kRandom);
     uint8_t header[kBlockHeaderSize];
     for (uint64_t offset = 0; offset + kBlockSize <= size; offset += kBlockSize) {
         if (!in.ReadFull(offset, header, sizeof header)) {
             KeepFirstError(error, in.Error());
             return false;
         }
-        if (IsBlockHeaderValid(header)) keys->push_back(BlockKey(header));
+        if (IsBlockHeaderValid(header)) {
+            blocks->push_back(
+                BlockAt{index, offset, ParseBlockHeader(header).RecordId, BlockKey(header)});
+        }
     }
     return true;
 }
 
 enum class CardOrigin : uint8_t { kFromCopies, kOther, kCopiesUnreadable, kCardUnreadable };
 
-// Whether every valid block on |card| is one of the copies' blocks.
+// Whether every valid block on |card|, in any of its data files, is one of the copies' blocks.
 CardOrigin OriginOfCard(const std::string& card, const std::string& temp, unsigned copyCount,
                         IoError* error) {
-    std::vector<uint64_t> copied;
+    std::vector<BlockAt> blocks;
     for (unsigned j = 0; j < copyCount; ++j) {
-        if (!AddBlockKeys(temp, j, &copied, error)) return CardOrigin::kCopiesUnreadable;
+        if (!AddBlocks(temp, j, &blocks, error)) return CardOrigin::kCopiesUnreadable;
     }
+    std::vector<uint64_t> copied;
+    copied.reserve(blocks.size());
+    for (const BlockAt& b : blocks) copied.push_back(b.key);
     std::sort(copied.begin(), copied.end());
-    std::vector<uint64_t> onCard;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        onCard.clear();
-        if (!AddBlockKeys(card, i, &onCard, error)) return CardOrigin::kCardUnreadable;
-        for (uint64_t key : onCard) {
-            if (!std::binary_search(copied.begin(), copied.end(), key)) return CardOrigin::kOther;
+        blocks.clear();
+        if (!AddBlocks(card, i, &blocks, error)) return CardOrigin::kCardUnreadable;
+        for (const BlockAt& b : blocks) {
+            if (!std::binary_search(copied.begin(), copied.end(), b.key)) return CardOrigin::kOther;
         }
     }
     return CardOrigin::kFromCopies;
 }
 
+// Reads one whole block, its own bytes masked.
+bool ReadMaskedBlock(const std::string& folder, const BlockAt& at, std::vector<uint8_t>* bytes,
+                     IoError* error) {
+    File in;
+    bytes->resize(kBlockSize);
+    if (!in.OpenRead(DataFileName(folder, at.file)) ||
+        !in.ReadFull(at.offset, bytes->data(), kBlockSize)) {
+        KeepFirstError(error, in.Error());
+        return false;
+    }
+    MaskOwnBytes(bytes->data());
+    return true;
+}
+
+enum class CopiesCheck : uint8_t { kAllOnCard, kMissing, kUnreadable };
+
+// Whether the card holds every valid block of a recording of every data file of |temp| byte for
+// byte (the program's own bytes aside); |*missingRecords| counts the recordings with a block it
+// lacks.
+CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp,
+                              uint32_t* missingRecords, IoError* error) {
+    std::unordered_multimap<uint64_t, BlockAt> onCard;
+    std::vector<BlockAt> blocks;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        blocks.clear();
+        if (!AddBlocks(card, i, &blocks, error)) return CopiesCheck::kUnreadable;
+        for (const BlockAt& b : blocks) onCard.emplace(b.key, b);
+    }
+    std::set<uint32_t> missing;
+    std::vector<uint8_t> copy;
+    std::vector<uint8_t> cardBlock;
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        blocks.clear();
+        if (!AddBlocks(temp, j, &blocks, error)) return CopiesCheck::kUnreadable;
+        for (const BlockAt& b : blocks) {
+            // A block of no recording (ID 0) holds nothing to keep; a rebuilt card drops them.
+            if (b.recordId == 0 || missing.count(b.recordId) != 0) continue;
+            if (!ReadMaskedBlock(temp, b, &copy, error)) return CopiesCheck::kUnreadable;
+            bool found = false;
+            const auto [first, last] = onCard.equal_range(b.key);
+            for (auto it = first; it != last && !found; ++it) {
+                if (!ReadMaskedBlock(card, it->second, &cardBlock, error))
+                    return CopiesCheck::kUnreadable;
+                found = cardBlock == copy;
+            }
+            if (!found) missing.insert(b.recordId);
+        }
+    }
+    *missingRecords = static_cast<uint32_t>(missing.size());
+    return missing.empty() ? CopiesCheck::kAllOnCard : CopiesCheck::kMissing;
+}
+
+bool AnyCopies(const std::string& temp) {
+    return DeletionCopiesListed(temp) || AnyDataFile(temp);
+}
+
+// The card folder and the working folder, each held against another deletion, restore or clean.
+RestoreResult LockBoth(const std::string& card, const std::string& temp, FolderLock* cardLock,
+                       FolderLock* tempLock, IoError* error) {
+    if (platform::SameFolder(card, temp)) return RestoreResult::kInCardFolder;
+    const FolderLock::Result t = tempLock->Take(temp, error);
+    if (t == FolderLock::Result::kBusy) return RestoreResult::kBusy;
+    if (t == FolderLock::Result::kFailed) return RestoreResult::kCopiesIncomplete;
+    const FolderLock::Result c = cardLock->Take(card, error);
+    if (c == FolderLock::Result::kBusy) return RestoreResult::kBusy;
+    if (c == FolderLock::Result::kFailed) return RestoreResult::kOtherVolume;
+    return RestoreResult::kOk;
+}
+
+// The set to put back: the list's, or for copies without a list (or with one that is not whole)
+// the set from copy 000 on, which must be whole blocks with nothing behind it.
+RestoreResult SetToPutBack(const std::string& temp, CopiesList* list, IoError* error) {
+    IoError unread;
+    if (DeletionCopiesListed(temp)) {
+        if (ReadDeletionCopiesList(temp, list, &unread)) {
+            if (list->state == CopiesState::kFinished) return RestoreResult::kNoList;
+            return RestoreResult::kOk;
+        }
+        // A list that does not read may say more than the copies show; one that reads but is
+        // not whole says nothing.
+        if (unread.Failed()) {
+            KeepFirstError(error, unread);
+            return RestoreResult::kCopiesIncomplete;
+        }
+    }
+    *list = CopiesList{};
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        uint64_t size = 0;
+        if (!platform::RegularFileSize(DataFileName(temp, j), &size)) break;
+        if (size % kBlockSize != 0) return RestoreResult::kCopiesIncomplete;
+        list->lengths.push_back(size);
+    }
+    if (list->lengths.empty()) return RestoreResult::kNoList;
+    for (size_t j = list->lengths.size(); j < kMaxDataFiles; ++j) {
+        if (platform::PathExists(DataFileName(temp, static_cast<unsigned>(j))))
+            return RestoreResult::kCopiesIncomplete;
+    }
+    return RestoreResult::kOk;
+}
+
+// Whether |card| is where the copies may go. A list of this release names the volume. Without
+// one, an empty card folder is taken only at the root of a volume other than the working
+// folder's: an empty mount point is neither, and a card with files must hold blocks of the
+// copies (OriginOfCard) to be taken at all.
+bool OnTheCopiesVolume(const std::string& card, const std::string& temp, const CopiesList& list) {
+    platform::VolumeId now;
+    if (!platform::VolumeIdOf(card, &now)) return false;
+    if (list.hasVolume) return now == platform::VolumeId{list.device, list.fsid};
+    if (AnyDataFile(card)) return true;
+    platform::VolumeId working;
+    return platform::IsMountPoint(card) && platform::VolumeIdOf(temp, &working) &&
+           working.device != now.device;
+}
+
+// After a failed write or read-back: a copy that is no longer what the list says is the cause.
+bool CopiesStillAsListed(const std::string& temp, const std::vector<uint64_t>& lengths) {
+    for (unsigned j = 0; j < lengths.size(); ++j) {
+        uint64_t size = 0;
+        if (!platform::RegularFileSize(DataFileName(temp, j), &size) || size != lengths[j])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool WriteDeletionCopiesList(const std::string& temp, const std::vector<uint64_t>& lengths,
-                             IoError* error) {
+bool WriteDeletionCopiesList(const std::string& temp, const CopiesList& list, IoError* error) {
     std::string text(kListHead);
-    for (uint64_t length : lengths) text += std::to_string(length) + '\n';
+    text += std::string("state ") + StateWord(list.state) + '\n';
+    text += list.hasVolume
+                ? "volume " + std::to_string(list.device) + ' ' + std::to_string(list.fsid) + '\n'
+                : std::string("volume -\n");
+    for (uint64_t length : list.lengths) text += std::to_string(length) + '\n';
     text += kListEnd;
     // Written under another name and renamed: a stop half-way leaves no list that could pass
-    // for whole.
+    // for whole, and the list before it stays until the new one is on the device.
     const std::string path = ListPath(temp);
     const std::string partial = path + ".new";
     File out;
@@ -169,17 +366,37 @@ bool WriteDeletionCopiesList(const std::string& temp, const std::vector<uint64_t
     return platform::FlushFolder(temp, error);
 }
 
+bool ReadDeletionCopiesList(const std::string& temp, CopiesList* list, IoError* error) {
+    File in;
+    uint64_t size = 0;
+    std::string text;
+    if (!in.OpenRead(ListPath(temp)) || !in.Size(&size) || size > kMaxListBytes ||
+        !in.ReadToEnd(0, &text)) {
+        KeepFirstError(error, in.Error());
+        return false;
+    }
+    return ParseList(text, list);
+}
+
 bool DeletionCopiesListed(const std::string& temp) {
     return platform::PathExists(ListPath(temp));
 }
 
 bool RemoveDeletionCopies(const std::string& temp, IoError* error) {
-    IoError failure;
-    if (!platform::RemoveFile(ListPath(temp), &failure) && failure.code != ENOENT) {
-        KeepFirstError(error, failure);
-        return false;
+    CopiesList list;
+    IoError unread;
+    if (DeletionCopiesListed(temp) && !ReadDeletionCopiesList(temp, &list, &unread)) {
+        // A list that reads but is not whole says nothing; one that does not read may.
+        if (unread.Failed()) {
+            KeepFirstError(error, unread);
+            return false;
+        }
+        list = CopiesList{};
     }
-    if (!platform::FlushFolder(temp, error)) return false;
+    if (list.state != CopiesState::kFinished) {
+        list.state = CopiesState::kFinished;
+        if (!WriteDeletionCopiesList(temp, list, error)) return false;
+    }
     bool removed = true;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
         const std::string name = DataFileName(temp, i);
@@ -190,7 +407,15 @@ bool RemoveDeletionCopies(const std::string& temp, IoError* error) {
             removed = false;
         }
     }
-    return removed;
+    // The finished list goes only once no copy is left, so that a stop half-way leaves copies
+    // that still say they may go.
+    if (!removed || !platform::FlushFolder(temp, error)) return false;
+    IoError failure;
+    if (!platform::RemoveFile(ListPath(temp), &failure) && failure.code != ENOENT) {
+        KeepFirstError(error, failure);
+        return false;
+    }
+    return platform::FlushFolder(temp, error);
 }
 
 std::string CopiesFolderPath(const std::string& temp) {
@@ -202,16 +427,50 @@ std::string CopiesFolderPath(const std::string& temp) {
 }
 
 LeftCopies FindLeftCopies(const std::string& temp) {
-    if (DeletionCopiesListed(temp)) return LeftCopies::kRestorable;
-    return AnyDataFile(temp) ? LeftCopies::kLeftOver : LeftCopies::kNone;
+    if (!AnyCopies(temp)) return LeftCopies::kNone;
+    CopiesList list;
+    if (ReadDeletionCopiesList(temp, &list)) {
+        if (list.state == CopiesState::kFinished) return LeftCopies::kFinished;
+        if (list.state == CopiesState::kRewriting) return LeftCopies::kRestorable;
+    }
+    return LeftCopies::kUnlisted;
+}
+
+LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp) {
+    LeftCopiesFound found;
+    found.kind = FindLeftCopies(temp);
+    if (found.kind == LeftCopies::kNone) return found;
+    if (platform::SameFolder(card, temp)) {
+        found.kind = LeftCopies::kInCardFolder;
+        return found;
+    }
+    if (found.kind != LeftCopies::kUnlisted) return found;
+    switch (CheckCopiesOnCard(card, temp, &found.missingRecords, &found.error)) {
+        case CopiesCheck::kAllOnCard:
+            found.kind = LeftCopies::kOnCard;
+            break;
+        case CopiesCheck::kMissing:
+            found.kind = LeftCopies::kNotOnCard;
+            break;
+        case CopiesCheck::kUnreadable:
+            found.kind = LeftCopies::kUnreadable;
+            break;
+    }
+    return found;
 }
 
 RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& temp,
                                     JobControl& job, IoError* error) {
     const platform::TerminationHold signals;
     job.SetProgress(0, 0);
-    std::vector<uint64_t> lengths;
-    if (!ReadList(temp, &lengths, error)) return RestoreResult::kNoList;
+    FolderLock cardLock;
+    FolderLock tempLock;
+    if (RestoreResult locked = LockBoth(card, temp, &cardLock, &tempLock, error);
+        locked != RestoreResult::kOk)
+        return locked;
+    CopiesList list;
+    if (RestoreResult set = SetToPutBack(temp, &list, error); set != RestoreResult::kOk) return set;
+    const std::vector<uint64_t>& lengths = list.lengths;
     uint64_t blocks = 0;
     for (unsigned j = 0; j < lengths.size(); ++j) {
         uint64_t size = 0;
@@ -219,6 +478,7 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
             return RestoreResult::kCopiesIncomplete;
         blocks += lengths[j] / kBlockSize;
     }
+    if (!OnTheCopiesVolume(card, temp, list)) return RestoreResult::kOtherVolume;
     switch (OriginOfCard(card, temp, static_cast<unsigned>(lengths.size()), error)) {
         case CardOrigin::kFromCopies:
             break;
@@ -233,8 +493,10 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     BlockProgress progress{job};
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
 
-    if (!CopySet(temp, card, lengths, buffer.get(), nullptr, progress, error))
-        return RestoreResult::kWriteFailed;
+    if (!CopySet(temp, card, lengths, buffer.get(), nullptr, progress, error)) {
+        return CopiesStillAsListed(temp, lengths) ? RestoreResult::kWriteFailed
+                                                  : RestoreResult::kCopiesChanged;
+    }
     // The rebuilt set may reach further than the old one (it packs 128 MiB to a file); what
     // follows the old set directly would join it at the next scan.
     for (unsigned i = static_cast<unsigned>(lengths.size()); i < kMaxDataFiles; ++i) {
@@ -245,12 +507,38 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     if (!platform::FlushFolder(card, error)) return RestoreResult::kWriteFailed;
 
     for (unsigned j = 0; j < lengths.size(); ++j) {
-        if (!SameFile(card, temp, j, lengths[j], buffer.get(), progress, error))
-            return RestoreResult::kCheckFailed;
+        if (!SameFile(card, temp, j, lengths[j], buffer.get(), &progress, error)) {
+            return CopiesStillAsListed(temp, lengths) ? RestoreResult::kCheckFailed
+                                                      : RestoreResult::kCopiesChanged;
+        }
     }
     // The card holds the copies: only now may they go.
     if (!RemoveDeletionCopies(temp, error)) return RestoreResult::kCopiesNotRemoved;
     return RestoreResult::kOk;
+}
+
+RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp, JobControl& job,
+                               IoError* error) {
+    const platform::TerminationHold signals;
+    job.SetProgress(0, 0);
+    FolderLock cardLock;
+    FolderLock tempLock;
+    if (RestoreResult locked = LockBoth(card, temp, &cardLock, &tempLock, error);
+        locked != RestoreResult::kOk)
+        return locked;
+    if (FindLeftCopies(temp) != LeftCopies::kFinished) {
+        uint32_t missing = 0;
+        switch (CheckCopiesOnCard(card, temp, &missing, error)) {
+            case CopiesCheck::kAllOnCard:
+                break;
+            case CopiesCheck::kMissing:
+                return RestoreResult::kNotOnCard;
+            case CopiesCheck::kUnreadable:
+                return RestoreResult::kCheckFailed;
+        }
+    }
+    if (!RemoveDeletionCopies(temp, error)) return RestoreResult::kCopiesNotRemoved;
+    return RestoreResult::kRemoved;
 }
 
 }  // namespace zopt

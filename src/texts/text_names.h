@@ -361,7 +361,53 @@ namespace zopt {
     X(kThisPartCouldNotBeCompletedNorRemoved, 350) \
     X(kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked, 351) \
     X(kNoRecordIsTicked, 352) \
-    X(kPuttingTheCardBackAsItWas, 353)
+    X(kPuttingTheCardBackAsItWas, 353) \
+    X(kTheCardSFirstDataFileCannot, 354) \
+    X(kTheFolderForTheTemporaryCopiesCannot, 355) \
+    X(kTheFolderForTheTemporaryCopiesIs, 356) \
+    X(kCopiesLeftByAnEarlierDeletion, 357) \
+    X(kThereIsNotEnoughFreeSpace, 358) \
+    X(kTheCardNoLongerHolds, 359) \
+    X(kTheCardHoldsMoreRecordings, 360) \
+    X(kTheListDoesNotShow, 361) \
+    X(kCopyingTheCardSDataFiles, 362) \
+    X(kReadingTheCardSDataFiles, 363) \
+    X(kTheCardSDataFilesCouldNot, 364) \
+    X(kWritingTheKeptRecordingsBack, 365) \
+    X(kRecordingTheEndOfThe, 366) \
+    X(kTheCardWasRebuiltBut, 367) \
+    X(kTheDeletionFailed, 368) \
+    X(kAnotherDeletionRestoreOrClean, 369) \
+    X(kDataFilesLieBehindA, 370) \
+    X(kTheCardCannotBeWritten, 371) \
+    X(kTheCardSDataFilesCouldNotBeDeleted, 372) \
+    X(kTheCardWasPutBack, 373) \
+    X(kTheCopiesWereRemoved, 374) \
+    X(kThereAreNoCopiesTo, 375) \
+    X(kACopyIsMissingOr, 376) \
+    X(kTheCardHoldsRecordingsThat, 377) \
+    X(kWritingTheCopiesBackTo, 378) \
+    X(kTheCardDoesNotRead, 379) \
+    X(kTheCardWasPutBackAsItWasBut, 380) \
+    X(kTheCardSFolderIsThe, 381) \
+    X(kTheCardSFolderIsNot, 382) \
+    X(kACopyChangedItsLength, 383) \
+    X(kTheCardLacksRecordingsThat, 384) \
+    X(kPuttingTheCardBackFailed, 385) \
+    X(kCopiesOfTheCardSDataFiles, 386) \
+    X(kADeletionWasInterruptedWhile, 387) \
+    X(kPutTheCardBackAs, 388) \
+    X(kADeletionFinishedWithThe, 389) \
+    X(kRemoveTheCopies, 390) \
+    X(kCopiesOfTheCardSDataFilesWereFoundThe, 391) \
+    X(kCopiesOfTheCardSDataFilesWereFoundThat, 392) \
+    X(kPutTheCardBackFrom, 393) \
+    X(kCopiesOfTheCardSDataFilesWereFoundBut, 394) \
+    X(kADeletionWasInterruptedWhileIt, 395) \
+    X(kPutTheCardInIt, 396) \
+    X(kADeletionLeftCopiesOf, 397) \
+    X(kCopiesOfTheCardSDataFilesAre, 398) \
+    X(kCheckingTheCopiesAgainstTheCard, 399)
 // clang-format on
 
 namespace Text {

@@ -98,23 +98,30 @@ TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
             }
         }
 
-        // The next start. Copies with their list are the card as it was: put back, the card
-        // holds every record they hold. Copies without one are left over from a deletion that
-        // had not touched the card yet or had finished with it: the card alone holds every kept
-        // block.
-        const LeftCopies left = FindLeftCopies(tempDir.Path());
-        if (left == LeftCopies::kRestorable) {
-            JobControl job;
-            ASSERT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
-                      RestoreResult::kOk);
-            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
-            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
-        } else {
-            const std::set<std::string> onCard = test::BlocksIn(cardDir.Path());
-            for (size_t b = 0; b < kept.size(); ++b) {
-                EXPECT_TRUE(onCard.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
-            }
-            EXPECT_EQ(left == LeftCopies::kLeftOver, test::AnyDataFileIn(tempDir.Path()));
+        // The next start, and Yes to its question: copies of a rewrite are put back and the card
+        // is as it was; any others go only once the card holds the kept blocks.
+        const LeftCopiesFound left = FindLeftCopies(cardDir.Path(), tempDir.Path());
+        JobControl next;
+        switch (left.kind) {
+            case LeftCopies::kRestorable:
+                ASSERT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), next),
+                          RestoreResult::kOk);
+                EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+                break;
+            case LeftCopies::kFinished:
+            case LeftCopies::kOnCard:
+                ASSERT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), next),
+                          RestoreResult::kRemoved);
+                break;
+            case LeftCopies::kNone:
+                break;
+            default:
+                ADD_FAILURE() << "copies of kind " << static_cast<int>(left.kind);
+        }
+        EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+        const std::set<std::string> onCard = test::BlocksIn(cardDir.Path());
+        for (size_t b = 0; b < kept.size(); ++b) {
+            EXPECT_TRUE(onCard.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
         }
     }
     EXPECT_TRUE(finished);
@@ -172,6 +179,59 @@ TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) 
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         }
         if (FindLeftCopies(tempDir.Path()) == LeftCopies::kRestorable) {
+            EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was touched";
+            EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
+                      RestoreResult::kOk);
+        }
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+    }
+    EXPECT_TRUE(finished);
+}
+
+// A restore whose file operations fail in turn, each one once: it tells the failure, and until
+// the card reads back as the copies, the copies stay untouched with their list; the restore tried
+// again then puts the card back whole.
+TEST(DeleteRestoreCrashTest, AFailureAtAnyStepKeepsTheCopiesUntilTheCardHoldsThem) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    test::CardBuilder card = test::DeletionCard(records, 3);
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(card.Write(cardDir.Path()));
+    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+
+    bool finished = false;
+    for (uint64_t n = 1; !finished && n < 1000; ++n) {
+        SCOPED_TRACE("restore failed at operation " + std::to_string(n));
+        test::RemoveDataFiles(cardDir.Path());
+        test::RemoveDataFiles(tempDir.Path());
+        ASSERT_TRUE(card.Write(cardDir.Path()));
+        ResetRecordTable();
+        test::ScanAndSelect(cardDir.Path(), records);
+        platform::ResetIoFault();
+        SetDeletionPhaseObserver(&FailWriteBack);
+        JobControl job;
+        ASSERT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+
+        platform::SetIoFault(n, platform::IoFaultMode::kFail);
+        platform::IoError error;
+        const RestoreResult result =
+            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &error);
+        const bool faultHit = platform::IoOperationCount() >= n;
+        platform::ResetIoFault();
+        if (!faultHit) {
+            EXPECT_EQ(result, RestoreResult::kOk);
+            finished = true;
+        } else {
+            EXPECT_NE(result, RestoreResult::kOk);
+            EXPECT_TRUE(error.Failed()) << "a failure is told with its reason";
+        }
+        if (result == RestoreResult::kCopiesNotRemoved) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+        } else if (result != RestoreResult::kOk) {
+            ASSERT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
             EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was touched";
             EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job),
                       RestoreResult::kOk);

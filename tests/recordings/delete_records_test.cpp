@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folder_guard.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -104,14 +105,6 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         SetUp();
         CardBuilder card = test::DeletionCard(c.records, c.blocksPerFile, c.payloads);
         ASSERT_TRUE(card.Write(card_.Path(), !c.payloads));
-        if (c.wantFileSizes.size() == 2) {
-            // A file behind a gap in the numbering is no part of the set, but the rebuilt set
-            // now reaches up to it; left there it would join the set at the next scan.
-            test::CardImage stray;
-            stray[2].blocks.push_back(test::CardBlock{});
-            stray[2].blocks.back().fields.id = 99;
-            ASSERT_TRUE(test::WriteCardFolder(card_.Path(), stray));
-        }
         std::vector<std::string> kept = test::KeptBlocks(card, card_.Path(), c.records);
         test::ScanAndSelect(card_.Path(), c.records);
 
@@ -283,6 +276,150 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
     }
 }
 
+// What the deletion cannot do whole it does not begin: data files behind a gap in the card's
+// numbers that the scan never read, a card that takes no writes, a card or working folder that
+// another job holds. Nothing is copied, the card stays as it is, and the reason names the place.
+platform::FolderLock g_heldByAnotherJob;
+void RefuseTheCardsWriteTest(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path.find(".zopt-write-test-") != std::string::npos)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+}
+
+TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        bool selectAll;
+        DeleteResult want;
+        const char* wantPathEnd;  // of the failure told
+    };
+    const Case cases[] = {
+        {"a dangling link in the numbers, a record behind it",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
+         },
+         false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a link to nowhere that ends the set, nothing behind it",
+         [](const std::string& card, const std::string&) {
+             ::unlink(DataFileName(card, 2).c_str());
+             ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
+         },
+         false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a missing number, a record behind it", [](const std::string&, const std::string&) {},
+         false, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a missing number, every record selected", [](const std::string&, const std::string&) {},
+         true, DeleteResult::kFilesBehindGap, "dat001"},
+        {"a card that takes no file",
+         [](const std::string&, const std::string&) {
+             platform::SetIoObserver(&RefuseTheCardsWriteTest);
+         },
+         false, DeleteResult::kCardNotWritable, nullptr},
+        {"a card that takes no file, every record selected",
+         [](const std::string&, const std::string&) {
+             platform::SetIoObserver(&RefuseTheCardsWriteTest);
+         },
+         true, DeleteResult::kCardNotWritable, nullptr},
+        {"the card held by another job",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+         },
+         false, DeleteResult::kBusy, nullptr},
+        {"the card held by another job, every record selected",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+         },
+         true, DeleteResult::kBusy, nullptr},
+        {"the working folder held by another job",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_EQ(g_heldByAnotherJob.Take(temp), platform::FolderLock::Result::kHeld);
+         },
+         false, DeleteResult::kBusy, nullptr},
+    };
+    // Two records in file 000, one more in file 002 behind the gap.
+    const std::vector<DeletionRecord> records = {{1, 1, true}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        const bool gap = c.want == DeleteResult::kFilesBehindGap;
+        if (gap) {
+            test::TempDir other;
+            ASSERT_TRUE(test::DeletionCard({{3, 1}}, 4).Write(other.Path()));
+            test::WriteFile(DataFileName(card_.Path(), 2),
+                            test::ReadFile(DataFileName(other.Path(), 0)));
+        }
+        test::ScanAndSelect(card_.Path(), records);
+        for (uint32_t i = 0; c.selectAll && i < GetRecordCount(); ++i) SetRecordSelected(i, true);
+        c.prepare(card_.Path(), temp_.Path());
+        const std::string file0 = test::ReadFile(DataFileName(card_.Path(), 0));
+        const std::string file2 =
+            gap ? test::ReadFile(DataFileName(card_.Path(), 2)) : std::string();
+
+        platform::IoError error;
+        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_, &error), c.want);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        g_heldByAnotherJob.Release();
+        EXPECT_TRUE(test::ReadFile(DataFileName(card_.Path(), 0)) == file0) << "file 000 changed";
+        if (gap) {
+            EXPECT_TRUE(test::ReadFile(DataFileName(card_.Path(), 2)) == file2)
+                << "the file behind the gap changed";
+        }
+        if (c.wantPathEnd != nullptr) {
+            EXPECT_TRUE(error.path.ends_with(c.wantPathEnd)) << error.path;
+        }
+        if (c.want == DeleteResult::kCardNotWritable) {
+            EXPECT_EQ(error.code, EROFS);
+        }
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.Path())) << "nothing is copied";
+        EXPECT_EQ(DeletionCopiesFolder(), "");
+        ::unlink(DataFileName(card_.Path(), 1).c_str());
+        ::unlink(DataFileName(card_.Path(), 2).c_str());
+    }
+}
+
+// The card refuses the removal of its first file although its folder took a test file: nothing
+// was changed, so the deletion checks that the card is as it was and takes its copies away.
+std::string g_cardFirstFile;
+void RefuseTheFirstRemoval(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kDelete && path == g_cardFirstFile)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+}
+
+TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    const std::vector<std::string> before = SetFiles(card_.Path());
+    g_cardFirstFile = DataFileName(card_.Path(), 0);
+    platform::SetIoObserver(&RefuseTheFirstRemoval);
+    platform::IoError error;
+    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, DeleteResult::kCardUnchanged);
+    EXPECT_EQ(error.path, g_cardFirstFile);
+    EXPECT_EQ(error.code, EROFS);
+    EXPECT_TRUE(SetFiles(card_.Path()) == before);
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+    EXPECT_EQ(DeletionCopiesFolder(), "");
+}
+
+// Clean waits for no deletion or restore: while one holds the card, it deletes nothing.
+TEST_F(DeleteRecordsTest, CleanRefusesACardThatAnotherJobHolds) {
+    ASSERT_TRUE(test::DeletionCard({{1, 2}}, 4).Write(card_.Path()));
+    platform::FolderLock held;
+    ASSERT_EQ(held.Take(card_.Path()), platform::FolderLock::Result::kHeld);
+    platform::IoError error;
+    EXPECT_FALSE(DeleteDataFiles(card_.Path(), &error));
+    EXPECT_EQ(error.code, EBUSY);
+    EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 0)));
+    held.Release();
+    EXPECT_TRUE(DeleteDataFiles(card_.Path(), &error));
+    EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), 0)));
+}
+
 // A table from a cancelled scan lacks records; deleting by it would drop them.
 TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
     std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
@@ -299,14 +436,17 @@ TEST_F(DeleteRecordsTest, RefusesATableFromACancelledScan) {
 // them, as if the user had pressed Cancel there or the file did not let itself be read.
 std::string g_scanStopPath;
 bool g_scanStopRefuses = false;
+int g_scanRefusedOpen = 1;  // the opening that is refused: the first sizes the file
 JobControl* g_scanStopJob = nullptr;
 int g_scanStopOpens = 0;
 
 void StopScanAtPath(platform::IoOp op, const std::string& path) {
     if (op != platform::IoOp::kOpen || path != g_scanStopPath) return;
+    ++g_scanStopOpens;
     if (g_scanStopRefuses) {
-        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
-    } else if (++g_scanStopOpens == 2) {  // the first opening only sizes it
+        if (g_scanStopOpens == g_scanRefusedOpen)
+            platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+    } else if (g_scanStopOpens == 2) {  // the first opening only sizes it
         g_scanStopJob->RequestCancel();
     }
 }
@@ -314,7 +454,15 @@ void StopScanAtPath(platform::IoOp op, const std::string& path) {
 // A list that is not the whole card: deleting by it, every record or some, would take blocks
 // nobody saw. The card and the temporary folder stay as they are.
 TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
-    enum class How { kCancelled, kReadError, kChangedAfterScan, kTableFull };
+    enum class How {
+        kCancelled,
+        kCancelledRescan,
+        kReadError,
+        kReadErrorAfterSizing,
+        kChangedAfterScan,
+        kTableFull,         // the record too many starts a data file
+        kTableFullMidFile,  // it lies in the middle of one
+    };
     struct Case {
         const char* name;
         How how;
@@ -326,19 +474,26 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
          DeleteResult::kListIncomplete},
         {"scan cancelled, one record selected", How::kCancelled, false,
          DeleteResult::kListIncomplete},
+        {"a rescan cancelled after a complete scan, one record selected", How::kCancelledRescan,
+         false, DeleteResult::kListIncomplete},
         {"scan stopped at a file that does not open, every record selected", How::kReadError, true,
          DeleteResult::kListIncomplete},
+        {"scan stopped at a file that opens for its size but not for reading, one selected",
+         How::kReadErrorAfterSizing, false, DeleteResult::kListIncomplete},
         {"card changed since the scan, every record selected", How::kChangedAfterScan, true,
          DeleteResult::kCardChanged},
         {"table full, every record selected", How::kTableFull, true, DeleteResult::kListIncomplete},
+        {"table full in the middle of a data file, one record selected", How::kTableFullMidFile,
+         false, DeleteResult::kListIncomplete},
     };
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2}, {3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         test::RemoveDataFiles(card_.Path());
-        if (c.how == How::kTableFull) {
-            CardBuilder card(2500);
+        const bool tableFull = c.how == How::kTableFull || c.how == How::kTableFullMidFile;
+        if (tableFull) {
+            CardBuilder card(c.how == How::kTableFull ? 2500 : 2499);
             for (uint32_t id = 1; id <= kMaxRecords + 1; ++id)
                 card.AddRecord(test::DeletionRecordSpec({id, 1}, false));
             ASSERT_TRUE(card.Write(card_.Path(), /*sparse=*/true));
@@ -346,10 +501,16 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
             ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
         }
         g_scanStopPath = DataFileName(card_.Path(), 2);
-        g_scanStopRefuses = c.how == How::kReadError;
+        g_scanStopRefuses = c.how == How::kReadError || c.how == How::kReadErrorAfterSizing;
+        g_scanRefusedOpen = c.how == How::kReadErrorAfterSizing ? 2 : 1;
         g_scanStopJob = &job_;
         g_scanStopOpens = 0;
-        if (c.how == How::kCancelled || c.how == How::kReadError)
+        if (c.how == How::kCancelledRescan) {
+            ASSERT_EQ(ScanRecords(card_.Path(), job_), ScanResult::kComplete);
+            job_.Reset();
+        }
+        if (c.how == How::kCancelled || c.how == How::kCancelledRescan ||
+            c.how == How::kReadError || c.how == How::kReadErrorAfterSizing)
             platform::SetIoObserver(&StopScanAtPath);
         ScanRecords(card_.Path(), job_);
         platform::SetIoObserver(nullptr);
@@ -367,7 +528,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
             sizesBefore.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
         const std::set<std::string> before =
-            c.how == How::kTableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
+            tableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
 
         job_.Reset();
         EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_), c.want);
@@ -375,7 +536,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
         for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
             sizesAfter.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
         EXPECT_EQ(sizesAfter, sizesBefore);
-        if (c.how != How::kTableFull) {
+        if (!tableFull) {
             EXPECT_TRUE(test::BlocksIn(card_.Path()) == before) << "the card changed";
         }
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
@@ -404,7 +565,7 @@ TEST_F(DeleteRecordsTest, AWorkingFolderThatTakesNoCopiesClaimsNone) {
     platform::SetIoObserver(nullptr);
     platform::ResetIoFault();
     EXPECT_EQ(result, DeleteResult::kCopyFailed);
-    EXPECT_EQ(error.path, g_noCopiesFrom);
+    EXPECT_EQ(error.path, g_noCopiesFrom) << error.Message();
     EXPECT_EQ(error.code, EROFS);
     EXPECT_EQ(DeletionCopiesFolder(), "");
     EXPECT_EQ(SetFiles(card_.Path()), before);
@@ -416,12 +577,13 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
     test::ScanAndSelect(card_.Path(), records);
     test::ScopedCurrentFolder here(temp_.Path());
-    platform::SetIoFault(1, platform::IoFaultMode::kFail);
-    // The first operation fails: nothing is copied, nothing is left.
+    // The first operation after the card's write test (5 operations) fails: nothing is copied,
+    // nothing is left.
+    platform::SetIoFault(6, platform::IoFaultMode::kFail);
     EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
     platform::ResetIoFault();
     test::ScanAndSelect(card_.Path(), records);
-    platform::SetIoFault(3, platform::IoFaultMode::kFail);  // the first write of a copy
+    platform::SetIoFault(8, platform::IoFaultMode::kFail);  // the first write of a copy
     EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     platform::ResetIoFault();
@@ -493,7 +655,12 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         }
         if (DeletionCopiesFolder().empty()) {
             EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
-            EXPECT_EQ(SetFiles(card_.Path()), original);
+            // Rebuilt with its copies gone, only their folder's last flush failed; else the
+            // card is as it was.
+            if (result != DeleteResult::kCopiesNotRemoved) {
+                EXPECT_TRUE(SetFiles(card_.Path()) == original)
+                    << "result " << static_cast<int>(result) << ": the card changed";
+            }
         } else {
             EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.Path()));
         }
@@ -538,7 +705,8 @@ TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
     size_t firstRemoval = operations.size();
     for (size_t i = 0; i < operations.size(); ++i) {
         if (operations[i].first == platform::IoOp::kDelete &&
-            operations[i].second.rfind(card_.Path(), 0) == 0) {
+            operations[i].second.rfind(card_.Path(), 0) == 0 &&
+            operations[i].second.find(".zopt-write-test-") == std::string::npos) {
             firstRemoval = i;
             break;
         }
@@ -556,6 +724,94 @@ TEST_F(DeleteRecordsTest, CopiesAreFlushedAndClosedBeforeTheCardIsTouched) {
     }
     EXPECT_EQ(copies, cardFiles) << "one copy for each data file of the card";
     EXPECT_LT(first(platform::IoOp::kFlushFolder, temp_.Path()), firstRemoval);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// A kill keeps the page cache as well, so only the order of the file operations shows that each
+// state of the copies' list is on the device before the step that relies on it: each list is
+// flushed before it is renamed into place and the folder flushed after; the card is rewritten only
+// after the "rewriting" list is there; the card's folder is flushed after its end of data; the
+// copies go only after the "finished" list is there; the list goes after them, last.
+TEST_F(DeleteRecordsTest, EachStateIsOnTheDeviceBeforeTheStepThatReliesOnIt) {
+    std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
+    ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_deletion_operations = &operations;
+    platform::SetIoObserver(&RecordDeletionOperation);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    g_deletion_operations = nullptr;
+    ASSERT_EQ(result, DeleteResult::kOk);
+
+    using platform::IoOp;
+    const size_t none = operations.size();
+    // The first operation at or after |from| that matches; |none| when there is none.
+    auto next = [&](size_t from, IoOp op, const auto& matches) {
+        for (size_t i = from; i < operations.size(); ++i) {
+            if (operations[i].first == op && matches(operations[i].second)) return i;
+        }
+        return none;
+    };
+    auto is = [](const std::string& want) {
+        return [want](const std::string& path) { return path == want; };
+    };
+    const std::string list = temp_.Join(kDeletionCopiesListName);
+    auto isCopy = [&](const std::string& path) {
+        return path.rfind(temp_.Path(), 0) == 0 && path != list && path != list + ".new";
+    };
+    auto isCardFile = [&](const std::string& path) {
+        return path.rfind(card_.Path(), 0) == 0 &&
+               path.find(".zopt-write-test-") == std::string::npos;
+    };
+
+    std::vector<size_t> renames;
+    for (size_t at = next(0, IoOp::kRename, is(list)); at != none;
+         at = next(at + 1, IoOp::kRename, is(list)))
+        renames.push_back(at);
+    ASSERT_EQ(renames.size(), 3u) << "copied, rewriting, finished";
+    std::vector<size_t> settled;  // where each list is on the device
+    for (size_t k = 0; k < renames.size(); ++k) {
+        SCOPED_TRACE("list " + std::to_string(k));
+        const size_t from = k == 0 ? 0 : renames[k - 1];
+        const size_t flushed = next(from, IoOp::kFlush, is(list + ".new"));
+        EXPECT_LT(flushed, renames[k]) << "the list is flushed before its rename";
+        settled.push_back(next(renames[k], IoOp::kFlushFolder, is(temp_.Path())));
+        EXPECT_NE(settled.back(), none) << "the copies' folder is flushed after the rename";
+    }
+    const size_t firstCardRemoval = next(0, IoOp::kDelete, isCardFile);
+    EXPECT_LT(settled[1], firstCardRemoval) << "the card changes after the rewriting list";
+    EXPECT_LT(renames[0], renames[1]);
+
+    size_t endOfData = none;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == IoOp::kWrite &&
+            operations[i].second == DataFileName(card_.Path(), 0))
+            endOfData = i;
+    }
+    ASSERT_NE(endOfData, none);
+    EXPECT_LT(next(endOfData, IoOp::kFlush, is(DataFileName(card_.Path(), 0))), renames[2]);
+    EXPECT_LT(next(endOfData, IoOp::kFlushFolder, is(card_.Path())), renames[2])
+        << "the card's folder is flushed before the copies are finished with";
+
+    const size_t firstCopyRemoval = next(0, IoOp::kDelete, isCopy);
+    EXPECT_LT(settled[2], firstCopyRemoval) << "the copies go after the finished list";
+    size_t lastCopyRemoval = none;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (operations[i].first == IoOp::kDelete && isCopy(operations[i].second))
+            lastCopyRemoval = i;
+    }
+    const size_t listRemoval = next(0, IoOp::kDelete, is(list));
+    ASSERT_NE(listRemoval, none);
+    EXPECT_LT(lastCopyRemoval, listRemoval);
+    EXPECT_LT(next(lastCopyRemoval, IoOp::kFlushFolder, is(temp_.Path())), listRemoval)
+        << "the copies' removal is on the device before the list goes";
+    EXPECT_NE(next(listRemoval, IoOp::kFlushFolder, is(temp_.Path())), none);
 }
 
 }  // namespace

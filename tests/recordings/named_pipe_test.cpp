@@ -121,7 +121,7 @@ TEST_F(NamedPipeTest, ConversionFailsWhenADataFileBecameAPipe) {
     EXPECT_EQ(ConvertFirstInChild(DataFileName(card_.Path(), 1)), 0 | 2);
 }
 
-// The set now ends before the pipe and no longer holds the scanned records: refused untouched.
+// The set now ends before the pipe, and a data file lies behind it: refused untouched.
 TEST_F(NamedPipeTest, DeletionRefusesACardWithAPipeInItsSet) {
     WriteCard();
     Scan();
@@ -132,7 +132,7 @@ TEST_F(NamedPipeTest, DeletionRefusesACardWithAPipeInItsSet) {
         JobControl job;
         return static_cast<int>(DeleteRecords(card_.Path(), temp.Path(), job));
     });
-    EXPECT_EQ(result, static_cast<int>(DeleteResult::kCardChanged));
+    EXPECT_EQ(result, static_cast<int>(DeleteResult::kFilesBehindGap));
     EXPECT_TRUE(IsPipe(DataFileName(card_.Path(), 1)));
     EXPECT_TRUE(test::FileThere(DataFileName(card_.Path(), 2)));
 }

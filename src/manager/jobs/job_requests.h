@@ -32,10 +32,11 @@ struct DeleteRequest {
 };
 
 // Puts the card in |cardFolder| back from the copies that an interrupted deletion left in
-// |tempFolder|.
+// |tempFolder|; or, without |putBack|, removes copies there that the card does not need.
 struct RestoreRequest {
     std::string cardFolder;
     std::string tempFolder;
+    bool putBack = true;
 };
 
 }  // namespace zopt

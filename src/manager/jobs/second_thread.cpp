@@ -150,11 +150,15 @@ bool TSecondThread::ServeOneRequest() {
     if (RestoreRequest input; Take(restoreJob_, SecondThreadJob::kRestore, restoreInput_, &input)) {
         JobResult result;
         result.job = SecondThreadJob::kRestore;
-        result.restore = RestoreDeletionCopies(input.cardFolder, input.tempFolder,
-                                               restoreJob_.Control(), &result.failure);
-        result.ok = result.restore == RestoreResult::kOk;
+        result.restore = input.putBack
+                             ? RestoreDeletionCopies(input.cardFolder, input.tempFolder,
+                                                     restoreJob_.Control(), &result.failure)
+                             : RemoveLeftCopies(input.cardFolder, input.tempFolder,
+                                                restoreJob_.Control(), &result.failure);
+        result.ok =
+            result.restore == RestoreResult::kOk || result.restore == RestoreResult::kRemoved;
         // Whatever the table held stands for records of the card before the restore.
-        ResetRecordTable();
+        if (input.putBack) ResetRecordTable();
         result.recordCount = GetRecordCount();
         Finish(restoreJob_, result);
         return true;

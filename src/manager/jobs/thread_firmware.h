@@ -72,8 +72,9 @@ class TThreadFirmware {
     bool TakeListsChanged(FirmwareLists* lists);
 
     const std::string& ProgramFolder() const { return programFolder_; }
-    // The lists are up to date and requests are taken.
-    bool Ready() const { return FReady.load(std::memory_order_acquire); }
+    // The lists are up to date and a request is taken: none waits or runs. A request asked for
+    // while a listing still ran would otherwise find the thread "ready" and be dropped.
+    bool Ready() const { return FReady.load(std::memory_order_acquire) && !request_.Requested(); }
 
   private:
     enum class RequestKind : uint8_t { kRefresh, kCopyToCard, kCopyFromCard };

@@ -6,76 +6,92 @@
 namespace zopt {
 namespace {
 
-// The text table has no texts for these reasons; they are the program's own.
-const char* Reason(DeleteResult result) {
+Text::Id Reason(DeleteResult result) {
     switch (result) {
         case DeleteResult::kOk:
-            return "";
+            return Text::kNone;
         case DeleteResult::kNoCard:
-            return "The card's first data file cannot be opened. Nothing was deleted.";
+            return Text::kTheCardSFirstDataFileCannot;
         case DeleteResult::kTempFolderUnusable:
-            return "The folder for the temporary copies cannot be used. Nothing was deleted.";
+            return Text::kTheFolderForTheTemporaryCopiesCannot;
         case DeleteResult::kTempIsCardFolder:
-            return "The folder for the temporary copies is the card's folder. Nothing was deleted.";
+            return Text::kTheFolderForTheTemporaryCopiesIs;
         case DeleteResult::kCopiesPresent:
-            return "Copies left by an earlier deletion that failed are still there: they may hold "
-                   "the only copy of some recordings. Check them and move them away, then delete "
-                   "again. Nothing was deleted.";
+            return Text::kCopiesLeftByAnEarlierDeletion;
         case DeleteResult::kNoSpace:
-            return "There is not enough free space for the temporary copies of the card's data "
-                   "files. Nothing was deleted.";
+            return Text::kThereIsNotEnoughFreeSpace;
         case DeleteResult::kCardChanged:
-            return "The card no longer holds the recordings of the list. Nothing was deleted; scan "
-                   "the card again.";
+            return Text::kTheCardNoLongerHolds;
         case DeleteResult::kTooManyRecords:
-            return "The card holds more recordings than the list can take. Nothing was deleted.";
+            return Text::kTheCardHoldsMoreRecordings;
         case DeleteResult::kListIncomplete:
-            return "The list does not show the whole card: its scan was cancelled, stopped at a "
-                   "file it could not read, or found more recordings than the list can take. "
-                   "Nothing was deleted; scan the card again.";
+            return Text::kTheListDoesNotShow;
         case DeleteResult::kCopyFailed:
-            return "Copying the card's data files failed. The card was not changed.";
+            return Text::kCopyingTheCardSDataFiles;
         case DeleteResult::kCardReadFailed:
-            return "Reading the card's data files failed. The card was not changed.";
+            return Text::kReadingTheCardSDataFiles;
+        case DeleteResult::kBusy:
+            return Text::kAnotherDeletionRestoreOrClean;
+        case DeleteResult::kFilesBehindGap:
+            return Text::kDataFilesLieBehindA;
+        case DeleteResult::kCardNotWritable:
+            return Text::kTheCardCannotBeWritten;
+        case DeleteResult::kCardUnchanged:
+            return Text::kTheCardSDataFilesCouldNotBeDeleted;
         case DeleteResult::kCardDeleteFailed:
-            return "The card's data files could not all be deleted.";
+            return Text::kTheCardSDataFilesCouldNot;
         case DeleteResult::kRebuildFailed:
-            return "Writing the kept recordings back to the card failed.";
+            return Text::kWritingTheKeptRecordingsBack;
         case DeleteResult::kEndOfDataFailed:
-            return "Recording the end of the data on the card failed.";
+            return Text::kRecordingTheEndOfThe;
         case DeleteResult::kCopiesNotRemoved:
-            return "The card was rebuilt, but the temporary copies could not all be removed.";
+            return Text::kTheCardWasRebuiltBut;
     }
-    return "The deletion failed.";
+    return Text::kTheDeletionFailed;
 }
 
-const char* RestoreReason(RestoreResult result) {
+Text::Id RestoreReason(RestoreResult result) {
     switch (result) {
         case RestoreResult::kOk:
-            return "The card was put back as it was before the deletion.";
+            return Text::kTheCardWasPutBack;
+        case RestoreResult::kRemoved:
+            return Text::kTheCopiesWereRemoved;
         case RestoreResult::kNoList:
-            return "The copies do not say which files they hold. The card was not changed.";
+            return Text::kThereAreNoCopiesTo;
         case RestoreResult::kCopiesIncomplete:
-            return "A copy is missing or not whole. The card was not changed.";
+            return Text::kACopyIsMissingOr;
         case RestoreResult::kOtherCard:
-            return "The card holds recordings that the copies do not: it is another card, or it "
-                   "was recorded on since. The card was not changed.";
+            return Text::kTheCardHoldsRecordingsThat;
         case RestoreResult::kWriteFailed:
-            return "Writing the copies back to the card failed.";
+            return Text::kWritingTheCopiesBackTo;
         case RestoreResult::kCheckFailed:
-            return "The card does not read back as the copies.";
+            return Text::kTheCardDoesNotRead;
         case RestoreResult::kCopiesNotRemoved:
-            return "The card was put back as it was, but the copies could not all be removed.";
+            return Text::kTheCardWasPutBackAsItWasBut;
+        case RestoreResult::kInCardFolder:
+            return Text::kTheCardSFolderIsThe;
+        case RestoreResult::kOtherVolume:
+            return Text::kTheCardSFolderIsNot;
+        case RestoreResult::kBusy:
+            return Text::kAnotherDeletionRestoreOrClean;
+        case RestoreResult::kCopiesChanged:
+            return Text::kACopyChangedItsLength;
+        case RestoreResult::kNotOnCard:
+            return Text::kTheCardLacksRecordingsThat;
     }
-    return "Putting the card back failed.";
+    return Text::kPuttingTheCardBackFailed;
 }
 
-std::string Titled(const std::string& sentence) {
-    return LangText(Text::kDeletingRecords) + ": " + sentence;
+std::string Titled(Text::Id sentence) {
+    return LangText(Text::kDeletingRecords) + ": " + LangText(sentence);
 }
 
 std::string CopiesLine(const std::string& folder) {
-    return "\n\nCopies of the card's data files are kept in:\n" + folder;
+    return "\n\n" + LangText(Text::kCopiesOfTheCardSDataFiles) + "\n" + folder;
+}
+
+std::string Asked(Text::Id question) {
+    return "\n\n" + LangText(question);
 }
 
 }  // namespace
@@ -89,20 +105,47 @@ std::string DeletionFailureText(DeleteResult result, const std::string& copiesFo
     return text;
 }
 
-std::string LeftCopiesQuestion(LeftCopies left, const std::string& folder) {
+bool LeftCopiesOffered(LeftCopies left) {
     switch (left) {
+        case LeftCopies::kFinished:
+        case LeftCopies::kRestorable:
+        case LeftCopies::kOnCard:
+        case LeftCopies::kNotOnCard:
+            return true;
+        case LeftCopies::kNone:
+        case LeftCopies::kInCardFolder:
+        case LeftCopies::kUnlisted:
+        case LeftCopies::kUnreadable:
+            break;
+    }
+    return false;
+}
+
+std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder) {
+    switch (found.kind) {
         case LeftCopies::kNone:
             break;
+        case LeftCopies::kInCardFolder:
+            return Titled(Text::kTheCardSFolderIsThe) + CopiesLine(folder);
         case LeftCopies::kRestorable:
-            return Titled(
-                       "A deletion was interrupted while it rewrote the card, which may now "
-                       "lack recordings that only the copies hold.") +
-                   CopiesLine(folder) + "\n\nPut the card back as it was before the deletion?";
-        case LeftCopies::kLeftOver:
-            return Titled(
-                       "A deletion left copies of the card's data files behind; the card "
-                       "holds every recording without them.") +
-                   CopiesLine(folder) + "\n\nRemove the copies?";
+            return Titled(Text::kADeletionWasInterruptedWhile) + CopiesLine(folder) +
+                   Asked(Text::kPutTheCardBackAs);
+        case LeftCopies::kFinished:
+            return Titled(Text::kADeletionFinishedWithThe) + CopiesLine(folder) +
+                   Asked(Text::kRemoveTheCopies);
+        case LeftCopies::kOnCard:
+            return Titled(Text::kCopiesOfTheCardSDataFilesWereFoundThe) + CopiesLine(folder) +
+                   Asked(Text::kRemoveTheCopies);
+        case LeftCopies::kNotOnCard:
+            return Titled(Text::kCopiesOfTheCardSDataFilesWereFoundThat) + " " +
+                   std::to_string(found.missingRecords) + CopiesLine(folder) +
+                   Asked(Text::kPutTheCardBackFrom);
+        case LeftCopies::kUnlisted:
+        case LeftCopies::kUnreadable: {
+            std::string text = Titled(Text::kCopiesOfTheCardSDataFilesWereFoundBut);
+            if (found.error.Failed()) text += "\n" + found.error.Message();
+            return text + CopiesLine(folder);
+        }
     }
     return std::string();
 }
@@ -112,12 +155,16 @@ std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder
         case LeftCopies::kNone:
             break;
         case LeftCopies::kRestorable:
-            return Titled("A deletion was interrupted while it rewrote the card.") +
-                   CopiesLine(folder) +
-                   "\n\nPut the card in: it can then be put back as it was before the deletion.";
-        case LeftCopies::kLeftOver:
-            return Titled("A deletion left copies of the card's data files behind.") +
-                   CopiesLine(folder);
+            return Titled(Text::kADeletionWasInterruptedWhileIt) + CopiesLine(folder) +
+                   Asked(Text::kPutTheCardInIt);
+        case LeftCopies::kFinished:
+            return Titled(Text::kADeletionLeftCopiesOf) + CopiesLine(folder);
+        case LeftCopies::kInCardFolder:
+        case LeftCopies::kUnlisted:
+        case LeftCopies::kOnCard:
+        case LeftCopies::kNotOnCard:
+        case LeftCopies::kUnreadable:
+            return Titled(Text::kCopiesOfTheCardSDataFilesAre) + CopiesLine(folder);
     }
     return std::string();
 }
@@ -126,7 +173,8 @@ std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
                                const std::string& failure) {
     std::string text = Titled(RestoreReason(result));
     if (!failure.empty()) text += "\n" + failure;
-    if (result != RestoreResult::kOk) text += CopiesLine(folder);
+    if (result != RestoreResult::kOk && result != RestoreResult::kRemoved)
+        text += CopiesLine(folder);
     return text;
 }
 

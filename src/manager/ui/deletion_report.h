@@ -1,7 +1,8 @@
 #pragma once
 // What the user is told about a deletion of records: which step failed or why it was refused,
 // with the file and the system's reason, and where the copies of the card's data files are when
-// the deletion left them; and, at a later start, what became of copies that a deletion left.
+// the deletion left them; and, at a later start, what became of copies found in the working
+// folder. Every sentence is a text of the current language.
 #include <string>
 
 #include "recordings/delete_records.h"
@@ -14,12 +15,15 @@ namespace zopt {
 std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder,
                                 const std::string& failure = std::string());
 
-// The question put when copies are found in |folder| (the full path): put the card back from
-// copies with their list, or remove copies left over. Empty for kNone.
-std::string LeftCopiesQuestion(LeftCopies left, const std::string& folder);
+// Whether copies of this kind are offered to be put back or removed; the others are only told.
+bool LeftCopiesOffered(LeftCopies left);
+// What is said when copies are found in |folder| (the full path) with the card there: the
+// question for the kinds offered, the plain report for the others. Empty for kNone.
+std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder);
 // The same copies found while no card is there: where they are, and what to do.
 std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder);
-// The outcome of putting the card back; the copies are named when they are kept.
+// The outcome of putting the card back or removing the copies; the copies are named when they
+// are kept.
 std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
                                const std::string& failure);
 }  // namespace zopt

@@ -244,10 +244,12 @@ class TSDIAppForm : public QMainWindow {
     void OfferDeletionCopies();
     void ReportDeletionCopiesWithoutCard();
     bool deletionCopiesTold_ = false;
-    // The restore of the card from those copies, a job of the worker that the deletion window
-    // follows (sdi_app_form_restore.cpp); false when it could not start. Its end shows the
-    // outcome and lists the card afresh.
-    bool StartRestore();
+    // The restore of the card from those copies (|putBack|), or the removal of copies that the
+    // card holds, a job of the worker that the deletion window follows
+    // (sdi_app_form_restore.cpp); false when it could not start. Its end shows the outcome and,
+    // after a restore, lists the card afresh.
+    bool StartRestore(bool putBack);
+    bool restorePutBack_ = true;
     void StopRestore();
     bool RestoreWindowOpen() const;
     std::unique_ptr<DeletionWorker> MakeWorkerRestore(RestoreRequest request);

@@ -1,39 +1,38 @@
-// Copies of the card's data files that a deletion left behind. A deletion stopped half-way (the
+// Copies of the card's data files found in the working folder. A deletion stopped half-way (the
 // program killed, the machine off) leaves the card with a few of its records and the copies with
 // all of them; the next start must say so, and offer to put the card back before anything else
-// reads or changes it.
+// reads or changes it. Copies are removed only when the deletion finished with the card, or when
+// the card was read to hold every block of them.
 #include <string>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/sdi_app_form.h"
 #include "recordings/deletion_copies.h"
+#include "settings/program_settings.h"
 
 namespace zopt {
 
 void TSDIAppForm::OfferDeletionCopies() {
     if (worker_ == nullptr || !WorkerIdle()) return;
     const std::string temp = worker_->TempFolder();
-    const LeftCopies left = FindLeftCopies(temp);
-    if (left == LeftCopies::kNone) return;
+    const std::string card = Ini != nullptr ? Ini->InPath() : std::string();
+    const LeftCopiesFound found = FindLeftCopies(card, temp);
+    if (found.kind == LeftCopies::kNone) return;
     deletionCopiesTold_ = true;
     const std::string folder = CopiesFolderPath(temp);
-    if (MsgBox(QString::fromStdString(LeftCopiesQuestion(left, folder)), kMbQuestion) != kIdYes)
-        return;
-    // The answer took a while: the card may have gone meanwhile.
-    if (!FCardReady || !WorkerIdle()) return;
-    platform::IoError error;
-    if (left == LeftCopies::kLeftOver) {
-        if (!RemoveDeletionCopies(temp, &error)) {
-            MsgBox(QString::fromStdString(DeletionFailureText(DeleteResult::kCopiesNotRemoved,
-                                                              folder, error.Message())),
-                   kMbError);
-        }
+    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder));
+    if (!LeftCopiesOffered(found.kind)) {
+        MsgBox(said, kMbInformation);
         return;
     }
-    // Writing the card back and reading it again take minutes on a full card: the worker does it
-    // while the deletion window shows how far it got, and StopRestore shows the outcome.
-    StartRestore();
+    if (MsgBox(said, kMbQuestion) != kIdYes) return;
+    // The answer took a while: the card may have gone meanwhile.
+    if (!FCardReady || !WorkerIdle()) return;
+    // Writing the card back and reading it again, or reading the copies against the card before
+    // they go, take minutes on a full card: the worker does it while the deletion window shows how
+    // far it got, and StopRestore shows the outcome.
+    StartRestore(found.kind == LeftCopies::kRestorable || found.kind == LeftCopies::kNotOnCard);
 }
 
 void TSDIAppForm::ReportDeletionCopiesWithoutCard() {

@@ -80,7 +80,9 @@ void TSDIAppForm::TakeFirmwareLists() {
         FillListBox(ListBoxFirmwareOnCard, lists.CardVersions);
         if (ListBoxFirmwareOnDisk->count() > 0) ListBoxFirmwareOnDisk->setCurrentRow(0);
         // The buttons wait for these lists; the requests and the card's removal take them away.
-        firmwareListed_ = true;
+        // A request still waiting (the arrival's refresh asked while the first listing ran) would
+        // drop a click's request: its own lists come next, and the buttons with them.
+        firmwareListed_ = ThreadFirmware->Ready();
         UpdateControls();
         if (lists.CopyError.Failed()) {
             MsgBoxWhenFree(QString::fromStdString(LangText(Text::kWriteError)) + QLatin1Char('\n') +

@@ -26,11 +26,13 @@ constexpr int kRestorePollMs = 40;
 
 }  // namespace
 
-bool TSDIAppForm::StartRestore() {
+bool TSDIAppForm::StartRestore(bool putBack) {
     if (job_ != WindowJob::kNone || worker_ == nullptr || !WorkerIdle()) return false;
     RestoreRequest request;
     request.cardFolder = Ini != nullptr ? Ini->InPath() : std::string();
     request.tempFolder = worker_->TempFolder();
+    request.putBack = putBack;
+    restorePutBack_ = putBack;
     job_ = WindowJob::kRestore;
     UpdateControls();
     deletionWorker_ = MakeWorkerRestore(std::move(request));
@@ -42,7 +44,9 @@ bool TSDIAppForm::StartRestore() {
         connect(
             FormDeleting, &QDialog::finished, this, [this] { --dialogDepth_; },
             Qt::SingleShotConnection);
-        FormDeleting->SetWorker(deletionWorker_.get(), Text::kPuttingTheCardBackAsItWas);
+        FormDeleting->SetWorker(
+            deletionWorker_.get(),
+            putBack ? Text::kPuttingTheCardBackAsItWas : Text::kCheckingTheCopiesAgainstTheCard);
         FormDeleting->open();
     } else {
         deletionWorker_->RequestDeletion();
@@ -62,7 +66,7 @@ void TSDIAppForm::StopRestore() {
     if (FormDeleting != nullptr) FormDeleting->SetWorker(nullptr);
     deletionWorker_.reset();
     // The card holds other records now, or may: nothing read before stands for them.
-    ForgetCardRecords();
+    if (restorePutBack_) ForgetCardRecords();
     RefillRecordListWhenIdle();
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
     MsgBox(QString::fromStdString(

@@ -69,7 +69,12 @@ class ThreadFirmwareTest : public ::testing::Test {
     FirmwareLists Arrive() {
         thread_->SetListingOn(true);
         thread_->RequestRefresh();
-        return NextLists();
+        FirmwareLists lists = NextLists();
+        // The refresh may have come while the first listing ran: its own listing follows, and a
+        // test's next lists must not be that one.
+        EXPECT_TRUE(WaitUntil([&] { return thread_->Ready(); }));
+        thread_->TakeListsChanged(&lists);
+        return lists;
     }
 
     TempDir program_;

@@ -492,10 +492,59 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
     }
 }
 
+// Started from the card's own folder, or from the working folder after a killed deletion (to get
+// the recordings out of the copies), the manager finds the card's files where it keeps its
+// copies: it says so, offers neither removal nor a restore, and every file stays as it is.
+TEST_F(CardWindowTest, InTheWorkingFolderAsTheCardNothingIsOfferedAndNothingChanges) {
+    for (bool killedDeletion : {false, true}) {
+        SCOPED_TRACE(killedDeletion ? "the copies' folder" : "the card's own folder");
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        if (killedDeletion) {
+            JobControl job;
+            ResetRecordTable();
+            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+            ASSERT_TRUE(SetRecordSelected(1, true));
+            SetDeletionPhaseObserver(FailWriteBack);
+            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+            SetDeletionPhaseObserver(nullptr);
+            platform::ResetIoFault();
+            ResetRecordTable();
+        } else {
+            for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+                std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
+                    << ReadFile(CardFileName(card_, i));
+            }
+        }
+        std::vector<std::string> before;
+        for (unsigned i = 0; Exists(CardFileName(dir_.Path(), i)); ++i)
+            before.push_back(ReadFile(CardFileName(dir_.Path(), i)));
+        dialogs_.answers = {kIdYes, kIdYes};
+        ini_->SetInPath(dir_.Path());
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
+        ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once, asked nothing";
+        EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
+        EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
+            << dialogs_.boxes.front().text.toStdString();
+        for (unsigned i = 0; i < before.size(); ++i) {
+            EXPECT_TRUE(ReadFile(CardFileName(dir_.Path(), i)) == before[i]) << "file " << i;
+        }
+        EXPECT_EQ(FindLeftCopies(dir_.Path()) == LeftCopies::kRestorable, killedDeletion);
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan"; }));
+    }
+}
+
 // Copies that a deletion left behind are told at the next start: the user may put the card back
 // as it was, or remove copies that are no longer needed.
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
-    enum class Left { kInterrupted, kLeftOver };
+    enum class Left { kInterrupted, kListGone, kLeftOver };
     struct Case {
         const char* name;
         Left left;
@@ -509,6 +558,8 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
          false},
         {"interrupted, not now", Left::kInterrupted, kIdNo, "Put the card back as it was", 0, true},
         {"left over, removed", Left::kLeftOver, kIdYes, "Remove the copies?", 3, false},
+        {"without their list, the card lacking records, put back", Left::kListGone, kIdYes,
+         "Recordings only in the copies: 3", 3, false},
     };
     const std::string copies = CopiesFolderPath(dir_.Path());
     for (const Case& c : cases) {
@@ -521,7 +572,7 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         JobControl job;
-        if (c.left == Left::kInterrupted) {
+        if (c.left != Left::kLeftOver) {
             // The deletion stops after the card's files went: the card is empty now.
             ResetRecordTable();
             ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
@@ -531,6 +582,12 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
             SetDeletionPhaseObserver(nullptr);
             platform::ResetIoFault();
             ResetRecordTable();
+            if (c.left == Left::kListGone) {
+                // As an earlier release left them: the list gone, a block written back.
+                ASSERT_EQ(::unlink(dir_.Join(kDeletionCopiesListName).c_str()), 0);
+                std::ofstream(CardFileName(card_, 0), std::ios::binary)
+                    << ReadFile(CardFileName(dir_.Path(), 0)).substr(0, kBlockSize);
+            }
         } else {
             std::ofstream(CardFileName(dir_.Path(), 0), std::ios::binary)
                 << ReadFile(CardFileName(card_, 0));
@@ -653,7 +710,8 @@ TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
 
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
     WriteFile(CardFileName(dir_.Path(), 0), "copy of an interrupted deletion");
-    ASSERT_TRUE(WriteDeletionCopiesList(dir_.Path(), {31}, nullptr));
+    ASSERT_TRUE(
+        WriteDeletionCopiesList(dir_.Path(), CopiesList{{31}, CopiesState::kRewriting}, nullptr));
     ini_->SetInPath(dir_.Join("nowhere"));
     Tick();
     EXPECT_TRUE(dialogs_.boxes.empty()) << "the first tick only counts";

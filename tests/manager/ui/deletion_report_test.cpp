@@ -1,0 +1,66 @@
+// What the user reads about a deletion, a restore and copies found at a start: a sentence for
+// every outcome, in the language chosen, with the numbers and places that go with it.
+#include "manager/ui/deletion_report.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "texts/languages.h"
+
+namespace zopt {
+namespace {
+
+// Every text the report can compose, with |folder| and no failure line.
+std::vector<std::string> EveryReportText(const std::string& folder) {
+    std::vector<std::string> texts;
+    for (int r = 1; r <= static_cast<int>(DeleteResult::kCopiesNotRemoved); ++r)
+        texts.push_back(DeletionFailureText(static_cast<DeleteResult>(r), folder));
+    for (int r = 0; r <= static_cast<int>(RestoreResult::kNotOnCard); ++r)
+        texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, ""));
+    for (int k = 1; k <= static_cast<int>(LeftCopies::kUnreadable); ++k) {
+        LeftCopiesFound found;
+        found.kind = static_cast<LeftCopies>(k);
+        texts.push_back(LeftCopiesQuestion(found, folder));
+        texts.push_back(LeftCopiesWithoutCardText(found.kind, folder));
+    }
+    return texts;
+}
+
+TEST(DeletionReportTest, EveryOutcomeIsToldInTheLanguageChosen) {
+    test::TempDir empty;
+    LangResetForTests();
+    LangScan(empty.Path());
+    const std::string folder = "/1/2";
+    LangSelect(0);
+    const std::vector<std::string> english = EveryReportText(folder);
+    LangSelect(1);
+    const std::vector<std::string> russian = EveryReportText(folder);
+    LangResetForTests();
+    ASSERT_EQ(english.size(), russian.size());
+    const std::regex latinWord("[A-Za-z]{2,}");
+    for (size_t i = 0; i < english.size(); ++i) {
+        SCOPED_TRACE(english[i]);
+        EXPECT_GT(english[i].size(), 20u);
+        EXPECT_FALSE(std::regex_search(russian[i], latinWord)) << "English left in: " << russian[i];
+    }
+}
+
+TEST(DeletionReportTest, CopiesNotOnTheCardAreCountedAndTheirFolderNamed) {
+    LangResetForTests();
+    LeftCopiesFound found;
+    found.kind = LeftCopies::kNotOnCard;
+    found.missingRecords = 7;
+    const std::string question = LeftCopiesQuestion(found, "/where/copies");
+    EXPECT_NE(question.find("Recordings only in the copies: 7"), std::string::npos) << question;
+    EXPECT_NE(question.find("/where/copies"), std::string::npos) << question;
+    EXPECT_TRUE(LeftCopiesOffered(found.kind));
+    found.kind = LeftCopies::kInCardFolder;
+    EXPECT_FALSE(LeftCopiesOffered(found.kind));
+}
+
+}  // namespace
+}  // namespace zopt

@@ -1,0 +1,550 @@
+// Copies that a deletion left in the working folder, found at a later start: what they are told
+// to be, and what putting the card back or removing them does. Whatever the copies and the card,
+// Yes to every question loses no block that either of them held.
+#include "recordings/deletion_copies.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/folder_guard.h"
+#include "platform/io_fault.h"
+#include "recordings/card_format.h"
+#include "recordings/data_set_copy.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_phases.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/record_table.h"
+#include "support/card_fixture.h"
+#include "support/temp_dir.h"
+
+namespace zopt {
+namespace {
+
+using test::DeletionRecord;
+
+const std::vector<DeletionRecord> kCopiedRecords = {{1, 3}, {2, 2, true}, {3, 4}};
+
+std::string ListIn(const std::string& folder) {
+    return folder + "/" + kDeletionCopiesListName;
+}
+
+void FailTheFirstWriteBack(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+// A deletion of record 2 that stops at its first write-back: the card's files are gone, and the
+// copies with their list in |temp| hold every record.
+void LeaveCopiesOfARewrite(const std::string& card, const std::string& temp) {
+    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+    ResetRecordTable();
+    test::ScanAndSelect(card, kCopiedRecords);
+    platform::ResetIoFault();
+    SetDeletionPhaseObserver(&FailTheFirstWriteBack);
+    JobControl job;
+    const DeleteResult result = DeleteRecords(card, temp, job);
+    SetDeletionPhaseObserver(nullptr);
+    platform::ResetIoFault();
+    ResetRecordTable();
+    ASSERT_EQ(result, DeleteResult::kRebuildFailed);
+    ASSERT_EQ(FindLeftCopies(temp), LeftCopies::kRestorable);
+}
+
+// Sets the converted mark on the first block of data file |index|, as a conversion does.
+void MarkConverted(const std::string& folder, unsigned index) {
+    const std::string name = DataFileName(folder, index);
+    std::string bytes = test::ReadFile(name);
+    auto* header = reinterpret_cast<uint8_t*>(bytes.data());
+    header[kHeaderFlagsOffset] |= kFlagConverted;
+    StoreLe32(header + kHeaderCheckWordOffset, 0);
+    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+    test::WriteFile(name, bytes);
+}
+
+// The earlier release's list: the lengths only.
+void WriteEarlierReleaseList(const std::string& temp) {
+    std::string text = "zopt-h264_v1 copies\n";
+    for (unsigned j = 0; test::FileThere(DataFileName(temp, j)); ++j)
+        text += std::to_string(test::SizeOfFile(DataFileName(temp, j))) + "\n";
+    test::WriteFile(ListIn(temp), text + "end\n");
+}
+
+// The card as the recorder left it but for record 2: what a rewrite had written back of it.
+void WritePartOfTheCard(const std::string& card) {
+    ASSERT_TRUE(test::DeletionCard({{1, 3}}, 3).Write(card));
+}
+
+// The blocks of recordings in |folder|, with the bytes the program writes itself (the converted
+// mark besides the end of the data) cleared: what losing a block means to the user.
+std::set<std::string> RecordingBlocksIn(const std::string& folder) {
+    std::set<std::string> blocks;
+    for (std::string block : test::BlocksIn(folder)) {
+        if (ParseBlockHeader(reinterpret_cast<const uint8_t*>(block.data())).RecordId == 0)
+            continue;
+        block[kHeaderFlagsOffset] = static_cast<char>(block[kHeaderFlagsOffset] & ~kFlagConverted);
+        blocks.insert(block);
+    }
+    return blocks;
+}
+
+unsigned SetFileCount(const std::string& folder) {
+    unsigned n = 0;
+    while (test::FileThere(DataFileName(folder, n))) ++n;
+    return n;
+}
+
+platform::FolderLock g_otherJob;
+
+// Putting the card back: only onto the card the copies came from, on the volume they came from,
+// from copies that are whole, and never while another job holds the card or the copies. Refused,
+// the card and the copies stay as they are.
+TEST(RestoreCopiesTest, PutsTheCardBackOnlyWhereTheCopiesBelong) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        RestoreResult want;
+        bool cardIsTheCopiesFolder = false;
+    };
+    const Case cases[] = {
+        {"the card as the deletion left it", nullptr, RestoreResult::kOk},
+        {"a record converted since",
+         [](const std::string& card, const std::string&) {
+             WritePartOfTheCard(card);
+             MarkConverted(card, 0);
+         },
+         RestoreResult::kOk},
+        {"a rebuilt file right after the old set",
+         [](const std::string& card, const std::string& temp) {
+             WritePartOfTheCard(card);
+             unsigned n = 0;
+             while (test::FileThere(DataFileName(temp, n))) ++n;
+             test::WriteFile(DataFileName(card, n),
+                             test::ReadBytes(DataFileName(temp, 0), 0, kBlockSize));
+         },
+         RestoreResult::kOk},
+        {"a record since, in a file behind the copies' set",
+         [](const std::string& card, const std::string& temp) {
+             WritePartOfTheCard(card);
+             unsigned n = 0;
+             while (test::FileThere(DataFileName(temp, n))) ++n;
+             test::TempDir other;
+             ASSERT_TRUE(test::DeletionCard({{9, 1}}, 3).Write(other.Path()));
+             test::WriteFile(DataFileName(card, n + 1),
+                             test::ReadFile(DataFileName(other.Path(), 0)));
+         },
+         RestoreResult::kOtherCard},
+        {"another volume in the card's place",
+         [](const std::string&, const std::string& temp) {
+             CopiesList list;
+             ASSERT_TRUE(ReadDeletionCopiesList(temp, &list));
+             list.device += 1;
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         RestoreResult::kOtherVolume},
+        {"the earlier release's list, the card holding blocks of the copies",
+         [](const std::string& card, const std::string& temp) {
+             WriteEarlierReleaseList(temp);
+             WritePartOfTheCard(card);
+         },
+         RestoreResult::kOk},
+        {"the earlier release's list, an empty folder that is no volume's root",
+         [](const std::string&, const std::string& temp) { WriteEarlierReleaseList(temp); },
+         RestoreResult::kOtherVolume},
+        {"a copy shorter than its list",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_EQ(::truncate(DataFileName(temp, 0).c_str(),
+                                  static_cast<off_t>(test::SizeOfFile(DataFileName(temp, 0)) -
+                                                     kBlockSize)),
+                       0);
+         },
+         RestoreResult::kCopiesIncomplete},
+        {"the card held by another job",
+         [](const std::string& card, const std::string&) {
+             ASSERT_EQ(g_otherJob.Take(card), platform::FolderLock::Result::kHeld);
+         },
+         RestoreResult::kBusy},
+        {"the copies held by another job",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_EQ(g_otherJob.Take(temp), platform::FolderLock::Result::kHeld);
+         },
+         RestoreResult::kBusy},
+        {"the card's folder is the copies' folder", nullptr, RestoreResult::kInCardFolder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+        const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+        const unsigned originalFiles = SetFileCount(cardDir.Path());
+        LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+        if (c.prepare) c.prepare(cardDir.Path(), tempDir.Path());
+        const std::string card = c.cardIsTheCopiesFolder ? tempDir.Path() : cardDir.Path();
+        const std::set<std::string> cardBefore = test::BlocksIn(cardDir.Path());
+        std::vector<std::string> copiesBefore;
+        for (unsigned j = 0; test::FileThere(DataFileName(tempDir.Path(), j)); ++j)
+            copiesBefore.push_back(test::ReadFile(DataFileName(tempDir.Path(), j)));
+        const std::string listBefore = test::ReadFile(ListIn(tempDir.Path()));
+
+        JobControl job;
+        EXPECT_EQ(RestoreDeletionCopies(card, tempDir.Path(), job), c.want);
+        g_otherJob.Release();
+        if (c.want == RestoreResult::kOk) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+            EXPECT_EQ(SetFileCount(cardDir.Path()), originalFiles) << "a file joins the set";
+            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+            continue;
+        }
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == cardBefore) << "the card was changed";
+        for (unsigned j = 0; j < copiesBefore.size(); ++j) {
+            EXPECT_TRUE(test::ReadFile(DataFileName(tempDir.Path(), j)) == copiesBefore[j])
+                << "copy " << j << " was changed";
+        }
+        EXPECT_EQ(test::ReadFile(ListIn(tempDir.Path())), listBefore);
+    }
+}
+
+// A copy that the card's removal or another program takes away while the restore writes it back
+// is told as what it is, not as a failed write, and the rest stays for a later try.
+std::string g_changeCopy;
+int g_changeOpens = 0;
+bool g_removeCopy = false;
+void ChangeACopyUnderTheRestore(platform::IoOp op, const std::string& path) {
+    // The restore opens each copy once to check the card, then again to write it back.
+    if (op != platform::IoOp::kOpen || path != g_changeCopy || ++g_changeOpens != 2) return;
+    if (g_removeCopy) {
+        ::unlink(path.c_str());
+    } else {
+        ASSERT_EQ(::truncate(path.c_str(), kBlockSize), 0);
+    }
+}
+
+TEST(RestoreCopiesTest, ACopyChangedUnderTheRestoreIsToldAsSuch) {
+    for (bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "copy removed" : "copy cut short");
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+        g_changeCopy = DataFileName(tempDir.Path(), 1);
+        g_changeOpens = 0;
+        g_removeCopy = remove;
+        platform::SetIoObserver(&ChangeACopyUnderTheRestore);
+        JobControl job;
+        platform::IoError error;
+        const RestoreResult result =
+            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &error);
+        platform::SetIoObserver(nullptr);
+        EXPECT_EQ(result, RestoreResult::kCopiesChanged) << error.Message();
+        EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+    }
+}
+
+// The read-back is what tells that the card holds the copies: a card that returns other bytes
+// than were written keeps the copies, and a later restore puts it right.
+std::string g_spoilFile;
+bool g_spoiled = false;
+void SpoilTheCardBeforeItsReadBack(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kFlushFolder || g_spoiled || g_spoilFile.rfind(path, 0) != 0) return;
+    g_spoiled = true;
+    std::string bytes = test::ReadFile(g_spoilFile);
+    bytes[kBlockSize + 4096] ^= 0x5A;
+    test::WriteFile(g_spoilFile, bytes);
+}
+
+TEST(RestoreCopiesTest, ACardThatDoesNotReadBackKeepsTheCopies) {
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+    LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+    g_spoilFile = DataFileName(cardDir.Path(), 1);
+    g_spoiled = false;
+    platform::SetIoObserver(&SpoilTheCardBeforeItsReadBack);
+    JobControl job;
+    const RestoreResult result = RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job);
+    platform::SetIoObserver(nullptr);
+    ASSERT_TRUE(g_spoiled);
+    EXPECT_EQ(result, RestoreResult::kCheckFailed);
+    EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+    EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), RestoreResult::kOk);
+    EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original);
+}
+
+// A copy into the folder it copies from would create, that is empty, each file before reading
+// it: refused, under whatever name the folder is given, with every file left as it was.
+TEST(RestoreCopiesTest, ASetIsNeverCopiedIntoItsOwnFolder) {
+    test::TempDir dir;
+    test::TempDir other;
+    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(dir.Path()));
+    const std::string link = other.Join("same");
+    ASSERT_EQ(::symlink(dir.Path().c_str(), link.c_str()), 0);
+    const std::vector<uint64_t> lengths = MeasureSet(dir.Path());
+    ASSERT_FALSE(lengths.empty());
+    const std::string before = test::ReadFile(DataFileName(dir.Path(), 0));
+    std::vector<uint8_t> buffer(kCopyBufferBytes);
+    for (const std::string& to : {dir.Path(), dir.Path() + "/.", link}) {
+        SCOPED_TRACE(to);
+        JobControl job;
+        BlockProgress progress{job};
+        platform::IoError error;
+        EXPECT_FALSE(CopySet(dir.Path(), to, lengths, buffer.data(), nullptr, progress, &error));
+        EXPECT_TRUE(error.Failed());
+        EXPECT_TRUE(test::ReadFile(DataFileName(dir.Path(), 0)) == before) << "file 000 emptied";
+    }
+}
+
+// The list is taken only whole: every line of it read, its end line last.
+TEST(RestoreCopiesTest, AListIsReadOnlyWhole) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool whole;
+        CopiesState state = CopiesState::kCopied;
+        bool hasVolume = false;
+    };
+    const Case cases[] = {
+        {"this release's", "zopt-h264_v1 copies 2\nstate copied\nvolume 7 9\n131072\nend\n", true,
+         CopiesState::kCopied, true},
+        {"finished, no copies left to name",
+         "zopt-h264_v1 copies 2\nstate finished\nvolume -\nend\n", true, CopiesState::kFinished,
+         false},
+        {"the earlier release's", "zopt-h264_v1 copies\n131072\n262144\nend\n", true,
+         CopiesState::kRewriting, false},
+        {"without its end line", "zopt-h264_v1 copies 2\nstate rewriting\nvolume 7 9\n131072\n",
+         false},
+        {"the earlier release's without its end line", "zopt-h264_v1 copies\n131072\n", false},
+        {"cut inside a number", "zopt-h264_v1 copies\n1310", false},
+        {"a length that is no number", "zopt-h264_v1 copies\n13x072\nend\n", false},
+        {"an unknown state", "zopt-h264_v1 copies 2\nstate maybe\nvolume -\n131072\nend\n", false},
+        {"no copies while rewriting", "zopt-h264_v1 copies 2\nstate rewriting\nvolume -\nend\n",
+         false},
+        {"more after its end", "zopt-h264_v1 copies\n131072\nend\n131072\n", false},
+        {"another head", "copies\n131072\nend\n", false},
+    };
+    test::TempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(ListIn(temp.Path()), c.text);
+        CopiesList list;
+        ASSERT_EQ(ReadDeletionCopiesList(temp.Path(), &list), c.whole);
+        if (!c.whole) continue;
+        EXPECT_EQ(list.state, c.state);
+        EXPECT_EQ(list.hasVolume, c.hasVolume);
+    }
+}
+
+// What a start finds in the working folder, and Yes to its question: no block that the card or
+// the copies held is lost, whoever made the copies and whenever.
+TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
+    enum class Answer { kNone, kPutBack, kRemove };
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        bool startedInTheCopiesFolder;
+        LeftCopies want;
+        uint32_t wantMissing;
+        RestoreResult wantResult;
+        bool cardWhole;  // afterwards the card holds every record it held at first
+    };
+    const Case cases[] = {
+        {"started from the card's folder",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+         },
+         true, LeftCopies::kInCardFolder, 0, RestoreResult::kInCardFolder, true},
+        {"started from the copies' folder after a killed deletion", &LeaveCopiesOfARewrite, true,
+         LeftCopies::kInCardFolder, 0, RestoreResult::kInCardFolder, false},
+        {"an interrupted deletion", &LeaveCopiesOfARewrite, false, LeftCopies::kRestorable, 0,
+         RestoreResult::kOk, true},
+        {"the earlier release's list, part of the card written back",
+         [](const std::string& card, const std::string& temp) {
+             LeaveCopiesOfARewrite(card, temp);
+             WriteEarlierReleaseList(temp);
+             WritePartOfTheCard(card);
+         },
+         false, LeftCopies::kRestorable, 0, RestoreResult::kOk, true},
+        {"copies of an interrupted write-back whose list is gone",
+         [](const std::string& card, const std::string& temp) {
+             LeaveCopiesOfARewrite(card, temp);
+             ::unlink(ListIn(temp).c_str());
+             WritePartOfTheCard(card);
+         },
+         false, LeftCopies::kNotOnCard, 2, RestoreResult::kOk, true},
+        {"a deletion that stopped before it touched the card",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             CopiesList list;
+             list.lengths = {3 * kBlockSize, 3 * kBlockSize, 3 * kBlockSize};
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"a deletion that finished but for its copies",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}}, 3).Write(card));
+             CopiesList list;
+             list.state = CopiesState::kFinished;
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         false, LeftCopies::kFinished, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy of the card",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy, a record converted on the card since",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             MarkConverted(card, 1);
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy of a card since rebuilt, blocks of no recording dropped",
+         [](const std::string& card, const std::string& temp) {
+             test::CardBuilder copy = test::DeletionCard({{1, 2}}, 4);
+             test::CardBlock unused;
+             unused.fields.id = 0;
+             copy.AddBlock(unused);
+             copy.AddRecord(test::DeletionRecordSpec({3, 2}, true));
+             ASSERT_TRUE(copy.Write(temp));
+             ASSERT_TRUE(test::DeletionCard({{1, 2}, {3, 2}}, 4).Write(card));
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's old copy of a card recorded on since",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}, {9, 2}}, 3).Write(card));
+         },
+         false, LeftCopies::kNotOnCard, 1, RestoreResult::kOtherCard, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        c.prepare(cardDir.Path(), tempDir.Path());
+        const std::string card = c.startedInTheCopiesFolder ? tempDir.Path() : cardDir.Path();
+        const std::set<std::string> cardAtFirst = RecordingBlocksIn(card);
+        std::set<std::string> all = RecordingBlocksIn(cardDir.Path());
+        const std::set<std::string> copies = RecordingBlocksIn(tempDir.Path());
+        all.insert(copies.begin(), copies.end());
+
+        const LeftCopiesFound found = FindLeftCopies(card, tempDir.Path());
+        EXPECT_EQ(found.kind, c.want);
+        EXPECT_EQ(found.missingRecords, c.wantMissing);
+        JobControl job;
+        RestoreResult result = RestoreResult::kNoList;
+        switch (found.kind) {
+            case LeftCopies::kRestorable:
+            case LeftCopies::kNotOnCard:
+                result = RestoreDeletionCopies(card, tempDir.Path(), job);
+                break;
+            case LeftCopies::kFinished:
+            case LeftCopies::kOnCard:
+                result = RemoveLeftCopies(card, tempDir.Path(), job);
+                break;
+            default:
+                // Nothing is offered; neither way may do anything there.
+                result = RestoreDeletionCopies(card, tempDir.Path(), job);
+                EXPECT_EQ(RemoveLeftCopies(card, tempDir.Path(), job), result);
+                break;
+        }
+        EXPECT_EQ(result, c.wantResult);
+
+        std::set<std::string> after = RecordingBlocksIn(cardDir.Path());
+        const std::set<std::string> copiesAfter = RecordingBlocksIn(tempDir.Path());
+        after.insert(copiesAfter.begin(), copiesAfter.end());
+        // The one exception: a finished deletion's copies hold the records it was asked to delete.
+        if (found.kind != LeftCopies::kFinished) {
+            for (const std::string& block : all)
+                EXPECT_TRUE(after.count(block)) << "a block was lost";
+        }
+        if (c.cardWhole) {
+            const std::set<std::string> onCard = RecordingBlocksIn(card);
+            for (const std::string& block : cardAtFirst)
+                EXPECT_TRUE(onCard.count(block)) << "the card lost a block";
+        }
+    }
+}
+
+// Removing copies, stopped at any of its file operations by a failure or a kill: the card is
+// never touched, and what is left of the copies is still what it was (held by the card, or the
+// copies of a finished deletion), so that the next start's Yes takes it away and nothing else;
+// never copies that would be offered back as recordings the card lacks.
+TEST(LeftCopiesTest, ARemovalStoppedAtAnyStepLeavesTheCardAndRemovableCopies) {
+    struct Case {
+        const char* name;
+        std::vector<DeletionRecord> onCard;
+        bool finishedList;
+    };
+    const Case cases[] = {
+        {"the user's own copy of the card", kCopiedRecords, false},
+        {"the copies of a finished deletion", {{1, 3}, {3, 4}}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool kill : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (kill ? ", killed" : ", failed"));
+            test::TempDir cardDir;
+            test::TempDir tempDir;
+            ASSERT_TRUE(test::DeletionCard(c.onCard, 3).Write(cardDir.Path()));
+            const std::set<std::string> card = test::BlocksIn(cardDir.Path());
+            bool finished = false;
+            for (uint64_t n = 1; !finished && n < 1000; ++n) {
+                SCOPED_TRACE("at operation " + std::to_string(n));
+                test::RemoveDataFiles(tempDir.Path());
+                ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(tempDir.Path()));
+                if (c.finishedList) {
+                    CopiesList list;
+                    list.state = CopiesState::kFinished;
+                    ASSERT_TRUE(WriteDeletionCopiesList(tempDir.Path(), list, nullptr));
+                }
+                JobControl job;
+                platform::ResetIoFault();
+                if (kill) {
+                    const pid_t pid = ::fork();
+                    if (pid == 0) {
+                        platform::SetIoFault(n, platform::IoFaultMode::kKill);
+                        JobControl childJob;
+                        ::_exit(static_cast<int>(
+                            RemoveLeftCopies(cardDir.Path(), tempDir.Path(), childJob)));
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                    finished = WIFEXITED(status);
+                    if (finished) {
+                        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(RestoreResult::kRemoved));
+                    }
+                } else {
+                    platform::SetIoFault(n, platform::IoFaultMode::kFail);
+                    const RestoreResult result =
+                        RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job);
+                    finished = platform::IoOperationCount() < n;
+                    platform::ResetIoFault();
+                    if (finished) {
+                        EXPECT_EQ(result, RestoreResult::kRemoved);
+                    }
+                }
+                EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == card) << "the card was touched";
+                const LeftCopiesFound left = FindLeftCopies(cardDir.Path(), tempDir.Path());
+                if (left.kind == LeftCopies::kNone) continue;
+                // Once checked against the card, copies are marked finished before any goes.
+                EXPECT_TRUE(left.kind == LeftCopies::kFinished ||
+                            (!c.finishedList && left.kind == LeftCopies::kOnCard))
+                    << static_cast<int>(left.kind);
+                EXPECT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job),
+                          RestoreResult::kRemoved);
+                EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+            }
+            EXPECT_TRUE(finished);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zopt
