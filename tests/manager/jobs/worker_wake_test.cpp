@@ -74,7 +74,10 @@ TEST(WorkerWakeTest, JobsAskedForOneAfterTheOtherStartAtOnce) {
              } else if (!firmware.RequestRefresh()) {
                  return false;
              }
-             return WaitForTheWorker([&] { return firmware.TakeListsChanged(&lists); });
+             // The arrival's refresh may come after the first listing: its own listing follows,
+             // and the thread is ready only once no request is left.
+             return WaitForTheWorker(
+                 [&] { return firmware.Ready() && firmware.TakeListsChanged(&lists); });
          }},
     };
     for (const Case& c : cases) {
