@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/file_system_uuid.h"
 
 namespace zopt::platform {
 namespace {
@@ -47,7 +48,13 @@ bool VolumeIdOf(const std::string& folder, VolumeId* id) {
         return false;
     id->device = where.device;
     id->fsid = fs.f_fsid;
+    id->uuid = FileSystemUuid(where.device);
     return true;
+}
+
+bool SameVolume(const VolumeId& a, const VolumeId& b) {
+    if (!a.uuid.empty() && !b.uuid.empty()) return a.uuid == b.uuid;
+    return a.device == b.device && a.fsid == b.fsid;
 }
 
 bool FolderTakesFiles(const std::string& folder, IoError* error) {

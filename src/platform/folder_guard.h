@@ -19,13 +19,18 @@ bool FolderIdOf(const std::string& folder, FolderId* id);
 // True only when both folders exist and are one folder.
 bool SameFolder(const std::string& a, const std::string& b);
 
-// The volume a folder lies on: the device it lies on and the file system's own id.
+// The volume a folder lies on: the device it lies on, the file system's own id, and its UUID
+// (empty when it has none). The kernel derives the first two of a card's file system from the
+// number its device got when it came up: the same card in another reader gets others.
 struct VolumeId {
     uint64_t device = 0;
     uint64_t fsid = 0;
-    bool operator==(const VolumeId&) const = default;
+    std::string uuid = {};
 };
 bool VolumeIdOf(const std::string& folder, VolumeId* id);
+// Whether |a| and |b| are one volume: by their UUIDs when both have one, whatever the devices;
+// otherwise by device and file system id.
+bool SameVolume(const VolumeId& a, const VolumeId& b);
 
 // Whether files can be made in |folder| now: its file system is not mounted read-only, and a file
 // of a unique name can be created, flushed and removed there (the folder is flushed after). The

@@ -383,6 +383,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     list.hasVolume = true;
     list.device = volume.device;
     list.fsid = volume.fsid;
+    list.uuid = volume.uuid;
     if (check != DeleteResult::kOk || !WriteDeletionCopiesList(temp, list, error)) {
         DiscardCopies(temp, error);
         NoteCopies(temp);

@@ -94,6 +94,14 @@ bool ParseList(std::string_view rest, CopiesList* list) {
                 !ParseNumber(line.substr(space + 1), &list->fsid))
                 return false;
             list->hasVolume = true;
+            // Lists written before the file system's UUID was known, or of a file system
+            // without one, end the volume here.
+            if (rest.starts_with("uuid ")) {
+                if (!TakeLine(&rest, &line)) return false;
+                line.remove_prefix(5);
+                if (line.empty() || line.find(' ') != std::string_view::npos) return false;
+                list->uuid = line;
+            }
         }
     } else {
         return false;
@@ -321,7 +329,8 @@ RestoreResult SetToPutBack(const std::string& temp, CopiesList* list, IoError* e
 bool OnTheCopiesVolume(const std::string& card, const std::string& temp, const CopiesList& list) {
     platform::VolumeId now;
     if (!platform::VolumeIdOf(card, &now)) return false;
-    if (list.hasVolume) return now == platform::VolumeId{list.device, list.fsid};
+    if (list.hasVolume)
+        return platform::SameVolume(now, platform::VolumeId{list.device, list.fsid, list.uuid});
     if (AnyDataFile(card)) return true;
     platform::VolumeId working;
     return platform::IsMountPoint(card) && platform::VolumeIdOf(temp, &working) &&
@@ -346,6 +355,7 @@ bool WriteDeletionCopiesList(const std::string& temp, const CopiesList& list, Io
     text += list.hasVolume
                 ? "volume " + std::to_string(list.device) + ' ' + std::to_string(list.fsid) + '\n'
                 : std::string("volume -\n");
+    if (list.hasVolume && !list.uuid.empty()) text += "uuid " + list.uuid + '\n';
     for (uint64_t length : list.lengths) text += std::to_string(length) + '\n';
     text += kListEnd;
     // Written under another name and renamed: a stop half-way leaves no list that could pass

@@ -32,6 +32,7 @@ struct CopiesList {
     bool hasVolume = false;
     uint64_t device = 0;
     uint64_t fsid = 0;
+    std::string uuid = {};  // of the card's file system; empty when it had none, or in older lists
 };
 
 // Writes the list of the copies in |temp| and flushes it and the folder; it appears whole or not

@@ -21,6 +21,7 @@
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
+#include "support/fake_device_tree.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
@@ -175,6 +176,8 @@ TEST(RestoreCopiesTest, PutsTheCardBackOnlyWhereTheCopiesBelong) {
          RestoreResult::kBusy},
         {"the card's folder is the copies' folder", nullptr, RestoreResult::kInCardFolder, true},
     };
+    // The volume here is told by device and file system id, whatever the machine's own disks.
+    const test::FakeDeviceTree noUuids;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir cardDir;
@@ -206,6 +209,71 @@ TEST(RestoreCopiesTest, PutsTheCardBackOnlyWhereTheCopiesBelong) {
                 << "copy " << j << " was changed";
         }
         EXPECT_EQ(test::ReadFile(ListIn(tempDir.Path())), listBefore);
+    }
+}
+
+// The same card comes up under another device number in another reader or after a reboot, and
+// the kernel derives its file system id from that number too: where the list and the card
+// folder's file system both have a UUID, the UUID alone tells the card's volume. Where either
+// has none, device and file system id decide, so that an empty mount point (on the computer's
+// own disk) is still refused.
+TEST(RestoreCopiesTest, KnowsTheCardsVolumeByItsUuid) {
+    struct Case {
+        const char* name;
+        const char* uuidAtDeletion;  // nullptr: the file system had none, or it was not found
+        const char* uuidNow;
+        bool otherDevice;  // the card folder's device number since is another
+        RestoreResult want;
+    };
+    const Case cases[] = {
+        {"the card in another reader", "1A2B-3C4D", "1A2B-3C4D", true, RestoreResult::kOk},
+        {"the card in the same reader", "1A2B-3C4D", "1A2B-3C4D", false, RestoreResult::kOk},
+        {"another file system under the card's device number", "1A2B-3C4D", "5E6F-7A8B", false,
+         RestoreResult::kOtherVolume},
+        {"the computer's own disk under the empty mount point", "1A2B-3C4D",
+         "0f3c5c1e-9a7b-4c43-8a53-2d2e0e0f5a11", true, RestoreResult::kOtherVolume},
+        {"a file system without one under the empty mount point", "1A2B-3C4D", nullptr, true,
+         RestoreResult::kOtherVolume},
+        {"the card's UUID not found now, same device", "1A2B-3C4D", nullptr, false,
+         RestoreResult::kOk},
+        {"a list without one, another device", nullptr, "1A2B-3C4D", true,
+         RestoreResult::kOtherVolume},
+        {"a list without one, same device", nullptr, "1A2B-3C4D", false, RestoreResult::kOk},
+        {"none on either side, another device", nullptr, nullptr, true,
+         RestoreResult::kOtherVolume},
+        {"none on either side, same device", nullptr, nullptr, false, RestoreResult::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        const test::FakeDeviceTree tree;
+        const uint64_t device = test::DeviceOf(cardDir.Path());
+        if (c.uuidAtDeletion != nullptr) tree.GiveUuid(device, c.uuidAtDeletion);
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+        const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+        LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+        CopiesList list;
+        ASSERT_TRUE(ReadDeletionCopiesList(tempDir.Path(), &list));
+        ASSERT_EQ(list.uuid, c.uuidAtDeletion != nullptr ? c.uuidAtDeletion : "");
+        if (c.otherDevice) {
+            list.device += 1;
+            list.fsid += 1;
+            ASSERT_TRUE(WriteDeletionCopiesList(tempDir.Path(), list, nullptr));
+        }
+        tree.Clear();
+        if (c.uuidNow != nullptr) tree.GiveUuid(device, c.uuidNow);
+        const std::set<std::string> cardBefore = test::BlocksIn(cardDir.Path());
+
+        JobControl job;
+        EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), c.want);
+        if (c.want == RestoreResult::kOk) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original) << "the card is as it was";
+            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+        } else {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == cardBefore) << "the card was changed";
+            EXPECT_TRUE(test::AnyDataFileIn(tempDir.Path())) << "the copies went";
+        }
     }
 }
 
@@ -306,10 +374,20 @@ TEST(RestoreCopiesTest, AListIsReadOnlyWhole) {
         bool whole;
         CopiesState state = CopiesState::kCopied;
         bool hasVolume = false;
+        const char* uuid = "";
     };
     const Case cases[] = {
         {"this release's", "zopt-h264_v1 copies 2\nstate copied\nvolume 7 9\n131072\nend\n", true,
          CopiesState::kCopied, true},
+        {"with the file system's UUID",
+         "zopt-h264_v1 copies 2\nstate rewriting\nvolume 7 9\nuuid 1A2B-3C4D\n131072\nend\n", true,
+         CopiesState::kRewriting, true, "1A2B-3C4D"},
+        {"an empty UUID",
+         "zopt-h264_v1 copies 2\nstate rewriting\nvolume 7 9\nuuid \n131072\nend\n", false},
+        {"a UUID without a volume",
+         "zopt-h264_v1 copies 2\nstate rewriting\nvolume -\nuuid 1A2B-3C4D\n131072\nend\n", false},
+        {"cut inside the UUID", "zopt-h264_v1 copies 2\nstate rewriting\nvolume 7 9\nuuid 1A2B",
+         false},
         {"finished, no copies left to name",
          "zopt-h264_v1 copies 2\nstate finished\nvolume -\nend\n", true, CopiesState::kFinished,
          false},
@@ -335,6 +413,7 @@ TEST(RestoreCopiesTest, AListIsReadOnlyWhole) {
         if (!c.whole) continue;
         EXPECT_EQ(list.state, c.state);
         EXPECT_EQ(list.hasVolume, c.hasVolume);
+        EXPECT_EQ(list.uuid, c.uuid);
     }
 }
 
