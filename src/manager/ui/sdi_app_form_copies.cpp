@@ -29,6 +29,8 @@ void TSDIAppForm::OfferDeletionCopies() {
         sameFolderTold_ = true;
         found.kind = LeftCopies::kInCardFolder;
     } else if (found.kind == LeftCopies::kUnlisted) {
+        // The question comes at the reading's end; a removal meanwhile has nothing to tell.
+        deletionCopiesTold_ = true;
         examinedCardGone_ = false;
         StartRestore(CopiesJob::kExamine);
         return;

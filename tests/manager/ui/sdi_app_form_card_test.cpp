@@ -744,13 +744,13 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
         const char* name;
         bool cardLeaves;
     };
-    const Case cases[] = {{"asked at the end", false}, {"the card went meanwhile", true}};
+    // The first case is the window's first arrival: nothing has been told of the copies yet.
+    const Case cases[] = {{"the card went meanwhile", true}, {"asked at the end", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.boxes.clear();
         ini_->SetInPath(dir_.Join("nowhere"));
-        Tick();
-        Tick();
+        Tick();  // the first tick only counts; then the card of the case before goes
         ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
