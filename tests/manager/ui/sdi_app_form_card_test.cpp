@@ -738,14 +738,24 @@ void HoldTheFirstReadOfACopy(platform::IoOp op, const std::string& path) {
 // Copies without their list tell nothing until they and the card are read, minutes for a full
 // card: the worker reads them while the deletion window shows how far it got and the window goes
 // on watching the card; the question, with the recordings only in the copies, comes at the end.
-// A card that went meanwhile is asked nothing; when it comes back it is read and asked anew.
+// A card that went meanwhile is asked nothing; when it comes back, or another card comes in its
+// place, that card is read and asked about.
 TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
+    enum class Meanwhile { kNothing, kCardLeaves, kCardSwapped };
     struct Case {
         const char* name;
-        bool cardLeaves;
+        Meanwhile meanwhile;
+        const char* question;
+        int listed;
     };
-    // The first case is the window's first arrival: nothing has been told of the copies yet.
-    const Case cases[] = {{"the card went meanwhile", true}, {"asked at the end", false}};
+    // The first case is the window's first arrival: nothing has been told of the copies yet. The
+    // card that takes the place of the first holds every recording of the copies.
+    const Case cases[] = {
+        {"the card went meanwhile", Meanwhile::kCardLeaves, "Recordings only in the copies: 3", 0},
+        {"another card came meanwhile", Meanwhile::kCardSwapped,
+         "the card holds every recording they hold", 3},
+        {"asked at the end", Meanwhile::kNothing, "Recordings only in the copies: 3", 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.boxes.clear();
@@ -782,9 +792,18 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
         for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
                                  "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
             EXPECT_FALSE(Button(name)->isEnabled()) << name;
-        if (c.cardLeaves) ini_->SetInPath(dir_.Join("nowhere"));
+        if (c.meanwhile == Meanwhile::kCardLeaves) ini_->SetInPath(dir_.Join("nowhere"));
+        if (c.meanwhile == Meanwhile::kCardSwapped) {
+            ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+            for (unsigned i = 0; Exists(CardFileName(dir_.Path(), i)); ++i) {
+                std::ofstream(CardFileName(card_, i), std::ios::binary)
+                    << ReadFile(CardFileName(dir_.Path(), i));
+            }
+            volumes_.device = 77;
+        }
         Tick();  // the card watch goes on
-        EXPECT_EQ(Status(), c.cardLeaves ? "Drive is not ready" : "Drive is ready");
+        EXPECT_EQ(Status(),
+                  c.meanwhile == Meanwhile::kCardLeaves ? "Drive is not ready" : "Drive is ready");
 
         g_examineGoOn = true;
         ASSERT_TRUE(WaitUntil([&] {
@@ -792,19 +811,19 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
                    Button("ButtonSetup")->isEnabled();
         }));
         platform::SetIoObserver(nullptr);
-        if (c.cardLeaves) {
+        if (c.meanwhile == Meanwhile::kCardLeaves) {
             QTest::qWait(200);
             EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text.toStdString();
             ini_->SetInPath(card_);
             Tick();
             ASSERT_TRUE(WaitUntil([&] { return !dialogs_.boxes.empty(); }));
         }
-        ASSERT_TRUE(WaitForStatus(QString("Records found: 0"))) << Status().toStdString();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.listed)))
+            << Status().toStdString();
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         const ShownBox& question = dialogs_.boxes.front();
         EXPECT_EQ(question.flags, kMbQuestion);
-        EXPECT_TRUE(question.text.contains("Recordings only in the copies: 3"))
-            << question.text.toStdString();
+        EXPECT_TRUE(question.text.contains(c.question)) << question.text.toStdString();
         EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kUnlisted) << "the answer was No";
         ASSERT_TRUE(
             WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->isEnabled(); }));
