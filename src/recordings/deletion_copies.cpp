@@ -230,13 +230,16 @@ bool ReadMaskedBlock(const std::string& folder, const BlockAt& at, std::vector<u
 
 enum class CopiesCheck : uint8_t { kAllOnCard, kMissing, kUnreadable, kCancelled };
 
+// The whole blocks of data file |index| of |folder|; none when it is missing.
+uint64_t BlocksOfFile(const std::string& folder, unsigned index) {
+    uint64_t size = 0;
+    return platform::RegularFileSize(DataFileName(folder, index), &size) ? size / kBlockSize : 0;
+}
+
 // The whole blocks of every data file of |folder|, also behind a gap.
 uint64_t BlocksOf(const std::string& folder) {
     uint64_t blocks = 0;
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        uint64_t size = 0;
-        if (platform::RegularFileSize(DataFileName(folder, i), &size)) blocks += size / kBlockSize;
-    }
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) blocks += BlocksOfFile(folder, i);
     return blocks;
 }
 
@@ -258,7 +261,7 @@ CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp, 
         blocks.clear();
         if (!AddBlocks(card, i, &blocks, error)) return CopiesCheck::kUnreadable;
         for (const BlockAt& b : blocks) onCard.emplace(b.key, b);
-        progress.Add(blocks.size());
+        progress.Add(BlocksOfFile(card, i));
     }
     std::set<uint32_t> missing;
     std::vector<uint8_t> copy;
@@ -266,8 +269,10 @@ CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp, 
     for (unsigned j = 0; j < kMaxDataFiles; ++j) {
         if (control.CancelRequested()) return CopiesCheck::kCancelled;
         blocks.clear();
+        const uint64_t fileBlocks = BlocksOfFile(temp, j);
         if (!AddBlocks(temp, j, &blocks, error)) return CopiesCheck::kUnreadable;
-        progress.Add(blocks.size());
+        // Blocks without a valid header hold nothing to look for on the card.
+        progress.Add(fileBlocks + (fileBlocks - std::min<uint64_t>(fileBlocks, blocks.size())));
         for (const BlockAt& b : blocks) {
             progress.Add(1);
             if (control.CancelRequested()) return CopiesCheck::kCancelled;

@@ -432,9 +432,10 @@ std::atomic<bool> g_firstCopyHeld{false};
 std::atomic<bool> g_firstCopyGoOn{false};
 std::thread::id g_firstCopyReader;
 void HoldTheReadOfTheFirstCopy(platform::IoOp op, const std::string& path) {
-    if (op != platform::IoOp::kRead || path != g_firstCopy || g_firstCopyHeld.exchange(true))
-        return;
+    // Only the reading job reads the copies: no other thread comes here.
+    if (op != platform::IoOp::kRead || path != g_firstCopy || g_firstCopyHeld.load()) return;
     g_firstCopyReader = std::this_thread::get_id();
+    g_firstCopyHeld = true;
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!g_firstCopyGoOn && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);

@@ -727,9 +727,10 @@ std::atomic<bool> g_examineHeld{false};
 std::atomic<bool> g_examineOnWindowThread{false};
 std::atomic<bool> g_examineGoOn{false};
 void HoldTheFirstReadOfACopy(platform::IoOp op, const std::string& path) {
-    if (op != platform::IoOp::kRead || path != g_examinedCopy || g_examineHeld.exchange(true))
-        return;
+    // Only the reading of the copies reads them: no other thread comes here.
+    if (op != platform::IoOp::kRead || path != g_examinedCopy || g_examineHeld.load()) return;
     g_examineOnWindowThread = QThread::currentThreadId() == g_examineWindowThread;
+    g_examineHeld = true;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!g_examineGoOn && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
