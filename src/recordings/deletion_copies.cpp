@@ -251,8 +251,7 @@ CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp, 
                               uint32_t* missingRecords, IoError* error) {
     JobControl unseen;
     JobControl& control = job != nullptr ? *job : unseen;
-    const uint64_t copyBlocks = BlocksOf(temp);
-    control.SetProgress(0, BlocksOf(card) + 2 * copyBlocks);
+    control.SetProgress(0, BlocksOf(card) + 2 * BlocksOf(temp));
     BlockProgress progress{control};
     std::unordered_multimap<uint64_t, BlockAt> onCard;
     std::vector<BlockAt> blocks;
@@ -271,8 +270,10 @@ CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp, 
         blocks.clear();
         const uint64_t fileBlocks = BlocksOfFile(temp, j);
         if (!AddBlocks(temp, j, &blocks, error)) return CopiesCheck::kUnreadable;
-        // Blocks without a valid header hold nothing to look for on the card.
-        progress.Add(fileBlocks + (fileBlocks - std::min<uint64_t>(fileBlocks, blocks.size())));
+        // The file's headers are read; a block without a valid header is not compared, and its
+        // second count is done with them.
+        const uint64_t compared = std::min<uint64_t>(fileBlocks, blocks.size());
+        progress.Add(fileBlocks + (fileBlocks - compared));
         for (const BlockAt& b : blocks) {
             progress.Add(1);
             if (control.CancelRequested()) return CopiesCheck::kCancelled;
