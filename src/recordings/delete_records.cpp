@@ -436,17 +436,28 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
 
 }  // namespace
 
-bool DeleteDataFiles(const std::string& folder, IoError* error) {
+CleanResult CleanCard(const std::string& folder, IoError* error) {
     FolderLock lock;
-    if (lock.Take(folder) == FolderLock::Result::kBusy) {
-        IoError busy;
-        busy.op = platform::IoOp::kOpen;
-        busy.code = EBUSY;
-        busy.path = FolderPath(folder);
-        KeepFirstError(error, busy);
-        return false;
+    if (lock.Take(folder) == FolderLock::Result::kBusy) return CleanResult::kBusy;
+    return DeleteDataFilesFrom(folder, 0, error) ? CleanResult::kCleaned : CleanResult::kFailed;
+}
+
+bool DeleteDataFiles(const std::string& folder, IoError* error) {
+    switch (CleanCard(folder, error)) {
+        case CleanResult::kCleaned:
+            return true;
+        case CleanResult::kBusy: {
+            IoError busy;
+            busy.op = platform::IoOp::kOpen;
+            busy.code = EBUSY;
+            busy.path = FolderPath(folder);
+            KeepFirstError(error, busy);
+            return false;
+        }
+        case CleanResult::kFailed:
+            break;
     }
-    return DeleteDataFilesFrom(folder, 0, error);
+    return false;
 }
 
 DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,

@@ -53,10 +53,16 @@ enum class DeleteResult : uint8_t {
     kCopiesNotRemoved,
 };
 
-// Deletes data file 000, 001, ... of |folder| up to the first one that does not exist. False
-// when a file that exists could not be deleted (the files after it are left); |*error| (when
-// given) then tells why. Refused at once (EBUSY on the folder) while a deletion or restore holds
-// the folder.
+enum class CleanResult : uint8_t {
+    kCleaned,
+    kBusy,    // a deletion, restore or clean (of this program or another) holds the folder;
+              // nothing was deleted
+    kFailed,  // a file that exists could not be deleted; |*error| tells why
+};
+// Deletes data file 000, 001, ... of |folder| up to the first one that does not exist; on a
+// failure the files after it are left. Refused at once while another holds the folder.
+CleanResult CleanCard(const std::string& folder, platform::IoError* error = nullptr);
+// The same as a flag; a refusal is reported as EBUSY on the folder.
 bool DeleteDataFiles(const std::string& folder, platform::IoError* error = nullptr);
 
 // Removes the records of the table whose State is not idle from the card in |cardFolder|,

@@ -236,27 +236,55 @@ bool ReadMaskedBlock(const std::string& folder, const BlockAt& at, std::vector<u
     return true;
 }
 
-enum class CopiesCheck : uint8_t { kAllOnCard, kMissing, kUnreadable };
+enum class CopiesCheck : uint8_t { kAllOnCard, kMissing, kUnreadable, kCancelled };
+
+// The whole blocks of data file |index| of |folder|; none when it is missing.
+uint64_t BlocksOfFile(const std::string& folder, unsigned index) {
+    uint64_t size = 0;
+    return platform::RegularFileSize(DataFileName(folder, index), &size) ? size / kBlockSize : 0;
+}
+
+// The whole blocks of every data file of |folder|, also behind a gap.
+uint64_t BlocksOf(const std::string& folder) {
+    uint64_t blocks = 0;
+    for (unsigned i = 0; i < kMaxDataFiles; ++i) blocks += BlocksOfFile(folder, i);
+    return blocks;
+}
 
 // Whether the card holds every valid block of a recording of every data file of |temp| byte for
 // byte (the program's own bytes aside); |*missingRecords| counts the recordings with a block it
-// lacks.
-CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp,
+// lacks. Reading a full card and a folder of copies takes minutes: |job| counts the blocks looked
+// at (the copies' twice: their headers, then their bytes), and a cancel ends it as kCancelled.
+CopiesCheck CheckCopiesOnCard(const std::string& card, const std::string& temp, JobControl* job,
                               uint32_t* missingRecords, IoError* error) {
+    JobControl unseen;
+    JobControl& control = job != nullptr ? *job : unseen;
+    control.SetProgress(0, BlocksOf(card) + 2 * BlocksOf(temp));
+    BlockProgress progress{control};
     std::unordered_multimap<uint64_t, BlockAt> onCard;
     std::vector<BlockAt> blocks;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) {
+        if (control.CancelRequested()) return CopiesCheck::kCancelled;
         blocks.clear();
         if (!AddBlocks(card, i, &blocks, error)) return CopiesCheck::kUnreadable;
         for (const BlockAt& b : blocks) onCard.emplace(b.key, b);
+        progress.Add(BlocksOfFile(card, i));
     }
     std::set<uint32_t> missing;
     std::vector<uint8_t> copy;
     std::vector<uint8_t> cardBlock;
     for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        if (control.CancelRequested()) return CopiesCheck::kCancelled;
         blocks.clear();
+        const uint64_t fileBlocks = BlocksOfFile(temp, j);
         if (!AddBlocks(temp, j, &blocks, error)) return CopiesCheck::kUnreadable;
+        // The file's headers are read; a block without a valid header is not compared, and its
+        // second count is done with them.
+        const uint64_t compared = std::min<uint64_t>(fileBlocks, blocks.size());
+        progress.Add(fileBlocks + (fileBlocks - compared));
         for (const BlockAt& b : blocks) {
+            progress.Add(1);
+            if (control.CancelRequested()) return CopiesCheck::kCancelled;
             // A block of no recording (ID 0) holds nothing to keep; a rebuilt card drops them.
             if (b.recordId == 0 || missing.count(b.recordId) != 0) continue;
             if (!ReadMaskedBlock(temp, b, &copy, error)) return CopiesCheck::kUnreadable;
@@ -446,7 +474,7 @@ LeftCopies FindLeftCopies(const std::string& temp) {
     return LeftCopies::kUnlisted;
 }
 
-LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp) {
+LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp, JobControl* job) {
     LeftCopiesFound found;
     found.kind = FindLeftCopies(temp);
     if (found.kind == LeftCopies::kNone) return found;
@@ -455,7 +483,7 @@ LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp)
         return found;
     }
     if (found.kind != LeftCopies::kUnlisted) return found;
-    switch (CheckCopiesOnCard(card, temp, &found.missingRecords, &found.error)) {
+    switch (CheckCopiesOnCard(card, temp, job, &found.missingRecords, &found.error)) {
         case CopiesCheck::kAllOnCard:
             found.kind = LeftCopies::kOnCard;
             break;
@@ -464,6 +492,9 @@ LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp)
             break;
         case CopiesCheck::kUnreadable:
             found.kind = LeftCopies::kUnreadable;
+            break;
+        case CopiesCheck::kCancelled:
+            // Stopped half-way: nothing more is known than without the card.
             break;
     }
     return found;
@@ -538,12 +569,14 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
         return locked;
     if (FindLeftCopies(temp) != LeftCopies::kFinished) {
         uint32_t missing = 0;
-        switch (CheckCopiesOnCard(card, temp, &missing, error)) {
+        // Not cancelled: the removal runs to its end like the restore.
+        switch (CheckCopiesOnCard(card, temp, nullptr, &missing, error)) {
             case CopiesCheck::kAllOnCard:
                 break;
             case CopiesCheck::kMissing:
                 return RestoreResult::kNotOnCard;
             case CopiesCheck::kUnreadable:
+            case CopiesCheck::kCancelled:
                 return RestoreResult::kCheckFailed;
         }
     }

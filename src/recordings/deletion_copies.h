@@ -70,8 +70,11 @@ struct LeftCopiesFound {
 // What the working folder |temp| holds, without looking at a card: kNone, kFinished, kRestorable
 // or kUnlisted.
 LeftCopies FindLeftCopies(const std::string& temp);
-// The same with the card in |card|: kUnlisted is told apart by reading the copies and the card.
-LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp);
+// The same with the card in |card|: kUnlisted is told apart by reading the copies and the card,
+// minutes for a full card and a folder of copies, so that a worker runs it. |job| (may be null)
+// follows the blocks read; a cancel stops the reading and leaves kUnlisted. Calls no window.
+LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp,
+                               JobControl* job = nullptr);
 
 enum class RestoreResult : uint8_t {
     kOk,                // the card holds the copies again; the copies are removed

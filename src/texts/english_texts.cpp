@@ -408,6 +408,7 @@ const char* const EnglishTexts[] = {
     /* 397 */ "A deletion left copies of the card's data files behind.",
     /* 398 */ "Copies of the card's data files are in the working folder. Put the card in: they can then be checked against it.",
     /* 399 */ "Checking the copies against the card and removing them",
+    /* 400 */ "Checking the copies against the card",
 };
 // clang-format on
 

@@ -407,7 +407,8 @@ namespace zopt {
     X(kPutTheCardInIt, 396) \
     X(kADeletionLeftCopiesOf, 397) \
     X(kCopiesOfTheCardSDataFilesAre, 398) \
-    X(kCheckingTheCopiesAgainstTheCard, 399)
+    X(kCheckingTheCopiesAgainstTheCard, 399) \
+    X(kCheckingTheCopies, 400)
 // clang-format on
 
 namespace Text {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -496,6 +497,15 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
              ASSERT_TRUE(test::DeletionCard({{1, 2}, {3, 2}}, 4).Write(card));
          },
          false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
+        {"the user's own copy, a block of it damaged",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             std::string bytes = test::ReadFile(DataFileName(temp, 0));
+             std::fill_n(bytes.begin() + kBlockSize, kBlockSize, '\0');
+             test::WriteFile(DataFileName(temp, 0), bytes);
+         },
+         false, LeftCopies::kOnCard, 0, RestoreResult::kRemoved, true},
         {"the user's old copy of a card recorded on since",
          [](const std::string& card, const std::string& temp) {
              ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
@@ -514,9 +524,20 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
         const std::set<std::string> copies = RecordingBlocksIn(tempDir.Path());
         all.insert(copies.begin(), copies.end());
 
-        const LeftCopiesFound found = FindLeftCopies(card, tempDir.Path());
+        JobControl reading;
+        const LeftCopiesFound found = FindLeftCopies(card, tempDir.Path(), &reading);
         EXPECT_EQ(found.kind, c.want);
         EXPECT_EQ(found.missingRecords, c.wantMissing);
+        if (found.kind == LeftCopies::kOnCard || found.kind == LeftCopies::kNotOnCard) {
+            // The reading's bar ends full; stopped, the reading tells nothing.
+            EXPECT_GT(reading.Total(), 0u);
+            EXPECT_EQ(reading.Done(), reading.Total());
+            JobControl stopped;
+            stopped.RequestCancel();
+            const LeftCopiesFound cut = FindLeftCopies(card, tempDir.Path(), &stopped);
+            EXPECT_EQ(cut.kind, LeftCopies::kUnlisted);
+            EXPECT_EQ(cut.missingRecords, 0u);
+        }
         JobControl job;
         RestoreResult result = RestoreResult::kNoList;
         switch (found.kind) {

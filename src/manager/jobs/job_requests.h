@@ -31,12 +31,18 @@ struct DeleteRequest {
     std::vector<uint32_t> records;
 };
 
-// Puts the card in |cardFolder| back from the copies that an interrupted deletion left in
-// |tempFolder|; or, without |putBack|, removes copies there that the card does not need.
+// What the worker does with the copies that a deletion left in the working folder.
+enum class CopiesJob : uint8_t {
+    kPutBack,  // puts the card back from them
+    kRemove,   // removes them when the card does not need them
+    kExamine,  // reads them and the card to tell which they are, and changes nothing
+};
+
+// A job on the copies that a deletion left in |tempFolder|, for the card in |cardFolder|.
 struct RestoreRequest {
     std::string cardFolder;
     std::string tempFolder;
-    bool putBack = true;
+    CopiesJob mode = CopiesJob::kPutBack;
 };
 
 }  // namespace zopt

@@ -27,8 +27,11 @@ struct JobResult {
     // Of a deletion: what failed, and whether copies were left (DeletionCopiesFolder()); kOk for
     // the other jobs.
     DeleteResult deletion = DeleteResult::kOk;
-    // Of a restore of a deletion's copies; kOk for the other jobs.
+    // Of a restore of a deletion's copies or their removal; kOk for the other jobs.
     RestoreResult restore = RestoreResult::kOk;
+    // Of an examination of the copies against the card: which they are, and how many recordings
+    // only they hold; kNone for the other jobs. Why the reading failed is |failure|.
+    LeftCopiesFound copies;
     // Records in the table after the job: a scan's find, an empty table after a deletion that
     // changed the card or after a restore, the last scan's count after a conversion.
     uint32_t recordCount = 0;

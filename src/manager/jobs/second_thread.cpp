@@ -150,15 +150,28 @@ bool TSecondThread::ServeOneRequest() {
     if (RestoreRequest input; Take(restoreJob_, SecondThreadJob::kRestore, restoreInput_, &input)) {
         JobResult result;
         result.job = SecondThreadJob::kRestore;
-        result.restore = input.putBack
-                             ? RestoreDeletionCopies(input.cardFolder, input.tempFolder,
-                                                     restoreJob_.Control(), &result.failure)
-                             : RemoveLeftCopies(input.cardFolder, input.tempFolder,
-                                                restoreJob_.Control(), &result.failure);
+        switch (input.mode) {
+            case CopiesJob::kPutBack:
+                result.restore = RestoreDeletionCopies(input.cardFolder, input.tempFolder,
+                                                       restoreJob_.Control(), &result.failure);
+                // Whatever the table held stands for records of the card before the restore.
+                ResetRecordTable();
+                break;
+            case CopiesJob::kRemove:
+                result.restore = RemoveLeftCopies(input.cardFolder, input.tempFolder,
+                                                  restoreJob_.Control(), &result.failure);
+                break;
+            case CopiesJob::kExamine:
+                // Only reads: a shutdown may cut it short (StopThread withdraws and so cancels).
+                result.copies =
+                    FindLeftCopies(input.cardFolder, input.tempFolder, &restoreJob_.Control());
+                result.failure = result.copies.error;
+                break;
+        }
         result.ok =
-            result.restore == RestoreResult::kOk || result.restore == RestoreResult::kRemoved;
-        // Whatever the table held stands for records of the card before the restore.
-        if (input.putBack) ResetRecordTable();
+            input.mode == CopiesJob::kExamine
+                ? result.copies.kind != LeftCopies::kUnreadable
+                : result.restore == RestoreResult::kOk || result.restore == RestoreResult::kRemoved;
         result.recordCount = GetRecordCount();
         Finish(restoreJob_, result);
         return true;

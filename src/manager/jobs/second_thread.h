@@ -1,7 +1,8 @@
 #pragma once
 // The manager's one background thread for the long jobs on the card's recordings: the scan into
-// the record table, the conversion of the selected records, their deletion, and the restore of
-// the card from the copies that an interrupted deletion left, one at a time.
+// the record table, the conversion of the selected records, their deletion, and the jobs on the
+// copies that an interrupted deletion left (the card put back from them, their removal, their
+// reading against the card), one at a time.
 //
 // How the window and the worker meet. The request bytes, FBusy and FRecordCount are atomic; the
 // inputs of the requests and the last result are behind a lock each:
@@ -58,8 +59,10 @@ class TSecondThread {
     bool StartScan(ScanRequest request);
     bool StartConvert(ConvertRequest request);
     bool StartDelete(DeleteRequest request);
-    // Neither the deletion nor the restore polls a cancel: each runs to its end, so that the
-    // card is never left half-written without complete copies beside it.
+    // Neither the deletion nor the restore (nor the removal of copies) polls a cancel: each runs
+    // to its end, so that the card is never left half-written without complete copies beside it.
+    // The reading of the copies against the card (CopiesJob::kExamine) changes nothing, and
+    // StopThread cuts it short; its findings are the result's |copies|.
     bool StartRestore(RestoreRequest request);
     void CancelScan();
     void CancelConvert();

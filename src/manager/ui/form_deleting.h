@@ -1,8 +1,8 @@
 #pragma once
-// The deletion window: stands on the screen while the worker deletes the ticked records, or puts
-// the card back from the copies that an interrupted deletion left; starts the job itself when
-// shown and closes once the worker is idle again. Neither job can be cancelled, so the window
-// offers no way to close it.
+// The deletion window: stands on the screen while the worker deletes the ticked records, or works
+// on the copies that an interrupted deletion left (puts the card back from them, removes them, or
+// reads them against the card); starts the job itself when shown and closes once the worker is
+// idle again. None of these jobs can be cancelled, so the window offers no way to close it.
 #include <QDialog>
 
 #include <cstdint>

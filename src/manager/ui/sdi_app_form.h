@@ -239,17 +239,28 @@ class TSDIAppForm : public QMainWindow {
     void ClearWorkerRecordCount();
     // Copies that a deletion left behind in the worker's folder for them
     // (sdi_app_form_copies.cpp). At the card's arrival the user may put the card back as it was,
-    // or remove copies that are left over; while no card is there, the first test tells where
-    // they are.
+    // or remove copies that are left over; copies without a list are first read against the card
+    // by the worker, and the question comes when it is done. While no card is there, the first
+    // test tells where they are.
     void OfferDeletionCopies();
+    // Asks about |found| (or tells it, when nothing is offered) and starts what the user chose;
+    // true when a job of the worker was started.
+    bool AskAboutLeftCopies(const LeftCopiesFound& found);
+    // The end of the reading of the copies against the card.
+    void EndCopiesExamination(const LeftCopiesFound& found);
     void ReportDeletionCopiesWithoutCard();
     bool deletionCopiesTold_ = false;
-    // The restore of the card from those copies (|putBack|), or the removal of copies that the
-    // card holds, a job of the worker that the deletion window follows
-    // (sdi_app_form_restore.cpp); false when it could not start. Its end shows the outcome and,
-    // after a restore, lists the card afresh.
-    bool StartRestore(bool putBack);
-    bool restorePutBack_ = true;
+    // The card's folder is the copies' folder: said once a run, not at every arrival.
+    bool sameFolderTold_ = false;
+    // The card went (or was swapped) while the copies were read against it.
+    bool examinedCardGone_ = false;
+    // A job of the worker on those copies that the deletion window follows
+    // (sdi_app_form_restore.cpp): the restore of the card from them, the removal of copies that
+    // the card holds, or their reading against the card; false when it could not start. The end
+    // of a restore or a removal shows the outcome and, after a restore, lists the card afresh; the
+    // end of a reading asks about the copies.
+    bool StartRestore(CopiesJob mode);
+    CopiesJob restoreMode_ = CopiesJob::kPutBack;
     void StopRestore();
     bool RestoreWindowOpen() const;
     std::unique_ptr<DeletionWorker> MakeWorkerRestore(RestoreRequest request);

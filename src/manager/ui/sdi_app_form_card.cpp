@@ -194,6 +194,9 @@ void TSDIAppForm::CardArrival() {
 void TSDIAppForm::CardRemoval() {
     StoreMovedTrackBars();
     FCardReady = false;
+    // What the reading of the copies finds is about this card, not the next.
+    if (job_ == WindowJob::kRestore && restoreMode_ == CopiesJob::kExamine)
+        examinedCardGone_ = true;
     ForgetCardRecords();
     FirmwareCardRemoved();
     SetStatus({Text::kDriveIsNotReady});
@@ -279,9 +282,14 @@ void TSDIAppForm::ButtonCleanClick() {
     if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (!CardStillThere()) return;
     platform::IoError failure;
-    const bool cleaned = DeleteDataFiles(InPath(), &failure);
+    const CleanResult cleaned = CleanCard(InPath(), &failure);
+    if (cleaned == CleanResult::kBusy) {
+        // Nothing was deleted: the list still shows what the card holds.
+        MsgBox(Local(Text::kAnotherDeletionRestoreOrClean), kMbError);
+        return;
+    }
     ForgetCardRecords();
-    if (cleaned) {
+    if (cleaned == CleanResult::kCleaned) {
         // What a scan of the card would now report.
         SetStatus({Text::kRecordsFound, QStringLiteral(" 0")});
         MsgBox(Local(Text::kCardWasCleanedSuccesfully), kMbInformation);

@@ -8,6 +8,7 @@
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/sdi_app_form.h"
+#include "platform/folder_guard.h"
 #include "recordings/deletion_copies.h"
 #include "settings/program_settings.h"
 
@@ -17,22 +18,59 @@ void TSDIAppForm::OfferDeletionCopies() {
     if (worker_ == nullptr || !WorkerIdle()) return;
     const std::string temp = worker_->TempFolder();
     const std::string card = Ini != nullptr ? Ini->InPath() : std::string();
-    const LeftCopiesFound found = FindLeftCopies(card, temp);
+    // Only what the working folder shows by itself: reading copies without a list against a full
+    // card takes minutes, which the worker spends while the window goes on.
+    LeftCopiesFound found;
+    found.kind = FindLeftCopies(temp);
     if (found.kind == LeftCopies::kNone) return;
+    if (platform::SameFolder(card, temp)) {
+        // Nothing is offered there, and nothing changes from one arrival to the next.
+        if (sameFolderTold_) return;
+        sameFolderTold_ = true;
+        found.kind = LeftCopies::kInCardFolder;
+    } else if (found.kind == LeftCopies::kUnlisted) {
+        // The question comes at the reading's end; a removal meanwhile has nothing to tell.
+        deletionCopiesTold_ = true;
+        examinedCardGone_ = false;
+        StartRestore(CopiesJob::kExamine);
+        return;
+    }
+    AskAboutLeftCopies(found);
+}
+
+bool TSDIAppForm::AskAboutLeftCopies(const LeftCopiesFound& found) {
     deletionCopiesTold_ = true;
-    const std::string folder = CopiesFolderPath(temp);
+    const std::string folder = CopiesFolderPath(worker_->TempFolder());
     const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder));
     if (!LeftCopiesOffered(found.kind)) {
         MsgBox(said, kMbInformation);
-        return;
+        return false;
     }
-    if (MsgBox(said, kMbQuestion) != kIdYes) return;
+    if (MsgBox(said, kMbQuestion) != kIdYes) return false;
     // The answer took a while: the card may have gone meanwhile.
-    if (!FCardReady || !WorkerIdle()) return;
+    if (!FCardReady || !WorkerIdle()) return false;
     // Writing the card back and reading it again, or reading the copies against the card before
     // they go, take minutes on a full card: the worker does it while the deletion window shows how
     // far it got, and StopRestore shows the outcome.
-    StartRestore(found.kind == LeftCopies::kRestorable || found.kind == LeftCopies::kNotOnCard);
+    const bool putBack =
+        found.kind == LeftCopies::kRestorable || found.kind == LeftCopies::kNotOnCard;
+    return StartRestore(putBack ? CopiesJob::kPutBack : CopiesJob::kRemove);
+}
+
+void TSDIAppForm::EndCopiesExamination(const LeftCopiesFound& found) {
+    const bool cardGone = examinedCardGone_;
+    examinedCardGone_ = false;
+    bool started = false;
+    if (!cardGone && FCardReady) {
+        started = AskAboutLeftCopies(found);
+    } else if (FCardReady) {
+        // The copies were read against a card that has gone; the card in its place arrived while
+        // the reading ran, and was offered nothing then.
+        OfferDeletionCopies();
+        started = job_ != WindowJob::kNone;
+    }
+    // The scan that the card's arrival would have started.
+    if (!started && FCardReady && Ini != nullptr && Ini->AutoScan.load()) StartScan();
 }
 
 void TSDIAppForm::ReportDeletionCopiesWithoutCard() {

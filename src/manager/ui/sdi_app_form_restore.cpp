@@ -2,7 +2,9 @@
 // them back and reads the card again, which takes minutes on a full card, while the deletion
 // window shows how far it got. The window meanwhile goes on watching the card and answering; the
 // other commands are off until the restore has ended. It cannot be cancelled, so that the card is
-// never left half-written without the copies complete beside it.
+// never left half-written without the copies complete beside it. The removal of copies that the
+// card holds, and the reading of copies without a list against the card before the question
+// about them, run the same way.
 #include <QString>
 #include <QTimer>
 
@@ -24,15 +26,27 @@ namespace {
 
 constexpr int kRestorePollMs = 40;
 
+TextId CopiesJobCaption(CopiesJob mode) {
+    switch (mode) {
+        case CopiesJob::kPutBack:
+            return Text::kPuttingTheCardBackAsItWas;
+        case CopiesJob::kRemove:
+            return Text::kCheckingTheCopiesAgainstTheCard;
+        case CopiesJob::kExamine:
+            break;
+    }
+    return Text::kCheckingTheCopies;
+}
+
 }  // namespace
 
-bool TSDIAppForm::StartRestore(bool putBack) {
+bool TSDIAppForm::StartRestore(CopiesJob mode) {
     if (job_ != WindowJob::kNone || worker_ == nullptr || !WorkerIdle()) return false;
     RestoreRequest request;
     request.cardFolder = Ini != nullptr ? Ini->InPath() : std::string();
     request.tempFolder = worker_->TempFolder();
-    request.putBack = putBack;
-    restorePutBack_ = putBack;
+    request.mode = mode;
+    restoreMode_ = mode;
     job_ = WindowJob::kRestore;
     UpdateControls();
     deletionWorker_ = MakeWorkerRestore(std::move(request));
@@ -44,9 +58,7 @@ bool TSDIAppForm::StartRestore(bool putBack) {
         connect(
             FormDeleting, &QDialog::finished, this, [this] { --dialogDepth_; },
             Qt::SingleShotConnection);
-        FormDeleting->SetWorker(
-            deletionWorker_.get(),
-            putBack ? Text::kPuttingTheCardBackAsItWas : Text::kCheckingTheCopiesAgainstTheCard);
+        FormDeleting->SetWorker(deletionWorker_.get(), CopiesJobCaption(mode));
         FormDeleting->open();
     } else {
         deletionWorker_->RequestDeletion();
@@ -66,8 +78,12 @@ void TSDIAppForm::StopRestore() {
     if (FormDeleting != nullptr) FormDeleting->SetWorker(nullptr);
     deletionWorker_.reset();
     // The card holds other records now, or may: nothing read before stands for them.
-    if (restorePutBack_) ForgetCardRecords();
+    if (restoreMode_ == CopiesJob::kPutBack) ForgetCardRecords();
     RefillRecordListWhenIdle();
+    if (restoreMode_ == CopiesJob::kExamine) {
+        EndCopiesExamination(result.copies);
+        return;
+    }
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
     MsgBox(QString::fromStdString(
                RestoreOutcomeText(result.restore, folder, IoErrorText(result.failure))),

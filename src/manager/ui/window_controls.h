@@ -7,7 +7,8 @@
 // Enabled is not shown: a control that the layout hides keeps the state decided here.
 namespace zopt {
 
-// kRestore: the worker puts the card back from the copies of an interrupted deletion.
+// kRestore: the worker puts the card back from the copies of an interrupted deletion, removes
+// them, or reads them against the card.
 enum class WindowJob { kNone, kScan, kConvert, kRestore };
 
 struct WindowState {

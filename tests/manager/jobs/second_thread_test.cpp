@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -422,6 +423,83 @@ TEST_F(SecondThreadTest, TheRestoreHandsBackItsResultAndRunsToItsEndOnAStop) {
     JobControl rescan;
     ASSERT_EQ(ScanRecords(card_.Path() + "/", rescan), ScanResult::kComplete);
     EXPECT_EQ(GetRecordCount(), 2u) << "the card holds both records again";
+}
+
+// The worker's reading of copies without a list against the card: which thread reads the first
+// copy, held there until the test lets it go on.
+std::string g_firstCopy;
+std::atomic<bool> g_firstCopyHeld{false};
+std::atomic<bool> g_firstCopyGoOn{false};
+std::thread::id g_firstCopyReader;
+void HoldTheReadOfTheFirstCopy(platform::IoOp op, const std::string& path) {
+    // Only the reading job reads the copies: no other thread comes here.
+    if (op != platform::IoOp::kRead || path != g_firstCopy || g_firstCopyHeld.load()) return;
+    g_firstCopyReader = std::this_thread::get_id();
+    g_firstCopyHeld = true;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!g_firstCopyGoOn && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+}
+
+// Reading copies without their list against the card is a job of the worker: it hands back what
+// the copies are and how many recordings only they hold, changes neither the copies nor the card
+// nor the table, and a stop cuts it short, leaving nothing told.
+TEST_F(SecondThreadTest, TheCopiesAreReadAgainstTheCardOnTheWorker) {
+    struct Case {
+        const char* name;
+        bool stop;
+        LeftCopies kind;
+        uint32_t missing;
+    };
+    const Case cases[] = {
+        {"read to the end", false, LeftCopies::kNotOnCard, 2},
+        {"stopped", true, LeftCopies::kUnlisted, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worker_ = std::make_unique<TSecondThread>(false, temp_.Path() + "/");
+        ASSERT_TRUE(RemoveDeletionCopies(temp_.Path() + "/", nullptr));
+        Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
+        ScanAndWait();
+        SetDeletionPhaseObserver(FailTheWriteBackOfTheDeletion);
+        ASSERT_TRUE(worker_->StartDelete(DeleteInput({1})));
+        ASSERT_TRUE(WaitIdle());
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ASSERT_TRUE(std::filesystem::remove(temp_.Join(kDeletionCopiesListName)));
+        ASSERT_EQ(FindLeftCopies(temp_.Path() + "/"), LeftCopies::kUnlisted);
+        const uint32_t records = worker_->FRecordCount.load();
+
+        g_firstCopy = test::CardFileName(temp_.Path() + "/", 0);
+        g_firstCopyHeld = false;
+        g_firstCopyGoOn = false;
+        g_firstCopyReader = std::this_thread::get_id();
+        platform::SetIoObserver(HoldTheReadOfTheFirstCopy);
+        ASSERT_TRUE(worker_->StartRestore(RestoreRequest{.cardFolder = ini_->InPath(),
+                                                         .tempFolder = temp_.Path() + "/",
+                                                         .mode = CopiesJob::kExamine}));
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!g_firstCopyHeld && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(g_firstCopyHeld);
+        EXPECT_NE(g_firstCopyReader, std::this_thread::get_id());
+        EXPECT_EQ(worker_->FBusy.load(), SecondThreadJob::kRestore);
+        if (c.stop) worker_->StopThread();
+        g_firstCopyGoOn = true;
+        if (c.stop) {
+            worker_->WaitFor();
+        } else {
+            ASSERT_TRUE(WaitIdle());
+        }
+        platform::SetIoObserver(nullptr);
+        const JobResult result = worker_->Result();
+        EXPECT_EQ(result.job, SecondThreadJob::kRestore);
+        EXPECT_EQ(result.copies.kind, c.kind);
+        EXPECT_EQ(result.copies.missingRecords, c.missing);
+        EXPECT_EQ(result.recordCount, records) << "the table is left as it was";
+        EXPECT_EQ(FindLeftCopies(temp_.Path() + "/"), LeftCopies::kUnlisted);
+        EXPECT_TRUE(std::filesystem::exists(g_firstCopy));
+    }
 }
 
 TEST(SecondThread, CreatedSuspendedServesNothingUntilResumed) {

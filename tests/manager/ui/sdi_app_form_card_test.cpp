@@ -32,6 +32,7 @@
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
+#include "platform/folder_guard.h"
 #include "platform/io_fault.h"
 #include "platform/job_control.h"
 #include "recorder_config/cfg_file.h"
@@ -528,10 +529,20 @@ TEST_F(CardWindowTest, InTheWorkingFolderAsTheCardNothingIsOfferedAndNothingChan
         ini_->SetInPath(dir_.Path());
         Tick();
         ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
-        ASSERT_EQ(dialogs_.boxes.size(), 1u) << "told once, asked nothing";
-        EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
-        EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
-            << dialogs_.boxes.front().text.toStdString();
+        // Said once a run: the second case, and the card that comes back, hear nothing of it.
+        ASSERT_EQ(dialogs_.boxes.size(), killedDeletion ? 0u : 1u) << "told once, asked nothing";
+        if (!killedDeletion) {
+            EXPECT_EQ(dialogs_.boxes.front().flags, kMbInformation);
+            EXPECT_TRUE(dialogs_.boxes.front().text.contains("is the folder of the copies"))
+                << dialogs_.boxes.front().text.toStdString();
+        }
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        ini_->SetInPath(dir_.Path());
+        Tick();
+        ASSERT_TRUE(WaitForStatus(QString("Records found: 3"))) << Status().toStdString();
+        EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text.toStdString();
         for (unsigned i = 0; i < before.size(); ++i) {
             EXPECT_TRUE(ReadFile(CardFileName(dir_.Path(), i)) == before[i]) << "file " << i;
         }
@@ -703,6 +714,118 @@ TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
         EXPECT_EQ(outcome.text.contains(copies), c.left != LeftCopies::kNone)
             << outcome.text.toStdString();
         EXPECT_EQ(FindLeftCopies(dir_.Path()), c.left);
+        ASSERT_TRUE(
+            WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->isEnabled(); }));
+    }
+}
+
+// The reading of copies without a list against the card holds at its first read of a copy until
+// the test lets it go on (or a few seconds have passed, when it holds the window's own thread).
+std::string g_examinedCopy;
+Qt::HANDLE g_examineWindowThread = nullptr;
+std::atomic<bool> g_examineHeld{false};
+std::atomic<bool> g_examineOnWindowThread{false};
+std::atomic<bool> g_examineGoOn{false};
+void HoldTheFirstReadOfACopy(platform::IoOp op, const std::string& path) {
+    // Only the reading of the copies reads them: no other thread comes here.
+    if (op != platform::IoOp::kRead || path != g_examinedCopy || g_examineHeld.load()) return;
+    g_examineOnWindowThread = QThread::currentThreadId() == g_examineWindowThread;
+    g_examineHeld = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!g_examineGoOn && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Copies without their list tell nothing until they and the card are read, minutes for a full
+// card: the worker reads them while the deletion window shows how far it got and the window goes
+// on watching the card; the question, with the recordings only in the copies, comes at the end.
+// A card that went meanwhile is asked nothing; when it comes back, or another card comes in its
+// place, that card is read and asked about.
+TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
+    enum class Meanwhile { kNothing, kCardLeaves, kCardSwapped };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;
+        const char* question;
+        int listed;
+    };
+    // The first case is the window's first arrival: nothing has been told of the copies yet. The
+    // card that takes the place of the first holds every recording of the copies.
+    const Case cases[] = {
+        {"the card went meanwhile", Meanwhile::kCardLeaves, "Recordings only in the copies: 3", 0},
+        {"another card came meanwhile", Meanwhile::kCardSwapped,
+         "the card holds every recording they hold", 3},
+        {"asked at the end", Meanwhile::kNothing, "Recordings only in the copies: 3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.boxes.clear();
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();  // the first tick only counts; then the card of the case before goes
+        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        JobControl job;
+        ResetRecordTable();
+        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+        ASSERT_TRUE(SetRecordSelected(1, true));
+        SetDeletionPhaseObserver(FailWriteBack);
+        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ResetRecordTable();
+        ASSERT_EQ(::unlink(dir_.Join(kDeletionCopiesListName).c_str()), 0);
+        ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kUnlisted);
+
+        dialogs_.answers = {kIdNo};
+        ini_->SetInPath(card_);
+        g_examinedCopy = CardFileName(dir_.Path(), 0);
+        g_examineWindowThread = QThread::currentThreadId();
+        g_examineHeld = false;
+        g_examineGoOn = false;
+        platform::SetIoObserver(HoldTheFirstReadOfACopy);
+        Tick();  // the arrival
+        ASSERT_TRUE(WaitUntil([] { return g_examineHeld.load(); }));
+        EXPECT_FALSE(g_examineOnWindowThread) << "the reading holds the window";
+        EXPECT_TRUE(dialogs_.boxes.empty()) << "asked before the copies were read";
+        EXPECT_TRUE(FormDeleting->isVisible());
+        EXPECT_EQ(FormDeleting->windowTitle(), "Checking the copies against the card");
+        for (const char* name : {"ButtonSetup", "ButtonScan", "ButtonFormat", "ButtonPrepare",
+                                 "ButtonClean", "ButtonFiltering", "ButtonCfgSave"})
+            EXPECT_FALSE(Button(name)->isEnabled()) << name;
+        if (c.meanwhile == Meanwhile::kCardLeaves) ini_->SetInPath(dir_.Join("nowhere"));
+        if (c.meanwhile == Meanwhile::kCardSwapped) {
+            ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+            for (unsigned i = 0; Exists(CardFileName(dir_.Path(), i)); ++i) {
+                std::ofstream(CardFileName(card_, i), std::ios::binary)
+                    << ReadFile(CardFileName(dir_.Path(), i));
+            }
+            volumes_.device = 77;
+        }
+        Tick();  // the card watch goes on
+        EXPECT_EQ(Status(),
+                  c.meanwhile == Meanwhile::kCardLeaves ? "Drive is not ready" : "Drive is ready");
+
+        g_examineGoOn = true;
+        ASSERT_TRUE(WaitUntil([&] {
+            return worker_->IsIdle() && !FormDeleting->isVisible() &&
+                   Button("ButtonSetup")->isEnabled();
+        }));
+        platform::SetIoObserver(nullptr);
+        if (c.meanwhile == Meanwhile::kCardLeaves) {
+            QTest::qWait(200);
+            EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text.toStdString();
+            ini_->SetInPath(card_);
+            Tick();
+            ASSERT_TRUE(WaitUntil([&] { return !dialogs_.boxes.empty(); }));
+        }
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(c.listed)))
+            << Status().toStdString();
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        const ShownBox& question = dialogs_.boxes.front();
+        EXPECT_EQ(question.flags, kMbQuestion);
+        EXPECT_TRUE(question.text.contains(c.question)) << question.text.toStdString();
+        EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kUnlisted) << "the answer was No";
         ASSERT_TRUE(
             WaitUntil([&] { return worker_->IsIdle() && Button("ButtonScan")->isEnabled(); }));
     }
@@ -927,6 +1050,29 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
     EXPECT_TRUE(dialogs_.boxes[1].text.startsWith("Write error")) << Boxes()[1];
+}
+
+// While another deletion, restore or clean (another manager's too) holds the card, Clean deletes
+// nothing and says so in the window's language, not as a system error on the folder.
+TEST_F(CardWindowTest, CleanWhileAnotherHoldsTheCardSaysSo) {
+    WriteCard(2);
+    Arrive(2);
+    platform::FolderLock held;
+    ASSERT_EQ(held.Take(card_), platform::FolderLock::Result::kHeld);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        ini_->Language = language;
+        SDIAppForm->UpdateView();
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdYes};
+        Click("ButtonClean");
+        ASSERT_EQ(dialogs_.boxes.size(), 2u);
+        EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
+        const char* const* texts = language == 0 ? EnglishTexts : RussianTexts;
+        EXPECT_EQ(Boxes()[1], texts[Text::kAnotherDeletionRestoreOrClean]);
+        EXPECT_TRUE(Exists(CardFileName(card_, 0)));
+        EXPECT_EQ(Rows().size(), 2u) << "the list still shows the card";
+    }
 }
 
 // A card whose lock is set refuses the first deletion: the box says why, and a new scan shows the
