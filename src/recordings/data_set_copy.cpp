@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/folder_guard.h"
@@ -127,6 +128,31 @@ bool CopySet(const std::string& from, const std::string& to, const std::vector<u
     }
     if (map != nullptr) map->Finish();
     return flushes.FinishAll() && platform::FlushFolder(to, error);
+}
+
+bool SameDataFile(const std::string& a, const std::string& b, unsigned index, uint64_t length,
+                  bool exactLength, uint8_t* buffer, BlockProgress* progress, IoError* error) {
+    File first;
+    File second;
+    if (!first.OpenRead(DataFileName(a, index)) || !second.OpenRead(DataFileName(b, index))) {
+        KeepFirstError(error, first.Error().Failed() ? first.Error() : second.Error());
+        return false;
+    }
+    first.Advise(File::Access::kFromDevice);
+    uint64_t size = 0;
+    if (exactLength && (!first.Size(&size) || size != length)) return false;
+    const size_t half = kCopyBufferBytes / 2;
+    for (uint64_t offset = 0; offset < length;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(half, length - offset));
+        if (!first.ReadFull(offset, buffer, n) || !second.ReadFull(offset, buffer + half, n)) {
+            KeepFirstError(error, first.Error().Failed() ? first.Error() : second.Error());
+            return false;
+        }
+        if (std::memcmp(buffer, buffer + half, n) != 0) return false;
+        offset += n;
+        if (progress != nullptr) progress->Add(n / kBlockSize);
+    }
+    return true;
 }
 
 bool AnyDataFile(const std::string& folder) {

@@ -77,6 +77,15 @@ bool CopySet(const std::string& from, const std::string& to, const std::vector<u
              uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress,
              platform::IoError* error);
 
+// Whether data file |index| of |a| reads as data file |index| of |b| over their first |length|
+// bytes, |a| read from the device, not from what the system still keeps in memory. With
+// |exactLength|, |a| must also be |length| bytes long. A file that does not open or read makes it
+// false, with the reason in |*error|. |buffer| holds kCopyBufferBytes; |progress| (when given)
+// counts the blocks compared.
+bool SameDataFile(const std::string& a, const std::string& b, unsigned index, uint64_t length,
+                  bool exactLength, uint8_t* buffer, BlockProgress* progress,
+                  platform::IoError* error);
+
 // Any data file 000..999 in |folder|, also behind a gap.
 bool AnyDataFile(const std::string& folder);
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -304,19 +303,10 @@ bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLe
 bool CardAsCopied(const std::string& card, const std::string& temp,
                   const std::vector<uint64_t>& lengths, uint8_t* buffer) {
     if (MeasureSet(card) != lengths) return false;
-    const size_t half = kCopyBufferBytes / 2;
     for (unsigned j = 0; j < lengths.size(); ++j) {
-        File a;
-        File b;
-        if (!a.OpenRead(DataFileName(card, j)) || !b.OpenRead(DataFileName(temp, j))) return false;
-        a.Advise(File::Access::kFromDevice);
-        for (uint64_t offset = 0; offset < lengths[j];) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(half, lengths[j] - offset));
-            if (!a.ReadFull(offset, buffer, n) || !b.ReadFull(offset, buffer + half, n) ||
-                std::memcmp(buffer, buffer + half, n) != 0)
-                return false;
-            offset += n;
-        }
+        if (!SameDataFile(card, temp, j, lengths[j], /*exactLength=*/false, buffer, nullptr,
+                          nullptr))
+            return false;
     }
     return true;
 }

@@ -117,32 +117,6 @@ bool ParseList(std::string_view rest, CopiesList* list) {
     return rest == kListEnd && (!list->lengths.empty() || list->state == CopiesState::kFinished);
 }
 
-// Compares data file j of |card| and of |temp| over |length| bytes.
-bool SameFile(const std::string& card, const std::string& temp, unsigned j, uint64_t length,
-              uint8_t* buffer, BlockProgress* progress, IoError* error) {
-    File a;
-    File b;
-    if (!a.OpenRead(DataFileName(card, j)) || !b.OpenRead(DataFileName(temp, j))) {
-        KeepFirstError(error, a.Error().Failed() ? a.Error() : b.Error());
-        return false;
-    }
-    a.Advise(File::Access::kFromDevice);
-    uint64_t size = 0;
-    if (!a.Size(&size) || size != length) return false;
-    const size_t half = kCopyBufferBytes / 2;
-    for (uint64_t offset = 0; offset < length;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(half, length - offset));
-        if (!a.ReadFull(offset, buffer, n) || !b.ReadFull(offset, buffer + half, n)) {
-            KeepFirstError(error, a.Error().Failed() ? a.Error() : b.Error());
-            return false;
-        }
-        if (std::memcmp(buffer, buffer + half, n) != 0) return false;
-        offset += n;
-        if (progress != nullptr) progress->Add(n / kBlockSize);
-    }
-    return true;
-}
-
 // The bytes of a header that the program itself writes into blocks on the card: the converted
 // mark, and the end-of-data fields with the check word that the deletion writes into the first
 // block of the rebuilt card. They tell nothing of which recording a block holds.
@@ -548,7 +522,8 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     if (!platform::FlushFolder(card, error)) return RestoreResult::kWriteFailed;
 
     for (unsigned j = 0; j < lengths.size(); ++j) {
-        if (!SameFile(card, temp, j, lengths[j], buffer.get(), &progress, error)) {
+        if (!SameDataFile(card, temp, j, lengths[j], /*exactLength=*/true, buffer.get(), &progress,
+                          error)) {
             return CopiesStillAsListed(temp, lengths) ? RestoreResult::kCheckFailed
                                                       : RestoreResult::kCopiesChanged;
         }

@@ -1,5 +1,6 @@
 #include "recordings/delete_records.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
+#include "recordings/deletion_copies.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -380,30 +382,60 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
 }
 
 // The card refuses the removal of its first file although its folder took a test file: nothing
-// was changed, so the deletion checks that the card is as it was and takes its copies away.
+// was changed, so the deletion checks that the card is as it was and takes its copies away. A card
+// that reads otherwise than its copies (changed by another program meanwhile) keeps them.
 std::string g_cardFirstFile;
+bool g_changeTheCardAtTheRefusal = false;
 void RefuseTheFirstRemoval(platform::IoOp op, const std::string& path) {
-    if (op == platform::IoOp::kDelete && path == g_cardFirstFile)
-        platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    if (op != platform::IoOp::kDelete || path != g_cardFirstFile) return;
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    if (!g_changeTheCardAtTheRefusal) return;
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << path;
+    const char changed = 0x5A;
+    // Past the first block's header: the card still scans as it did.
+    EXPECT_EQ(::pwrite(fd, &changed, 1, 4096), 1);
+    ::close(fd);
 }
 
 TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) {
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
-    test::ScanAndSelect(card_.Path(), records);
-    const std::vector<std::string> before = SetFiles(card_.Path());
-    g_cardFirstFile = DataFileName(card_.Path(), 0);
-    platform::SetIoObserver(&RefuseTheFirstRemoval);
-    platform::IoError error;
-    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
-    platform::SetIoObserver(nullptr);
-    platform::ResetIoFault();
-    EXPECT_EQ(result, DeleteResult::kCardUnchanged);
-    EXPECT_EQ(error.path, g_cardFirstFile);
-    EXPECT_EQ(error.code, EROFS);
-    EXPECT_TRUE(SetFiles(card_.Path()) == before);
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
-    EXPECT_EQ(DeletionCopiesFolder(), "");
+    struct Case {
+        const char* what;
+        bool changed;
+        DeleteResult want;
+    };
+    const Case cases[] = {
+        {"the card as it was", false, DeleteResult::kCardUnchanged},
+        {"the card changed meanwhile", true, DeleteResult::kCardDeleteFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        test::ScanAndSelect(card_.Path(), records);
+        const std::vector<std::string> before = SetFiles(card_.Path());
+        g_cardFirstFile = DataFileName(card_.Path(), 0);
+        g_changeTheCardAtTheRefusal = c.changed;
+        platform::SetIoObserver(&RefuseTheFirstRemoval);
+        platform::IoError error;
+        const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        EXPECT_EQ(result, c.want);
+        EXPECT_EQ(error.path, g_cardFirstFile);
+        EXPECT_EQ(error.code, EROFS);
+        if (c.changed) {
+            // The copies are the card as it was copied: they stay, listed, for a restore.
+            EXPECT_TRUE(test::AnyDataFileIn(temp_.Path()));
+            EXPECT_TRUE(DeletionCopiesListed(temp_.Path()));
+            EXPECT_NE(DeletionCopiesFolder(), "");
+            ASSERT_TRUE(RemoveDeletionCopies(temp_.Path(), nullptr));
+        } else {
+            EXPECT_TRUE(SetFiles(card_.Path()) == before);
+            EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+            EXPECT_EQ(DeletionCopiesFolder(), "");
+        }
+    }
 }
 
 // Clean waits for no deletion or restore: while one holds the card, it deletes nothing.
