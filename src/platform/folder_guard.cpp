@@ -25,6 +25,14 @@ std::string Joined(const std::string& folder, const char* name) {
     return path + (path.back() == '/' ? "" : "/") + name;
 }
 
+IoError FolderError(IoOp op, int code, const std::string& folder) {
+    IoError e;
+    e.op = op;
+    e.code = code;
+    e.path = FolderPath(folder);
+    return e;
+}
+
 }  // namespace
 
 bool FolderIdOf(const std::string& folder, FolderId* id) {
@@ -60,11 +68,8 @@ bool SameVolume(const VolumeId& a, const VolumeId& b) {
 bool FolderTakesFiles(const std::string& folder, IoError* error) {
     struct statvfs fs {};
     if (::statvfs(FolderPath(folder).c_str(), &fs) != 0 || (fs.f_flag & ST_RDONLY) != 0) {
-        IoError e;
-        e.op = IoOp::kCreate;
-        e.code = (fs.f_flag & ST_RDONLY) != 0 ? EROFS : errno;
-        e.path = FolderPath(folder);
-        KeepFirstError(error, e);
+        KeepFirstError(error, FolderError(IoOp::kCreate,
+                                          (fs.f_flag & ST_RDONLY) != 0 ? EROFS : errno, folder));
         return false;
     }
     // The mount flags do not tell a locked card, a folder of another owner or a full volume.
@@ -98,11 +103,7 @@ FolderLock::Result FolderLock::Take(const std::string& folder, IoError* error) {
     do fd = ::open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        IoError e;
-        e.op = IoOp::kOpen;
-        e.code = errno;
-        e.path = FolderPath(folder);
-        KeepFirstError(error, e);
+        KeepFirstError(error, FolderError(IoOp::kOpen, errno, folder));
         return Result::kFailed;
     }
     int rc;
@@ -115,11 +116,7 @@ FolderLock::Result FolderLock::Take(const std::string& folder, IoError* error) {
         // A file system without locks (some network ones) cannot keep a second program off; the
         // folder is used all the same, as it was before there were locks.
         if (code == ENOLCK || code == EOPNOTSUPP) return Result::kHeld;
-        IoError e;
-        e.op = IoOp::kOpen;
-        e.code = code;
-        e.path = FolderPath(folder);
-        KeepFirstError(error, e);
+        KeepFirstError(error, FolderError(IoOp::kOpen, code, folder));
         return Result::kFailed;
     }
     fd_ = fd;
