@@ -91,7 +91,8 @@ int RunDelete(const std::vector<std::string>& args) {
     const bool phases = std::getenv("ZOPT_DELETE_PHASES") != nullptr;
     if (phases) SetDeletionPhaseObserver(MarkPhase);
     double start = Now();
-    DeleteResult result = DeleteRecords(args[0], args[1], job);
+    DeleteOutcome outcome;
+    DeleteResult result = DeleteRecords(args[0], args[1], job, &outcome);
     double end = Now();
     double seconds = end - start;
     SetDeletionPhaseObserver(nullptr);
@@ -99,7 +100,7 @@ int RunDelete(const std::vector<std::string>& args) {
                 result == DeleteResult::kOk ? 1 : 0, static_cast<int>(result), job.Scaled(10000),
                 seconds);
     if (phases) PrintPhases(end);
-    std::string copies = DeletionCopiesFolder();
+    const std::string& copies = outcome.copiesFolder;
     if (!copies.empty()) std::printf("copies kept in: %s\n", copies.c_str());
     PrintProcessIo();
     return result == DeleteResult::kOk ? 0 : 1;

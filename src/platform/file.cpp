@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_fault.h"
 
 namespace zopt::platform {
@@ -33,21 +35,24 @@ FileKind KindOf(mode_t mode) {
     return FileKind::kUnknown;
 }
 
-// Opens without waiting and keeps the descriptor only for a regular file (or, when
-// |blockDevices|, a block device); -1 with errno set (kErrorNotRegularFile included, with what
-// the path is in |*kind|) otherwise.
-int OpenRegular(const std::string& path, int flags, int* code, FileKind* kind,
+// Opens |name| of the folder |dirFd| (AT_FDCWD: a path) without waiting and keeps the descriptor
+// only for a regular file (or, when |blockDevices|, a block device); -1 with |*code| set
+// (kErrorNotRegularFile included, with what the path is in |*kind|) otherwise.
+int OpenRegular(int dirFd, const std::string& name, int flags, int* code, FileKind* kind,
                 bool blockDevices = false) {
     int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    do fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *code = errno;
-        // A named pipe without a reader refuses a non-blocking open for writing.
+        // A named pipe without a reader refuses a non-blocking open for writing; a link refuses
+        // an open that does not follow links.
         struct stat st {};
-        if (*code == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const int follow = *code == ELOOP ? AT_SYMLINK_NOFOLLOW : 0;
+        if ((*code == ENXIO || *code == ELOOP) &&
+            ::fstatat(dirFd, name.c_str(), &st, follow) == 0 && !S_ISREG(st.st_mode)) {
             *code = kErrorNotRegularFile;
-            *kind = KindOf(st.st_mode);
+            *kind = S_ISLNK(st.st_mode) ? FileKind::kLink : KindOf(st.st_mode);
         }
         return -1;
     }
@@ -104,11 +109,42 @@ bool File::OpenWith(IoOp op, const std::string& path, int flags, bool blockDevic
     if (int code = IoOperationBegins(op, path)) return Fail(op, code);
     int code = 0;
     FileKind kind = FileKind::kUnknown;
-    fd_ = OpenRegular(path, flags, &code, &kind, blockDevices);
+    fd_ = OpenRegular(AT_FDCWD, path, flags, &code, &kind, blockDevices);
     if (fd_ >= 0) return true;
     Fail(op, code);
     error_.kind = kind;
     return false;
+}
+
+bool File::OpenWithIn(IoOp op, const HeldFolder& folder, const std::string& name, int flags) {
+    Release();
+    path_ = folder.PathOf(name);
+    error_ = IoError{};
+    if (int code = IoOperationBegins(op, path_)) return Fail(op, code);
+    if (!folder.IsOpen()) return Fail(op, EBADF);
+    int code = 0;
+    FileKind kind = FileKind::kUnknown;
+    fd_ = OpenRegular(folder.Descriptor(), name, flags | O_NOFOLLOW, &code, &kind);
+    if (fd_ >= 0) return true;
+    Fail(op, code);
+    error_.kind = kind;
+    return false;
+}
+
+bool File::OpenReadIn(const HeldFolder& folder, const std::string& name) {
+    return OpenWithIn(IoOp::kOpen, folder, name, O_RDONLY);
+}
+
+bool File::CreateNewIn(const HeldFolder& folder, const std::string& name) {
+    return OpenWithIn(IoOp::kCreate, folder, name, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+bool File::OpenWriteIn(const HeldFolder& folder, const std::string& name) {
+    return OpenWithIn(IoOp::kCreate, folder, name, O_WRONLY | O_CREAT);
+}
+
+bool File::OpenReadWriteIn(const HeldFolder& folder, const std::string& name) {
+    return OpenWithIn(IoOp::kOpen, folder, name, O_RDWR);
 }
 
 bool File::OpenRead(const std::string& path) {
@@ -120,7 +156,7 @@ bool File::OpenVolume(const std::string& path) {
 }
 
 bool File::OpenReadWrite(const std::string& path) {
-    return OpenWith(IoOp::kOpen, path, O_RDWR);
+    return OpenWith(IoOp::kOpen, path, O_RDWR | O_NOFOLLOW);
 }
 
 bool File::Create(const std::string& path) {
@@ -158,6 +194,23 @@ bool File::Size(uint64_t* size) const {
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return false;
     *size = static_cast<uint64_t>(st.st_size);
     return true;
+}
+
+bool File::Identity(FileId* id, uint64_t* links) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    *id = FileId{st.st_dev, st.st_ino};
+    if (links != nullptr) *links = st.st_nlink;
+    return true;
+}
+
+bool File::Truncate(uint64_t length) {
+    if (int code = IoOperationBegins(IoOp::kWrite, path_)) return Fail(IoOp::kWrite, code);
+    if (fd_ < 0) return Fail(IoOp::kWrite, EBADF);
+    int rc;
+    do rc = ::ftruncate(fd_, static_cast<off_t>(length));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || Fail(IoOp::kWrite, errno);
 }
 
 bool File::ReadAt(uint64_t offset, void* buffer, size_t count, size_t* got) {

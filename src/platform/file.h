@@ -14,6 +14,9 @@
 
 namespace zopt::platform {
 
+class HeldFolder;
+struct FileId;
+
 class File {
   public:
     File() = default;
@@ -28,13 +31,27 @@ class File {
     bool OpenRead(const std::string& path);
     // Opens a volume's block device, or an image of one in a regular file, for reading.
     bool OpenVolume(const std::string& path);
-    // Opens an existing regular file for reading and writing.
+    // Opens an existing regular file for reading and writing; a link is refused, so that nothing
+    // is written through it into another file.
     bool OpenReadWrite(const std::string& path);
     // Creates the file, or truncates an existing regular file, open for writing. A name that is
     // taken by something else (a folder, a named pipe, a device) is refused and left as it is.
     bool Create(const std::string& path);
     // Creates a new file "|prefix|XXXXXX" with a unique ending, open for writing.
     bool CreateUnique(const std::string& prefix);
+
+    // The same within a folder held by a job, through its descriptor (held_folder.h); the path
+    // told is the folder's path and |name|. None of them follows a link: a name that is a link
+    // is refused (kErrorNotRegularFile, FileKind::kLink).
+    // An existing regular file, for reading.
+    bool OpenReadIn(const HeldFolder& folder, const std::string& name);
+    // A new file, for writing; a name already taken, by anything, is refused with EEXIST.
+    bool CreateNewIn(const HeldFolder& folder, const std::string& name);
+    // A regular file for writing, created when missing and never emptied here: the caller checks
+    // that it is not the file it reads (Identity) before it truncates it.
+    bool OpenWriteIn(const HeldFolder& folder, const std::string& name);
+    // An existing regular file, for reading and writing.
+    bool OpenReadWriteIn(const HeldFolder& folder, const std::string& name);
 
     bool IsOpen() const { return fd_ >= 0; }
     // The path the file was opened under (the unique name for CreateUnique).
@@ -44,6 +61,10 @@ class File {
 
     // The file's size in bytes; false when it cannot be told.
     bool Size(uint64_t* size) const;
+    // The device and inode of the open file, and how many names it has.
+    bool Identity(FileId* id, uint64_t* links = nullptr) const;
+    // Cuts or extends the file to |length| bytes.
+    bool Truncate(uint64_t length);
     // Reads up to |count| bytes at |offset|; |*got| tells how many arrived, fewer only at the end
     // of the file. False when the system refused the read.
     bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* got);
@@ -73,6 +94,7 @@ class File {
     friend bool CopyRange(File& in, uint64_t offset, File& out, uint64_t count, uint8_t* buffer,
                           size_t bufferSize);
     bool OpenWith(IoOp op, const std::string& path, int flags, bool blockDevices = false);
+    bool OpenWithIn(IoOp op, const HeldFolder& folder, const std::string& name, int flags);
     // Records a failure of operation |op|; always false.
     bool Fail(IoOp op, int code);
     void Release();

@@ -15,6 +15,14 @@ std::string WithBackslash(const std::string& path) {
     return path + '/';
 }
 
+std::string FolderPath(const std::string& folder) {
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return WithBackslash(folder) + name;
+}
+
 bool CanEnterFolder(const std::string& path) {
     if (path.empty()) return false;
     struct stat st {};

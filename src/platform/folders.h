@@ -18,5 +18,9 @@ std::string CurrentFolder();
 std::string UserConfigFolder();
 // Appends the native separator to a folder that does not end in one; an empty folder stays empty.
 std::string WithBackslash(const std::string& path);
+// The folder as the system takes it: the empty folder is the current one, ".".
+std::string FolderPath(const std::string& folder);
+// The path of |name| in |folder|; in the empty folder (the current one) the name alone.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace zopt::platform

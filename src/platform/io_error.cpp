@@ -42,6 +42,8 @@ std::string NotRegularReason(FileKind kind) {
             return "it is a named pipe, not a file";
         case FileKind::kDevice:
             return "it is a device, not a file";
+        case FileKind::kLink:
+            return "it is a link, not a file";
         case FileKind::kUnknown:
             break;
     }
@@ -55,6 +57,10 @@ std::string Reason(int code, FileKind kind) {
     if (code == kErrorCardChanged) return "the card changed since the scan";
     if (code == kErrorFileEmpty) return "the file is empty";
     if (code == kErrorCopyDiffers) return "the copy differs from its source";
+    if (code == kErrorFolderChanged) return "the card's folder changed while the card was rewritten";
+    if (code == kErrorFolderGone)
+        return "the folder is no longer where it was: the card was taken out, unmounted or renamed";
+    if (code == kErrorSameFile) return "it is the file being read, under another name";
     // The category's message is the system's text and, unlike strerror, safe on any thread.
     return std::system_category().message(code);
 }

@@ -29,9 +29,15 @@ inline constexpr int kErrorBlockDamaged = -3;  // a box of the block cannot be r
 inline constexpr int kErrorCardChanged = -4;   // not the blocks the scan found there
 inline constexpr int kErrorFileEmpty = -5;     // a file that must hold something holds nothing
 inline constexpr int kErrorCopyDiffers = -6;   // a copy does not read back as its source
+// A file the job had found is gone, or another stands in its place: the folder changed under it.
+inline constexpr int kErrorFolderChanged = -7;
+// The folder's path no longer names the folder the job works in: unmounted, taken out, renamed.
+inline constexpr int kErrorFolderGone = -9;
+// The file to be written is the one being read, under another name (a hard link).
+inline constexpr int kErrorSameFile = -8;
 
 // What a path that is not a regular file turned out to be, for kErrorNotRegularFile.
-enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice };
+enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice, kLink };
 
 struct IoError {
     IoOp op = IoOp::kNone;

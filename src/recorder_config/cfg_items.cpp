@@ -352,9 +352,9 @@ bool CfgLoadFromFile(const std::string& path) {
     return ok;
 }
 
-bool CfgSaveToCard(const std::string& folder) {
+bool CfgSaveToCard(const std::string& folder, platform::IoError* error) {
     CfgItemsToParams();
-    return CfgWriteFolder(folder);
+    return CfgWriteFolder(folder, error);
 }
 
 bool CfgSaveToFile(const std::string& path) {

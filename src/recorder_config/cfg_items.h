@@ -88,7 +88,7 @@ void CfgResetDefaults();
 bool CfgLoadFromCard(const std::string& folder, platform::IoError* error = nullptr,
                      CfgLineFaults* faults = nullptr);
 bool CfgLoadFromFile(const std::string& path);
-bool CfgSaveToCard(const std::string& folder);
+bool CfgSaveToCard(const std::string& folder, platform::IoError* error = nullptr);
 bool CfgSaveToFile(const std::string& path);
 
 }  // namespace zopt

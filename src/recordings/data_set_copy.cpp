@@ -1,13 +1,12 @@
 #include "recordings/data_set_copy.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "platform/folder_guard.h"
+#include "recordings/data_files.h"
 #include "recordings/record_blocks.h"
 
 namespace zopt {
@@ -21,17 +20,11 @@ using platform::KeepFirstError;
 // works on them meanwhile; at most this many are held open.
 constexpr size_t kMaxPendingFlushes = 4;
 
-bool SizeIs(const std::string& path, uint64_t size) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
-}
-
-// The error of a step that failed without a system error: a file that came out of another length
-// than was written.
-IoError WrongLength(const std::string& path) {
+// The error of a step that failed without a system error, or was refused.
+IoError Refusal(platform::IoOp op, int code, const std::string& path) {
     IoError e;
-    e.op = platform::IoOp::kWrite;
-    e.code = EIO;
+    e.op = op;
+    e.code = code;
     e.path = path;
     return e;
 }
@@ -59,51 +52,83 @@ bool PendingFlushes::FinishAll() {
 
 bool PendingFlushes::FinishOldest() {
     Pending& p = pending_.front();
-    bool ok = p.file.Flush() && p.file.Close();
+    uint64_t size = 0;
+    bool ok = p.file.Flush();
+    // Measured through the descriptor: the name may lead elsewhere by now.
+    const bool measured = ok && p.file.Size(&size);
+    ok = ok && p.file.Close();
     if (!ok) {
         KeepFirstError(error_, p.file.Error());
-    } else if (!SizeIs(p.file.Path(), p.length)) {
-        KeepFirstError(error_, WrongLength(p.file.Path()));
+    } else if (!measured || size != p.length) {
+        // A file that came out of another length than was written.
+        KeepFirstError(error_, Refusal(platform::IoOp::kWrite, EIO, p.file.Path()));
         ok = false;
     }
     pending_.pop_front();
     return ok;
 }
 
-std::vector<uint64_t> MeasureSet(const std::string& folder) {
-    std::vector<uint64_t> lengths;
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        uint64_t size = 0;
-        if (!platform::RegularFileSize(DataFileName(folder, i), &size)) break;
-        lengths.push_back(size / kBlockSize * kBlockSize);
+namespace {
+
+// Opens data file |index| of |to| to receive a copy of |in|: a new file, or the file there,
+// found to be no other name of |in| (nor of any other file) before it is emptied.
+bool OpenTarget(platform::HeldFolder& to, unsigned index, CopyInto into, const File& in, File* out,
+                IoError* error) {
+    const std::string name = DataFileLeaf(index);
+    if (into == CopyInto::kNewFiles) {
+        if (out->CreateNewIn(to, name)) return true;
+        KeepFirstError(error, out->Error());
+        return false;
     }
-    return lengths;
+    if (!out->OpenWriteIn(to, name)) {
+        KeepFirstError(error, out->Error());
+        return false;
+    }
+    platform::FileId source;
+    platform::FileId target;
+    uint64_t links = 0;
+    if (!in.Identity(&source) || !out->Identity(&target, &links)) {
+        KeepFirstError(error, Refusal(platform::IoOp::kOpen, EIO, out->Path()));
+        return false;
+    }
+    if (source.device == target.device && source.inode == target.inode) {
+        KeepFirstError(error, Refusal(platform::IoOp::kCreate, platform::kErrorSameFile,
+                                      out->Path()));
+        return false;
+    }
+    if (links > 1) {
+        IoError linked = Refusal(platform::IoOp::kCreate, platform::kErrorNotRegularFile,
+                                 out->Path());
+        linked.kind = platform::FileKind::kLink;
+        KeepFirstError(error, linked);
+        return false;
+    }
+    if (out->Truncate(0)) return true;
+    KeepFirstError(error, out->Error());
+    return false;
 }
 
-bool CopySet(const std::string& from, const std::string& to, const std::vector<uint64_t>& lengths,
-             uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress, IoError* error) {
-    // Each copy would be created, that is emptied, before it is read.
-    if (platform::SameFolder(from, to)) {
-        IoError e;
-        e.op = platform::IoOp::kCreate;
-        e.code = EEXIST;
-        e.path = DataFileName(to, 0);
-        KeepFirstError(error, e);
+}  // namespace
+
+bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
+             const std::vector<uint64_t>& lengths, CopyInto into, uint8_t* buffer,
+             RecordBlockMap* map, BlockProgress& progress, IoError* error) {
+    // Each copy would be emptied before it is read.
+    if (from.Is(to)) {
+        KeepFirstError(error, Refusal(platform::IoOp::kCreate, EEXIST, to.PathOf(DataFileLeaf(0))));
         return false;
     }
     PendingFlushes flushes(error);
     for (size_t j = 0; j < lengths.size(); ++j) {
+        const unsigned index = static_cast<unsigned>(j);
         File in;
-        if (!in.OpenRead(DataFileName(from, static_cast<unsigned>(j)))) {
+        if (!in.OpenReadIn(from, DataFileLeaf(index))) {
             KeepFirstError(error, in.Error());
             return false;
         }
         in.Advise(File::Access::kSequential);
         File out;
-        if (!out.Create(DataFileName(to, static_cast<unsigned>(j)))) {
-            KeepFirstError(error, out.Error());
-            return false;
-        }
+        if (!OpenTarget(to, index, into, in, &out, error)) return false;
         Writeback writeback;
         for (uint64_t offset = 0; offset < lengths[j];) {
             uint64_t n = std::min(kCopyStretch, lengths[j] - offset);
@@ -127,20 +152,25 @@ bool CopySet(const std::string& from, const std::string& to, const std::vector<u
         if (!flushes.Add(std::move(out), lengths[j])) return false;
     }
     if (map != nullptr) map->Finish();
-    return flushes.FinishAll() && platform::FlushFolder(to, error);
+    return flushes.FinishAll() && to.Flush(error);
 }
 
-bool SameDataFile(const std::string& a, const std::string& b, unsigned index, uint64_t length,
-                  bool exactLength, uint8_t* buffer, BlockProgress* progress, IoError* error) {
+bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, unsigned index,
+                  uint64_t length, bool exactLength, uint8_t* buffer, BlockProgress* progress,
+                  IoError* error) {
     File first;
     File second;
-    if (!first.OpenRead(DataFileName(a, index)) || !second.OpenRead(DataFileName(b, index))) {
+    if (!first.OpenReadIn(a, DataFileLeaf(index)) || !second.OpenReadIn(b, DataFileLeaf(index))) {
         KeepFirstError(error, first.Error().Failed() ? first.Error() : second.Error());
         return false;
     }
     first.Advise(File::Access::kFromDevice);
     uint64_t size = 0;
-    if (exactLength && (!first.Size(&size) || size != length)) return false;
+    if (exactLength && (!first.Size(&size) || size != length)) {
+        KeepFirstError(error, Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers,
+                                      first.Path()));
+        return false;
+    }
     const size_t half = kCopyBufferBytes / 2;
     for (uint64_t offset = 0; offset < length;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(half, length - offset));
@@ -148,18 +178,17 @@ bool SameDataFile(const std::string& a, const std::string& b, unsigned index, ui
             KeepFirstError(error, first.Error().Failed() ? first.Error() : second.Error());
             return false;
         }
-        if (std::memcmp(buffer, buffer + half, n) != 0) return false;
+        if (std::memcmp(buffer, buffer + half, n) != 0) {
+            IoError differs = Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers,
+                                      first.Path());
+            differs.offset = static_cast<int64_t>(offset);
+            KeepFirstError(error, differs);
+            return false;
+        }
         offset += n;
         if (progress != nullptr) progress->Add(n / kBlockSize);
     }
     return true;
-}
-
-bool AnyDataFile(const std::string& folder) {
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        if (platform::PathExists(DataFileName(folder, i))) return true;
-    }
-    return false;
 }
 
 }  // namespace zopt

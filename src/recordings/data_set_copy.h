@@ -1,8 +1,9 @@
 #pragma once
 // Copying a folder's set of data files into another folder, block for block: the deletion copies
 // the card's set out before it touches the card, and the restore copies those copies back. Every
-// copy is flushed, closed and measured, and the receiving folder flushed, before the copy counts
-// as made: the other side may be deleted right after it.
+// copy is flushed, measured and closed, and the receiving folder flushed, before the copy counts
+// as made: the other side may be deleted right after it. Both folders are the ones the job holds
+// (held_folder.h), reached through their descriptors.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/held_folder.h"
 #include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/card_format.h"
@@ -64,29 +66,26 @@ struct BlockProgress {
     }
 };
 
-// The length in whole blocks of each file of the set of |folder| as it is now; a rest shorter
-// than a block is no block. The set ends at the first name that is not a regular file, as it
-// does for the scan.
-std::vector<uint64_t> MeasureSet(const std::string& folder);
+// How the receiving folder takes the set: the deletion's copies are new files, never written
+// into a file that was there; the card's files are written over in place, each only after it
+// was found to be no other name of the file it is copied from.
+enum class CopyInto : uint8_t { kNewFiles, kExistingFiles };
 
-// Copies the first |lengths|[j] bytes of data file j of |from| into a new data file j of |to|,
-// for every j. When |map| is given, it is fed every block's header on the way (the copy has just
+// Copies the first |lengths|[j] bytes of data file j of |from| into data file j of |to|, for
+// every j. When |map| is given, it is fed every block's header on the way (the copy has just
 // brought it into the cache). |buffer| holds kCopyBufferBytes. Refused when |from| and |to| are
-// one folder, under any names.
-bool CopySet(const std::string& from, const std::string& to, const std::vector<uint64_t>& lengths,
-             uint8_t* buffer, RecordBlockMap* map, BlockProgress& progress,
-             platform::IoError* error);
+// one folder.
+bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
+             const std::vector<uint64_t>& lengths, CopyInto into, uint8_t* buffer,
+             RecordBlockMap* map, BlockProgress& progress, platform::IoError* error);
 
 // Whether data file |index| of |a| reads as data file |index| of |b| over their first |length|
 // bytes, |a| read from the device, not from what the system still keeps in memory. With
-// |exactLength|, |a| must also be |length| bytes long. A file that does not open or read makes it
-// false, with the reason in |*error|. |buffer| holds kCopyBufferBytes; |progress| (when given)
-// counts the blocks compared.
-bool SameDataFile(const std::string& a, const std::string& b, unsigned index, uint64_t length,
-                  bool exactLength, uint8_t* buffer, BlockProgress* progress,
+// |exactLength|, |a| must also be |length| bytes long. A file that does not open or read, or
+// reads otherwise (kErrorCopyDiffers on |a|), makes it false, with the reason in |*error|.
+// |buffer| holds kCopyBufferBytes; |progress| (when given) counts the blocks compared.
+bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, unsigned index,
+                  uint64_t length, bool exactLength, uint8_t* buffer, BlockProgress* progress,
                   platform::IoError* error);
-
-// Any data file 000..999 in |folder|, also behind a gap.
-bool AnyDataFile(const std::string& folder);
 
 }  // namespace zopt

@@ -1,22 +1,21 @@
 #include "recordings/delete_records.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/termination_hold.h"
 #include "recordings/card_format.h"
+#include "recordings/copies_check.h"
+#include "recordings/copies_job.h"
+#include "recordings/copies_list.h"
+#include "recordings/copies_removal.h"
+#include "recordings/data_files.h"
 #include "recordings/data_set_copy.h"
-#include "recordings/deletion_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/record_blocks.h"
 #include "recordings/record_table.h"
@@ -25,109 +24,99 @@ namespace zopt {
 namespace {
 
 using platform::CopyRange;
+using platform::EntryKind;
 using platform::ErrorOf;
 using platform::File;
-using platform::FlushFolder;
-using platform::FolderLock;
+using platform::HeldFolder;
 using platform::IoError;
 using platform::KeepFirstError;
-using platform::RemoveFile;
 
-std::mutex copies_mutex;
-std::string copies_folder;
-
-void SetCopiesFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(copies_mutex);
-    copies_folder = folder;
+IoError Refusal(platform::IoOp op, int code, const std::string& path) {
+    IoError e;
+    e.op = op;
+    e.code = code;
+    e.path = path;
+    return e;
 }
 
-std::string FolderPath(const std::string& folder) {
-    return folder.empty() ? std::string(".") : folder;
-}
+// Everything one deletion works with: the two folders it holds from its start to its end, the
+// record table, and what it tells.
+struct Deletion {
+    HeldFolder card;
+    HeldFolder temp;
+    DeleteOutcome& told;
+    IoError* error = &told.error;
 
-// The user is told of the copies' folder only when copies are there: a folder that took none
-// (read-only, or its device gone) holds nothing to look for.
-void NoteCopies(const std::string& temp) {
-    if (AnyDataFile(temp) || DeletionCopiesListed(temp)) SetCopiesFolder(CopiesFolderPath(temp));
-}
-
-// Deletes data files |first|, |first| + 1, ... up to the first that does not exist.
-bool DeleteDataFilesFrom(const std::string& folder, unsigned first, IoError* error) {
-    for (unsigned i = first; i < kMaxDataFiles; ++i) {
-        IoError failure;
-        if (RemoveFile(DataFileName(folder, i), &failure)) continue;
-        if (failure.code == ENOENT) return true;
-        KeepFirstError(error, failure);
-        return false;
+    // The result of a step after which the copies stay, and the user is told where.
+    DeleteResult KeepCopies(DeleteResult result) const {
+        if (AnyDataFile(temp) || CopiesListed(temp)) told.copiesFolder = CopiesFolderPath(temp.Path());
+        return result;
     }
-    return true;
-}
+};
 
-// Deletes exactly the |count| files of the card's set that were checked or copied; |*removed|
-// (when given) tells whether any went.
-bool DeleteCheckedSet(const std::string& card, size_t count, bool* removed, IoError* error) {
-    for (unsigned j = 0; j < count; ++j) {
-        IoError failure;
-        if (!RemoveFile(DataFileName(card, j), &failure) && failure.code != ENOENT) {
-            KeepFirstError(error, failure);
-            return false;
-        }
-        if (removed != nullptr) *removed = true;
-    }
-    return true;
-}
-
-// Removes copies that were never listed: the card was not touched, and they are this deletion's.
-void DiscardCopies(const std::string& temp, IoError* error) {
-    for (unsigned i = 0; i < kMaxDataFiles; ++i) {
-        IoError failure;
-        if (!RemoveFile(DataFileName(temp, i), &failure) && failure.code != ENOENT)
-            KeepFirstError(error, failure);
-    }
-    RemoveFile(temp + (temp.empty() || temp.back() == '/' ? "" : "/") + kDeletionCopiesListName);
-    IoError failure;
-    if (!FlushFolder(temp, &failure)) KeepFirstError(error, failure);
-}
-
-// The set ends at the first number that is not a regular file; a data file behind that gap was
-// never read by the scan, so that a deletion by the list would drop or overwrite what it holds.
-// The name that ends the set counts too (a folder, a link to nowhere): the rebuilt set may reach
-// that number and would write through it or fail there, after the card's files went. False,
-// with the gap in |*error|, when one is there.
-bool NothingBehindTheSet(const std::string& card, size_t count, IoError* error) {
-    for (size_t i = count; i < kMaxDataFiles; ++i) {
-        if (!platform::PathExists(DataFileName(card, static_cast<unsigned>(i)))) continue;
-        IoError gap;
-        gap.op = platform::IoOp::kOpen;
-        gap.path = DataFileName(card, static_cast<unsigned>(count));
-        gap.code = platform::PathExists(gap.path) ? platform::kErrorNotRegularFile : ENOENT;
-        KeepFirstError(error, gap);
-        return false;
-    }
-    return true;
-}
-
-// Holds the card folder (and the working folder, when given) against a second deletion, restore
-// or clean; kOk, or why not.
-DeleteResult HoldFolders(const std::string& card, const std::string* temp, FolderLock* cardLock,
-                         FolderLock* tempLock, IoError* error) {
+// Holds the working folder (when |temp| is given) and the card folder against a second deletion,
+// restore or clean; kOk, or why not.
+DeleteResult HoldFolders(const std::string& card, const std::string* temp, Deletion& d) {
     if (temp != nullptr) {
-        const FolderLock::Result t = tempLock->Take(*temp, error);
-        if (t == FolderLock::Result::kBusy) return DeleteResult::kBusy;
-        if (t == FolderLock::Result::kFailed) return DeleteResult::kTempFolderUnusable;
+        switch (d.temp.Take(*temp, d.error)) {
+            case HeldFolder::Result::kHeld:
+                break;
+            case HeldFolder::Result::kBusy:
+                return DeleteResult::kBusy;
+            case HeldFolder::Result::kFailed:
+                return DeleteResult::kTempFolderUnusable;
+        }
     }
-    const FolderLock::Result c = cardLock->Take(card, error);
-    if (c == FolderLock::Result::kBusy) return DeleteResult::kBusy;
-    if (c == FolderLock::Result::kFailed) return DeleteResult::kNoCard;
+    switch (d.card.Take(card, d.error)) {
+        case HeldFolder::Result::kHeld:
+            break;
+        case HeldFolder::Result::kBusy:
+            return DeleteResult::kBusy;
+        case HeldFolder::Result::kFailed:
+            return DeleteResult::kNoCard;
+    }
     return DeleteResult::kOk;
 }
 
+// What the deletion must find before it touches anything: a set, no link among its data files,
+// and nothing behind it. A data file behind the set's end was never read by the scan, so that a
+// deletion by the list would drop or overwrite what it holds; the name that ends the set counts
+// too (a folder, a link to nowhere): the rebuilt set may reach that number and would fail there,
+// after the card's files went.
+DeleteResult CheckTheSet(const HeldFolder& card, std::vector<uint64_t>* lengths, IoError* error) {
+    *lengths = MeasureSet(card);
+    if (lengths->empty()) {
+        const platform::Entry first = card.Look(DataFileLeaf(0));
+        if (first.kind != EntryKind::kLink) {
+            IoError missing = Refusal(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(0)));
+            if (first.kind != EntryKind::kMissing) missing.code = platform::kErrorNotRegularFile;
+            KeepFirstError(error, missing);
+            return DeleteResult::kNoCard;
+        }
+    }
+    const int linked = FirstLinkedDataFile(card, /*namesOtherFiles=*/false);
+    if (linked >= 0) {
+        IoError link = Refusal(platform::IoOp::kOpen, platform::kErrorNotRegularFile,
+                               card.PathOf(DataFileLeaf(static_cast<unsigned>(linked))));
+        link.kind = platform::FileKind::kLink;
+        KeepFirstError(error, link);
+        return DeleteResult::kLinkedFile;
+    }
+    const unsigned count = static_cast<unsigned>(lengths->size());
+    if (FirstDataFileFrom(card, count) < 0) return DeleteResult::kOk;
+    IoError gap = Refusal(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(count)));
+    if (card.Look(DataFileLeaf(count)).kind != EntryKind::kMissing)
+        gap.code = platform::kErrorNotRegularFile;
+    KeepFirstError(error, gap);
+    return DeleteResult::kFilesBehindGap;
+}
+
 // Maps the recordings' blocks of the set from their headers, without copying anything.
-bool MapSet(const std::string& card, const std::vector<uint64_t>& lengths, RecordBlockMap* map,
+bool MapSet(const HeldFolder& card, const std::vector<uint64_t>& lengths, RecordBlockMap* map,
             IoError* error) {
     for (size_t j = 0; j < lengths.size(); ++j) {
         File in;
-        if (!in.OpenRead(DataFileName(card, static_cast<unsigned>(j)))) {
+        if (!in.OpenReadIn(card, DataFileLeaf(static_cast<unsigned>(j)))) {
             KeepFirstError(error, in.Error());
             return false;
         }
@@ -154,32 +143,49 @@ DeleteResult CheckAgainstTable(const RecordBlockMap& map, const RecordTable& tab
     return DeleteResult::kOk;
 }
 
+// Deletes exactly the |count| files of the card's set that were checked or copied. A file that is
+// already gone was not removed by the deletion: the card's folder changed under it. |*removed|
+// (when given) tells whether any went.
+bool DeleteCheckedSet(HeldFolder& card, size_t count, bool* removed, IoError* error) {
+    for (unsigned j = 0; j < count; ++j) {
+        IoError failure;
+        if (!card.Remove(DataFileLeaf(j), &failure)) {
+            if (failure.code == ENOENT) failure.code = platform::kErrorFolderChanged;
+            KeepFirstError(error, failure);
+            return false;
+        }
+        if (removed != nullptr) *removed = true;
+    }
+    return true;
+}
+
 // Every record selected: nothing is kept, so nothing is copied, but the card is checked against
 // the list all the same; a record that the list does not show must not go with the others.
 DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, uint32_t count,
-                            IoError* error) {
-    FolderLock cardLock;
-    FolderLock unused;
-    if (DeleteResult held = HoldFolders(card, nullptr, &cardLock, &unused, error);
-        held != DeleteResult::kOk)
-        return held;
-    const std::vector<uint64_t> lengths = MeasureSet(card);
-    if (lengths.empty()) return DeleteResult::kNoCard;
-    if (!NothingBehindTheSet(card, lengths.size(), error)) return DeleteResult::kFilesBehindGap;
-    if (!platform::FolderTakesFiles(card, error)) return DeleteResult::kCardNotWritable;
+                            Deletion& d) {
+    if (DeleteResult held = HoldFolders(card, nullptr, d); held != DeleteResult::kOk) return held;
+    std::vector<uint64_t> lengths;
+    if (DeleteResult set = CheckTheSet(d.card, &lengths, d.error); set != DeleteResult::kOk)
+        return set;
+    if (!d.card.TakesFiles(d.error)) return DeleteResult::kCardNotWritable;
     RecordBlockMap map;
-    if (!MapSet(card, lengths, &map, error)) return DeleteResult::kCardReadFailed;
+    if (!MapSet(d.card, lengths, &map, d.error)) return DeleteResult::kCardReadFailed;
     const DeleteResult check = CheckAgainstTable(map, table, count);
     if (check != DeleteResult::kOk) return check;
-    if (!DeleteCheckedSet(card, lengths.size(), nullptr, error) || !FlushFolder(card, error))
-        return DeleteResult::kCardDeleteFailed;
+    if (!DeleteCheckedSet(d.card, lengths.size(), nullptr, d.error) || !d.card.Flush(d.error))
+        return DeviceGone(*d.error) ? DeleteResult::kCardGone : DeleteResult::kCardDeleteFailed;
+    if (!d.card.StillNamed()) {
+        KeepFirstError(d.error, FolderGone(d.card));
+        return DeleteResult::kCardGone;
+    }
     return DeleteResult::kOk;
 }
 
-// The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file.
+// The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file, each a
+// new file: the old set is gone, and a name taken meanwhile is not the card's.
 class RebuiltSet {
   public:
-    RebuiltSet(const std::string& card, uint8_t* buffer, IoError* error)
+    RebuiltSet(HeldFolder& card, uint8_t* buffer, IoError* error)
         : card_(card), buffer_(buffer), flushes_(error), error_(error) {}
 
     // Appends |count| blocks of |in| from |offset| on.
@@ -191,7 +197,7 @@ class RebuiltSet {
             }
             if (!out_.IsOpen()) {
                 if (index_ >= kMaxDataFiles) return false;
-                if (!out_.Create(DataFileName(card_, index_))) {
+                if (!out_.CreateNewIn(card_, DataFileLeaf(index_))) {
                     KeepFirstError(error_, out_.Error());
                     return false;
                 }
@@ -211,7 +217,7 @@ class RebuiltSet {
         }
         return true;
     }
-    // Flushes, closes and measures every file of the new set.
+    // Flushes, measures and closes every file of the new set.
     bool Finish() { return out_.IsOpen() && FinishFile() && flushes_.FinishAll(); }
     unsigned LastIndex() const { return index_; }
     uint64_t LastLength() const { return uint64_t{inFile_} * kBlockSize; }
@@ -219,7 +225,7 @@ class RebuiltSet {
   private:
     bool FinishFile() { return flushes_.Add(std::move(out_), LastLength()); }
 
-    std::string card_;
+    HeldFolder& card_;
     uint8_t* buffer_;
     File out_;
     Writeback writeback_;
@@ -232,12 +238,12 @@ class RebuiltSet {
 // Reads the temporary copies, keeping the last one opened.
 class CopyReader {
   public:
-    CopyReader(const std::string& temp, IoError* error) : temp_(temp), error_(error) {}
+    CopyReader(const HeldFolder& temp, IoError* error) : temp_(temp), error_(error) {}
     // The open copy, or null when it does not open.
     File* Get(unsigned index) {
         if (index != index_ || !in_.IsOpen()) {
             index_ = index;
-            if (!in_.OpenRead(DataFileName(temp_, index))) {
+            if (!in_.OpenReadIn(temp_, DataFileLeaf(index))) {
                 KeepFirstError(error_, in_.Error());
                 return nullptr;
             }
@@ -248,7 +254,7 @@ class CopyReader {
     IoError* Error() const { return error_; }
 
   private:
-    std::string temp_;
+    const HeldFolder& temp_;
     IoError* error_;
     File in_;
     unsigned index_ = ~0u;
@@ -284,11 +290,11 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
 }
 
 // Records in the header of the card's first block where the data now ends.
-bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLength,
-                    IoError* error) {
+bool WriteEndOfData(HeldFolder& card, unsigned lastIndex, uint64_t lastLength, IoError* error) {
     File file;
     uint8_t header[kBlockHeaderSize];
-    bool ok = file.OpenReadWrite(DataFileName(card, 0)) && file.ReadFull(0, header, sizeof header);
+    bool ok = file.OpenReadWriteIn(card, DataFileLeaf(0)) &&
+              file.ReadFull(0, header, sizeof header);
     if (ok) {
         StoreLe32(header + kHeaderEndFileIndexOffset, lastIndex);
         StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(lastLength));
@@ -299,62 +305,58 @@ bool WriteEndOfData(const std::string& card, unsigned lastIndex, uint64_t lastLe
     return ok;
 }
 
-// Whether the card's set reads as the copies, file for file, byte for byte.
-bool CardAsCopied(const std::string& card, const std::string& temp,
-                  const std::vector<uint64_t>& lengths, uint8_t* buffer) {
-    if (MeasureSet(card) != lengths) return false;
-    for (unsigned j = 0; j < lengths.size(); ++j) {
-        if (!SameDataFile(card, temp, j, lengths[j], /*exactLength=*/false, buffer, nullptr,
-                          nullptr))
-            return false;
-    }
-    return true;
-}
-
-// Removes the copies after a failure, whose reason stays the one told.
-bool RemoveCopiesAfter(const std::string& temp, IoError* error) {
+// Removes this deletion's copies while the card, untouched, still holds every block of them.
+// The reason of the failure that led here stays the one told.
+bool DropCopiesHeldByTheCard(Deletion& d, const CopiesList& list) {
+    const CardAgainstCopies check = CheckCardAgainstCopies(
+        d.card, d.temp, static_cast<unsigned>(list.lengths.size()), CheckDepth::kBytes, nullptr);
+    if (!check.CopiesOnCard()) return false;
     IoError failure;
-    const bool removed = RemoveDeletionCopies(temp, &failure);
-    KeepFirstError(error, failure);
+    const bool removed = RemoveListedCopies(d.temp, list, nullptr, &failure);
+    KeepFirstError(d.error, failure);
     return removed;
 }
 
-DeleteResult KeepCopies(const std::string& temp, DeleteResult result) {
-    NoteCopies(temp);
-    return result;
+// After a failure once the card's files began to go: the card that went away, or the step.
+DeleteResult CardStep(Deletion& d, const CopiesList& list, DeleteResult step) {
+    if (DeviceGone(*d.error) || !FoldersStillThere(d.card, d.temp, list)) {
+        if (!d.card.StillNamed()) d.told.error = FolderGone(d.card);
+        return d.KeepCopies(DeleteResult::kCardGone);
+    }
+    return d.KeepCopies(step);
 }
 
 DeleteResult Rebuild(const std::string& card, const std::string& temp, JobControl& job,
-                     uint64_t kept, IoError* error) {
+                     uint64_t kept, Deletion& d) {
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
-    platform::FolderId tempId;
+    platform::FileId tempId;
     if (!platform::FolderIdOf(temp, &tempId)) return DeleteResult::kTempFolderUnusable;
-    // Copies of the same names in the card folder would truncate the files they copy.
+    // Copies of the same names in the card folder would be the files they copy.
     if (platform::SameFolder(card, temp)) return DeleteResult::kTempIsCardFolder;
-    FolderLock cardLock;
-    FolderLock tempLock;
-    if (DeleteResult held = HoldFolders(card, &temp, &cardLock, &tempLock, error);
-        held != DeleteResult::kOk)
-        return held;
+    if (DeleteResult held = HoldFolders(card, &temp, d); held != DeleteResult::kOk) return held;
+    if (d.card.Is(d.temp)) return DeleteResult::kTempIsCardFolder;
     // Measured under the hold: no other job changes the set from here on.
-    const std::vector<uint64_t> lengths = MeasureSet(card);
-    if (lengths.empty()) return DeleteResult::kNoCard;
-    // They may be the only copy of recordings that an earlier deletion did not write back.
-    if (AnyDataFile(temp) || DeletionCopiesListed(temp))
-        return KeepCopies(temp, DeleteResult::kCopiesPresent);
-    if (!NothingBehindTheSet(card, lengths.size(), error)) return DeleteResult::kFilesBehindGap;
+    std::vector<uint64_t> lengths;
+    if (DeleteResult set = CheckTheSet(d.card, &lengths, d.error); set != DeleteResult::kOk)
+        return set;
+    // They may be the only copy of recordings that an earlier deletion did not write back: the
+    // user is told what they are, as at a start.
+    if (AnyDataFile(d.temp) || CopiesListed(d.temp)) {
+        d.told.copies = ExamineLeftCopies(d.card, d.temp, &job);
+        return d.KeepCopies(DeleteResult::kCopiesPresent);
+    }
     platform::VolumeId volume;
-    if (!platform::VolumeIdOf(card, &volume)) return DeleteResult::kNoCard;
+    if (!d.card.Volume(&volume)) return DeleteResult::kNoCard;
     // A card that cannot be written would be copied out whole only to fail at its first file.
-    if (!platform::FolderTakesFiles(card, error)) return DeleteResult::kCardNotWritable;
+    if (!d.card.TakesFiles(d.error)) return DeleteResult::kCardNotWritable;
 
     uint64_t setBytes = 0;
     for (uint64_t length : lengths) setBytes += length;
-    struct statvfs fs;
-    if (::statvfs(FolderPath(temp).c_str(), &fs) != 0) return DeleteResult::kTempFolderUnusable;
-    if (uint64_t{fs.f_bavail} * fs.f_frsize < setBytes) return DeleteResult::kNoSpace;
+    uint64_t free = 0;
+    if (!d.temp.FreeBytes(&free)) return DeleteResult::kTempFolderUnusable;
+    if (free < setBytes) return DeleteResult::kNoSpace;
 
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
     job.SetProgress(0, setBytes / kBlockSize + kept);
@@ -363,7 +365,8 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     // Copy-out. Until it is complete and on the device the card is not touched.
     DeletionPhaseBegins(DeletionPhase::kCopyOut, setBytes);
     RecordBlockMap map;
-    const bool copied = CopySet(card, temp, lengths, buffer.get(), &map, progress, error);
+    const bool copied = CopySet(d.card, d.temp, lengths, CopyInto::kNewFiles, buffer.get(), &map,
+                                progress, d.error);
     const DeleteResult check =
         copied ? CheckAgainstTable(map, table, count) : DeleteResult::kCopyFailed;
     // The list of the copies goes with them: from here on it tells a later start that the copies
@@ -374,90 +377,78 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     list.device = volume.device;
     list.fsid = volume.fsid;
     list.uuid = volume.uuid;
-    if (check != DeleteResult::kOk || !WriteDeletionCopiesList(temp, list, error)) {
-        DiscardCopies(temp, error);
-        NoteCopies(temp);
+    if (check != DeleteResult::kOk || !WriteCopiesList(d.temp, list, d.error)) {
+        // The card is untouched and the copies are this deletion's own, each a new file: the
+        // ones it made go, as far as they got.
+        CopiesList made;
+        for (unsigned j = 0; j < lengths.size(); ++j) {
+            const platform::Entry entry = d.temp.Look(DataFileLeaf(j));
+            if (entry.kind != EntryKind::kRegular) break;
+            made.lengths.push_back(entry.size);
+        }
+        IoError failure;
+        if (!made.lengths.empty() || CopiesListed(d.temp))
+            RemoveListedCopies(d.temp, made, nullptr, &failure);
+        KeepFirstError(d.error, failure);
+        d.KeepCopies(DeleteResult::kCopyFailed);
         return check != DeleteResult::kOk ? check : DeleteResult::kCopyFailed;
     }
     list.state = CopiesState::kRewriting;
-    if (!WriteDeletionCopiesList(temp, list, error)) {
+    if (!WriteCopiesList(d.temp, list, d.error)) {
         // The card is untouched: the copies go only if the card still holds them.
-        if (CardAsCopied(card, temp, lengths, buffer.get()) && RemoveCopiesAfter(temp, error))
-            return DeleteResult::kCopyFailed;
-        return KeepCopies(temp, DeleteResult::kCopyFailed);
+        if (DropCopiesHeldByTheCard(d, list)) return DeleteResult::kCopyFailed;
+        return d.KeepCopies(DeleteResult::kCopyFailed);
     }
 
     // The card's set goes: exactly the files that were copied.
     DeletionPhaseBegins(DeletionPhase::kCardDelete, setBytes);
     bool firstRemoved = false;
-    if (!DeleteCheckedSet(card, lengths.size(), &firstRemoved, error)) {
-        if (!firstRemoved && CardAsCopied(card, temp, lengths, buffer.get()) &&
-            RemoveCopiesAfter(temp, error)) {
-            return DeleteResult::kCardUnchanged;
-        }
-        return KeepCopies(temp, DeleteResult::kCardDeleteFailed);
+    if (!DeleteCheckedSet(d.card, lengths.size(), &firstRemoved, d.error)) {
+        if (!firstRemoved && DropCopiesHeldByTheCard(d, list)) return DeleteResult::kCardUnchanged;
+        return CardStep(d, list, DeleteResult::kCardDeleteFailed);
     }
 
     DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
-    RebuiltSet out(card, buffer.get(), error);
-    CopyReader copies(temp, error);
+    RebuiltSet out(d.card, buffer.get(), d.error);
+    CopyReader copies(d.temp, d.error);
     for (uint32_t i = 0; i < count; ++i) {
         const RecordInfo& record = table.Records[i];
         if (record.State != kRecordIdle) continue;
-        if (!WriteRecordBack(map.Blocks(i), record.Id, copies, out, progress)) {
-            return KeepCopies(temp, DeleteResult::kRebuildFailed);
-        }
+        if (!WriteRecordBack(map.Blocks(i), record.Id, copies, out, progress))
+            return CardStep(d, list, DeleteResult::kRebuildFailed);
     }
     // No data file lay behind the old set, and the old set is gone: the new one overwrites
     // nothing that was not copied.
-    if (!out.Finish()) return KeepCopies(temp, DeleteResult::kRebuildFailed);
-    if (!WriteEndOfData(card, out.LastIndex(), out.LastLength(), error) ||
-        !FlushFolder(card, error)) {
-        return KeepCopies(temp, DeleteResult::kEndOfDataFailed);
+    if (!out.Finish()) return CardStep(d, list, DeleteResult::kRebuildFailed);
+    if (!WriteEndOfData(d.card, out.LastIndex(), out.LastLength(), d.error) ||
+        !d.card.Flush(d.error))
+        return CardStep(d, list, DeleteResult::kEndOfDataFailed);
+    // The new set is on the device, if the folder written is still the card's: only then are the
+    // copies no longer needed. Their list turns finished first, so that copies left by a stop
+    // half-way may still go on the program's word.
+    if (!FoldersStillThere(d.card, d.temp, list)) {
+        KeepFirstError(d.error, FolderGone(d.card.StillNamed() ? d.temp : d.card));
+        return d.KeepCopies(DeleteResult::kCardGone);
     }
-    // The new set is on the device; the copies are no longer needed. Their list turns finished
-    // first, so that copies left by a stop half-way may still go on the program's word.
     DeletionPhaseBegins(DeletionPhase::kCopiesDelete, setBytes);
-    bool removed = RemoveDeletionCopies(temp, error);
+    const bool removed = RemoveListedCopies(d.temp, list, nullptr, d.error);
     DeletionPhaseBegins(DeletionPhase::kDone, 0);
-    if (!removed) return KeepCopies(temp, DeleteResult::kCopiesNotRemoved);
+    if (!removed) return d.KeepCopies(DeleteResult::kCopiesNotRemoved);
     return DeleteResult::kOk;
 }
 
 }  // namespace
 
-CleanResult CleanCard(const std::string& folder, IoError* error) {
-    FolderLock lock;
-    if (lock.Take(folder) == FolderLock::Result::kBusy) return CleanResult::kBusy;
-    return DeleteDataFilesFrom(folder, 0, error) ? CleanResult::kCleaned : CleanResult::kFailed;
-}
-
-bool DeleteDataFiles(const std::string& folder, IoError* error) {
-    switch (CleanCard(folder, error)) {
-        case CleanResult::kCleaned:
-            return true;
-        case CleanResult::kBusy: {
-            IoError busy;
-            busy.op = platform::IoOp::kOpen;
-            busy.code = EBUSY;
-            busy.path = FolderPath(folder);
-            KeepFirstError(error, busy);
-            return false;
-        }
-        case CleanResult::kFailed:
-            break;
-    }
-    return false;
-}
-
 DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,
-                           JobControl& job, IoError* error) {
+                           JobControl& job, DeleteOutcome* outcome) {
     RecordTableHold hold;
     // Ended half-way, a deletion leaves the card without most of its records: a request to end
     // the program waits until it is done.
     const platform::TerminationHold signals;
     job.SetProgress(0, 0);
-    SetCopiesFolder("");
+    DeleteOutcome unseen;
+    Deletion d{HeldFolder(), HeldFolder(), outcome != nullptr ? *outcome : unseen};
+    d.told = DeleteOutcome{};
     RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
     uint64_t all = 0;
@@ -468,23 +459,10 @@ DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tem
     }
     if (all == 0 || kept == all) return DeleteResult::kOk;
     if (!table.wholeCard.load()) return DeleteResult::kListIncomplete;
-    if (kept == 0) return DeleteWholeSet(cardFolder, table, count, error);
-    DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, error);
+    if (kept == 0) return DeleteWholeSet(cardFolder, table, count, d);
+    DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, d);
     table.Count = 0;
     return result;
-}
-
-DeleteResult DeleteRecords(const std::string& cardFolder, JobControl& job, IoError* error) {
-    return DeleteRecords(cardFolder, kCurrentFolder, job, error);
-}
-
-std::string DeletionCopiesFolder() {
-    std::lock_guard<std::mutex> lock(copies_mutex);
-    return copies_folder;
-}
-
-void ResetDeletionState() {
-    SetCopiesFolder("");
 }
 
 }  // namespace zopt

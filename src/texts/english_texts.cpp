@@ -409,6 +409,19 @@ const char* const EnglishTexts[] = {
     /* 398 */ "Copies of the card's data files are in the working folder. Put the card in: they can then be checked against it.",
     /* 399 */ "Checking the copies against the card and removing them",
     /* 400 */ "Checking the copies against the card",
+    /* 401 */ "it is a link, not a file",
+    /* 402 */ "the card's folder changed while the card was rewritten",
+    /* 403 */ "it is the file being read, under another name",
+    /* 404 */ "the folder is no longer where it was: the card was taken out, unmounted or renamed",
+    /* 405 */ "A data file of the card is a link to another file. Nothing was deleted.",
+    /* 406 */ "The card went away while it was rewritten. Its copies are kept: once the card is back, it can be put back as it was before the deletion.",
+    /* 407 */ "The folder of the copies cannot be opened. Nothing was changed.",
+    /* 408 */ "A data file of the card or one of the copies is a link to another file. Nothing was changed.",
+    /* 409 */ "The folder of the copies holds data files that the list of the copies does not name: they are not the deletion's. Nothing was changed.",
+    /* 410 */ "The card went away while it was put back. The copies are kept: once the card is back, it can be put back again.",
+    /* 411 */ "Other data files stay in the folder of the copies:",
+    /* 412 */ "Data files were found in the working folder that no list of a deletion's copies names, or copies with a gap in their numbers. Nothing is offered for them: they are left as they are.",
+    /* 413 */ "Nothing was deleted: the working folder holds copies of the card's data files.",
 };
 // clang-format on
 

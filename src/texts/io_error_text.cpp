@@ -47,6 +47,8 @@ TextId NotRegularText(platform::FileKind kind) {
             return Text::kItIsANamedPipeNotAFile;
         case FileKind::kDevice:
             return Text::kItIsADeviceNotAFile;
+        case FileKind::kLink:
+            return Text::kItIsALinkNotAFile;
         case FileKind::kUnknown:
             break;
     }
@@ -67,6 +69,12 @@ std::string ReasonText(const platform::IoError& error) {
             return LangText(Text::kTheFileIsEmpty);
         case platform::kErrorCopyDiffers:
             return LangText(Text::kTheCopyDiffersFromItsSource);
+        case platform::kErrorFolderChanged:
+            return LangText(Text::kTheCardSFolderChangedWhile);
+        case platform::kErrorSameFile:
+            return LangText(Text::kItIsTheFileBeingRead);
+        case platform::kErrorFolderGone:
+            return LangText(Text::kTheFolderIsNoLonger);
         default:
             // The system's own error string, as the system gives it.
             return std::system_category().message(error.code);

@@ -408,7 +408,20 @@ namespace zopt {
     X(kADeletionLeftCopiesOf, 397) \
     X(kCopiesOfTheCardSDataFilesAre, 398) \
     X(kCheckingTheCopiesAgainstTheCard, 399) \
-    X(kCheckingTheCopies, 400)
+    X(kCheckingTheCopies, 400) \
+    X(kItIsALinkNotAFile, 401) \
+    X(kTheCardSFolderChangedWhile, 402) \
+    X(kItIsTheFileBeingRead, 403) \
+    X(kTheFolderIsNoLonger, 404) \
+    X(kADataFileOfTheCardIs, 405) \
+    X(kTheCardWentAwayWhileItWasRewritten, 406) \
+    X(kTheFolderOfTheCopiesCannot, 407) \
+    X(kADataFileOfTheCardOr, 408) \
+    X(kTheFolderOfTheCopiesHolds, 409) \
+    X(kTheCardWentAwayWhileItWasPut, 410) \
+    X(kOtherDataFilesStayIn, 411) \
+    X(kDataFilesWereFoundIn, 412) \
+    X(kNothingWasDeletedTheWorking, 413)
 // clang-format on
 
 namespace Text {

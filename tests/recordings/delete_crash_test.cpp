@@ -15,7 +15,8 @@
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_restore.h"
+#include "recordings/left_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
@@ -216,9 +217,10 @@ TEST(DeleteRestoreCrashTest, AFailureAtAnyStepKeepsTheCopiesUntilTheCardHoldsThe
         const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
 
         platform::SetIoFault(n, platform::IoFaultMode::kFail);
-        platform::IoError error;
+        CopiesJobOutcome told;
         const RestoreResult result =
-            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &error);
+            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &told);
+        const platform::IoError& error = told.error;
         const bool faultHit = platform::IoOperationCount() >= n;
         platform::ResetIoFault();
         if (!faultHit) {

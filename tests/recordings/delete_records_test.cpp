@@ -13,11 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/clean_card.h"
+#include "recordings/copies_list.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
@@ -53,20 +54,20 @@ class DeleteRecordsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        ResetDeletionState();
         platform::ResetIoFault();
     }
     void TearDown() override { platform::ResetIoFault(); }
 
     DeleteResult Delete() {
         job_.SetProgress(777, 777);
-        return DeleteRecords(card_.Path(), temp_.Path(), job_);
+        return DeleteRecords(card_.Path(), temp_.Path(), job_, &told_);
     }
     uint32_t Progress() const { return job_.Scaled(kDeletionScale); }
 
     test::TempDir card_;
     test::TempDir temp_;
     JobControl job_;
+    DeleteOutcome told_;
 };
 
 // The rebuilt set holds exactly the kept records' blocks, in table order, with the end of the
@@ -114,7 +115,7 @@ TEST_F(DeleteRecordsTest, RebuildsTheKeptRecords) {
         EXPECT_EQ(Progress(), static_cast<uint32_t>(kDeletionScale));
         EXPECT_EQ(GetRecordCount(), 0u);
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
-        EXPECT_EQ(DeletionCopiesFolder(), "");
+        EXPECT_EQ(told_.copiesFolder, "");
 
         std::vector<uint64_t> sizes;
         std::vector<std::string> blocks;
@@ -269,11 +270,11 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         std::vector<std::string> tempBefore = SetFiles(temp_.Path());
 
         job_.Reset();
-        EXPECT_EQ(DeleteRecords(card_.Path(), c.temp, job_), c.want);
+        EXPECT_EQ(DeleteRecords(card_.Path(), c.temp, job_, &told_), c.want);
         EXPECT_EQ(SetFiles(card_.Path()), before);
         EXPECT_EQ(SetFiles(temp_.Path()), tempBefore);
         EXPECT_LE(Progress(), static_cast<uint32_t>(kDeletionScale));
-        EXPECT_EQ(DeletionCopiesFolder(), c.copiesFolderSet ? RealPath(temp_.Path()) : "");
+        EXPECT_EQ(told_.copiesFolder, c.copiesFolderSet ? RealPath(temp_.Path()) : "");
         ::unlink(DataFileName(temp_.Path(), 1).c_str());
     }
 }
@@ -281,7 +282,7 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
 // What the deletion cannot do whole it does not begin: data files behind a gap in the card's
 // numbers that the scan never read, a card that takes no writes, a card or working folder that
 // another job holds. Nothing is copied, the card stays as it is, and the reason names the place.
-platform::FolderLock g_heldByAnotherJob;
+platform::HeldFolder g_heldByAnotherJob;
 void RefuseTheCardsWriteTest(platform::IoOp op, const std::string& path) {
     if (op == platform::IoOp::kCreate && path.find(".zopt-write-test-") != std::string::npos)
         platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
@@ -300,13 +301,13 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
          [](const std::string& card, const std::string&) {
              ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
          },
-         false, DeleteResult::kFilesBehindGap, "dat001"},
+         false, DeleteResult::kLinkedFile, "dat001"},
         {"a link to nowhere that ends the set, nothing behind it",
          [](const std::string& card, const std::string&) {
              ::unlink(DataFileName(card, 2).c_str());
              ASSERT_EQ(::symlink("nowhere", DataFileName(card, 1).c_str()), 0);
          },
-         false, DeleteResult::kFilesBehindGap, "dat001"},
+         false, DeleteResult::kLinkedFile, "dat001"},
         {"a missing number, a record behind it", [](const std::string&, const std::string&) {},
          false, DeleteResult::kFilesBehindGap, "dat001"},
         {"a missing number, every record selected", [](const std::string&, const std::string&) {},
@@ -323,17 +324,17 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
          true, DeleteResult::kCardNotWritable, nullptr},
         {"the card held by another job",
          [](const std::string& card, const std::string&) {
-             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::HeldFolder::Result::kHeld);
          },
          false, DeleteResult::kBusy, nullptr},
         {"the card held by another job, every record selected",
          [](const std::string& card, const std::string&) {
-             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::FolderLock::Result::kHeld);
+             ASSERT_EQ(g_heldByAnotherJob.Take(card), platform::HeldFolder::Result::kHeld);
          },
          true, DeleteResult::kBusy, nullptr},
         {"the working folder held by another job",
          [](const std::string&, const std::string& temp) {
-             ASSERT_EQ(g_heldByAnotherJob.Take(temp), platform::FolderLock::Result::kHeld);
+             ASSERT_EQ(g_heldByAnotherJob.Take(temp), platform::HeldFolder::Result::kHeld);
          },
          false, DeleteResult::kBusy, nullptr},
     };
@@ -344,7 +345,8 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
         SetUp();
         test::RemoveDataFiles(card_.Path());
         ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
-        const bool gap = c.want == DeleteResult::kFilesBehindGap;
+        const bool gap =
+            c.want == DeleteResult::kFilesBehindGap || c.want == DeleteResult::kLinkedFile;
         if (gap) {
             test::TempDir other;
             ASSERT_TRUE(test::DeletionCard({{3, 1}}, 4).Write(other.Path()));
@@ -358,8 +360,8 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
         const std::string file2 =
             gap ? test::ReadFile(DataFileName(card_.Path(), 2)) : std::string();
 
-        platform::IoError error;
-        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_, &error), c.want);
+        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_, &told_), c.want);
+        const platform::IoError& error = told_.error;
         platform::SetIoObserver(nullptr);
         platform::ResetIoFault();
         g_heldByAnotherJob.Release();
@@ -375,7 +377,7 @@ TEST_F(DeleteRecordsTest, RefusesWhatItCannotDoWhole) {
             EXPECT_EQ(error.code, EROFS);
         }
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path())) << "nothing is copied";
-        EXPECT_EQ(DeletionCopiesFolder(), "");
+        EXPECT_EQ(told_.copiesFolder, "");
         ::unlink(DataFileName(card_.Path(), 1).c_str());
         ::unlink(DataFileName(card_.Path(), 2).c_str());
     }
@@ -417,8 +419,8 @@ TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) 
         g_cardFirstFile = DataFileName(card_.Path(), 0);
         g_changeTheCardAtTheRefusal = c.changed;
         platform::SetIoObserver(&RefuseTheFirstRemoval);
-        platform::IoError error;
-        const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+        const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &told_);
+        const platform::IoError& error = told_.error;
         platform::SetIoObserver(nullptr);
         platform::ResetIoFault();
         EXPECT_EQ(result, c.want);
@@ -428,12 +430,12 @@ TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) 
             // The copies are the card as it was copied: they stay, listed, for a restore.
             EXPECT_TRUE(test::AnyDataFileIn(temp_.Path()));
             EXPECT_TRUE(DeletionCopiesListed(temp_.Path()));
-            EXPECT_NE(DeletionCopiesFolder(), "");
-            ASSERT_TRUE(RemoveDeletionCopies(temp_.Path(), nullptr));
+            EXPECT_NE(told_.copiesFolder, "");
+            test::RemoveDataFiles(temp_.Path());
         } else {
             EXPECT_TRUE(SetFiles(card_.Path()) == before);
             EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
-            EXPECT_EQ(DeletionCopiesFolder(), "");
+            EXPECT_EQ(told_.copiesFolder, "");
         }
     }
 }
@@ -441,8 +443,8 @@ TEST_F(DeleteRecordsTest, ACardThatKeepsItsFirstFileIsLeftAsItWasWithoutCopies) 
 // Clean waits for no deletion or restore: while one holds the card, it deletes nothing.
 TEST_F(DeleteRecordsTest, CleanRefusesACardThatAnotherJobHolds) {
     ASSERT_TRUE(test::DeletionCard({{1, 2}}, 4).Write(card_.Path()));
-    platform::FolderLock held;
-    ASSERT_EQ(held.Take(card_.Path()), platform::FolderLock::Result::kHeld);
+    platform::HeldFolder held;
+    ASSERT_EQ(held.Take(card_.Path()), platform::HeldFolder::Result::kHeld);
     platform::IoError error;
     EXPECT_FALSE(DeleteDataFiles(card_.Path(), &error));
     EXPECT_EQ(error.code, EBUSY);
@@ -563,7 +565,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
             tableFull ? std::set<std::string>{} : test::BlocksIn(card_.Path());
 
         job_.Reset();
-        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_), c.want);
+        EXPECT_EQ(DeleteRecords(card_.Path(), temp_.Path(), job_, &told_), c.want);
         std::vector<uint64_t> sizesAfter;
         for (unsigned i = 0; test::FileThere(DataFileName(card_.Path(), i)); ++i)
             sizesAfter.push_back(test::SizeOfFile(DataFileName(card_.Path(), i)));
@@ -572,7 +574,7 @@ TEST_F(DeleteRecordsTest, RefusesAListThatIsNotTheWholeCard) {
             EXPECT_TRUE(test::BlocksIn(card_.Path()) == before) << "the card changed";
         }
         EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
-        EXPECT_EQ(DeletionCopiesFolder(), "");
+        EXPECT_EQ(told_.copiesFolder, "");
     }
     test::RemoveDataFiles(card_.Path());
 }
@@ -592,14 +594,14 @@ TEST_F(DeleteRecordsTest, AWorkingFolderThatTakesNoCopiesClaimsNone) {
     std::vector<std::string> before = SetFiles(card_.Path());
     g_noCopiesFrom = DataFileName(temp_.Path(), 0);
     platform::SetIoObserver(&FailFromTheFirstCopy);
-    platform::IoError error;
-    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &error);
+    const DeleteResult result = DeleteRecords(card_.Path(), temp_.Path(), job_, &told_);
+    const platform::IoError& error = told_.error;
     platform::SetIoObserver(nullptr);
     platform::ResetIoFault();
     EXPECT_EQ(result, DeleteResult::kCopyFailed);
     EXPECT_EQ(error.path, g_noCopiesFrom) << error.Message();
     EXPECT_EQ(error.code, EROFS);
-    EXPECT_EQ(DeletionCopiesFolder(), "");
+    EXPECT_EQ(told_.copiesFolder, "");
     EXPECT_EQ(SetFiles(card_.Path()), before);
 }
 
@@ -612,15 +614,15 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     // The first operation after the card's write test (5 operations) fails: nothing is copied,
     // nothing is left.
     platform::SetIoFault(6, platform::IoFaultMode::kFail);
-    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
+    EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     platform::ResetIoFault();
     test::ScanAndSelect(card_.Path(), records);
     platform::SetIoFault(8, platform::IoFaultMode::kFail);  // the first write of a copy
-    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kCopyFailed);
+    EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     platform::ResetIoFault();
     test::ScanAndSelect(card_.Path(), records);
-    EXPECT_EQ(DeleteRecords(card_.Path(), job_), DeleteResult::kOk);
+    EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kOk);
     EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 0)), 2u * kBlockSize);
 }
 
@@ -685,7 +687,7 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
         for (size_t b = 0; b < kept.size(); ++b) {
             EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
         }
-        if (DeletionCopiesFolder().empty()) {
+        if (told_.copiesFolder.empty()) {
             EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
             // Rebuilt with its copies gone, only their folder's last flush failed; else the
             // card is as it was.
@@ -694,7 +696,7 @@ TEST_F(DeleteRecordsTest, AFailureAtAnyStepLosesNothing) {
                     << "result " << static_cast<int>(result) << ": the card changed";
             }
         } else {
-            EXPECT_EQ(DeletionCopiesFolder(), RealPath(temp_.Path()));
+            EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
         }
     }
 }

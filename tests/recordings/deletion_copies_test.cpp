@@ -1,7 +1,9 @@
 // Copies that a deletion left in the working folder, found at a later start: what they are told
 // to be, and what putting the card back or removing them does. Whatever the copies and the card,
 // Yes to every question loses no block that either of them held.
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_list.h"
+#include "recordings/copies_restore.h"
+#include "recordings/left_copies.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
+#include "recordings/data_files.h"
 #include "recordings/data_set_copy.h"
 #include "recordings/delete_records.h"
 #include "recordings/deletion_phases.h"
@@ -76,6 +79,15 @@ void WriteEarlierReleaseList(const std::string& temp) {
     test::WriteFile(ListIn(temp), text + "end\n");
 }
 
+// A list of this release in |state| that names the data files in |temp| as they are.
+void ListTheCopies(const std::string& temp, CopiesState state) {
+    CopiesList list;
+    list.state = state;
+    for (unsigned j = 0; test::FileThere(DataFileName(temp, j)); ++j)
+        list.lengths.push_back(test::SizeOfFile(DataFileName(temp, j)));
+    ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+}
+
 // The card as the recorder left it but for record 2: what a rewrite had written back of it.
 void WritePartOfTheCard(const std::string& card) {
     ASSERT_TRUE(test::DeletionCard({{1, 3}}, 3).Write(card));
@@ -100,7 +112,7 @@ unsigned SetFileCount(const std::string& folder) {
     return n;
 }
 
-platform::FolderLock g_otherJob;
+platform::HeldFolder g_otherJob;
 
 // Putting the card back: only onto the card the copies came from, on the volume they came from,
 // from copies that are whole, and never while another job holds the card or the copies. Refused,
@@ -167,12 +179,12 @@ TEST(RestoreCopiesTest, PutsTheCardBackOnlyWhereTheCopiesBelong) {
          RestoreResult::kCopiesIncomplete},
         {"the card held by another job",
          [](const std::string& card, const std::string&) {
-             ASSERT_EQ(g_otherJob.Take(card), platform::FolderLock::Result::kHeld);
+             ASSERT_EQ(g_otherJob.Take(card), platform::HeldFolder::Result::kHeld);
          },
          RestoreResult::kBusy},
         {"the copies held by another job",
          [](const std::string&, const std::string& temp) {
-             ASSERT_EQ(g_otherJob.Take(temp), platform::FolderLock::Result::kHeld);
+             ASSERT_EQ(g_otherJob.Take(temp), platform::HeldFolder::Result::kHeld);
          },
          RestoreResult::kBusy},
         {"the card's folder is the copies' folder", nullptr, RestoreResult::kInCardFolder, true},
@@ -304,11 +316,11 @@ TEST(RestoreCopiesTest, ACopyChangedUnderTheRestoreIsToldAsSuch) {
         g_removeCopy = remove;
         platform::SetIoObserver(&ChangeACopyUnderTheRestore);
         JobControl job;
-        platform::IoError error;
+        CopiesJobOutcome told;
         const RestoreResult result =
-            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &error);
+            RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job, &told);
         platform::SetIoObserver(nullptr);
-        EXPECT_EQ(result, RestoreResult::kCopiesChanged) << error.Message();
+        EXPECT_EQ(result, RestoreResult::kCopiesChanged) << told.error.Message();
         EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
     }
 }
@@ -352,18 +364,26 @@ TEST(RestoreCopiesTest, ASetIsNeverCopiedIntoItsOwnFolder) {
     ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(dir.Path()));
     const std::string link = other.Join("same");
     ASSERT_EQ(::symlink(dir.Path().c_str(), link.c_str()), 0);
-    const std::vector<uint64_t> lengths = MeasureSet(dir.Path());
+    platform::HeldFolder from;
+    ASSERT_TRUE(from.Open(dir.Path()));
+    const std::vector<uint64_t> lengths = MeasureSet(from);
     ASSERT_FALSE(lengths.empty());
     const std::string before = test::ReadFile(DataFileName(dir.Path(), 0));
     std::vector<uint8_t> buffer(kCopyBufferBytes);
-    for (const std::string& to : {dir.Path(), dir.Path() + "/.", link}) {
-        SCOPED_TRACE(to);
-        JobControl job;
-        BlockProgress progress{job};
-        platform::IoError error;
-        EXPECT_FALSE(CopySet(dir.Path(), to, lengths, buffer.data(), nullptr, progress, &error));
-        EXPECT_TRUE(error.Failed());
-        EXPECT_TRUE(test::ReadFile(DataFileName(dir.Path(), 0)) == before) << "file 000 emptied";
+    for (const std::string& name : {dir.Path(), dir.Path() + "/.", link}) {
+        for (CopyInto into : {CopyInto::kNewFiles, CopyInto::kExistingFiles}) {
+            SCOPED_TRACE(name);
+            platform::HeldFolder to;
+            ASSERT_TRUE(to.Open(name));
+            JobControl job;
+            BlockProgress progress{job};
+            platform::IoError error;
+            EXPECT_FALSE(
+                CopySet(from, to, lengths, into, buffer.data(), nullptr, progress, &error));
+            EXPECT_TRUE(error.Failed());
+            EXPECT_TRUE(test::ReadFile(DataFileName(dir.Path(), 0)) == before)
+                << "file 000 emptied";
+        }
     }
 }
 
@@ -468,9 +488,7 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
          [](const std::string& card, const std::string& temp) {
              ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
              ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}}, 3).Write(card));
-             CopiesList list;
-             list.state = CopiesState::kFinished;
-             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+             ListTheCopies(temp, CopiesState::kFinished);
          },
          false, LeftCopies::kFinished, 0, RestoreResult::kRemoved, true},
         {"the user's own copy of the card",
@@ -599,11 +617,7 @@ TEST(LeftCopiesTest, ARemovalStoppedAtAnyStepLeavesTheCardAndRemovableCopies) {
                 SCOPED_TRACE("at operation " + std::to_string(n));
                 test::RemoveDataFiles(tempDir.Path());
                 ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(tempDir.Path()));
-                if (c.finishedList) {
-                    CopiesList list;
-                    list.state = CopiesState::kFinished;
-                    ASSERT_TRUE(WriteDeletionCopiesList(tempDir.Path(), list, nullptr));
-                }
+                if (c.finishedList) ListTheCopies(tempDir.Path(), CopiesState::kFinished);
                 JobControl job;
                 platform::ResetIoFault();
                 if (kill) {

@@ -18,7 +18,7 @@
 
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_list.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 

@@ -5,12 +5,14 @@
 // the window reads it whole while the worker is idle, so that it never pairs the outcome of one
 // job with the reason of another.
 #include <cstdint>
+#include <string>
 
 #include "platform/io_error.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_job.h"
+#include "recordings/left_copies.h"
 
 namespace zopt {
 
@@ -24,13 +26,19 @@ struct JobResult {
     bool ok = false;
     // Of a scan; kComplete for the other jobs.
     ScanResult scan = ScanResult::kComplete;
-    // Of a deletion: what failed, and whether copies were left (DeletionCopiesFolder()); kOk for
-    // the other jobs.
+    // Of a deletion: what failed; kOk for the other jobs.
     DeleteResult deletion = DeleteResult::kOk;
+    // Of a deletion: the full path of the folder where it left copies of the card's data files;
+    // empty when it left none.
+    std::string copiesFolder;
     // Of a restore of a deletion's copies or their removal; kOk for the other jobs.
     RestoreResult restore = RestoreResult::kOk;
-    // Of an examination of the copies against the card: which they are, and how many recordings
-    // only they hold; kNone for the other jobs. Why the reading failed is |failure|.
+    // Of a restore or a removal of copies: data files that are not the copies it removed stay in
+    // the working folder.
+    bool othersKept = false;
+    // Of an examination of the copies against the card, or of a deletion refused as copies were
+    // there (kCopiesPresent): which they are, and how many recordings only they hold; kNone
+    // otherwise. Why the reading failed is |failure|.
     LeftCopiesFound copies;
     // Records in the table after the job: a scan's find, an empty table after a deletion that
     // changed the card or after a restore, the last scan's count after a conversion.

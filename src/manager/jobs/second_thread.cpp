@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "recordings/convert_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_restore.h"
+#include "recordings/left_copies.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -150,24 +151,27 @@ bool TSecondThread::ServeOneRequest() {
     if (RestoreRequest input; Take(restoreJob_, SecondThreadJob::kRestore, restoreInput_, &input)) {
         JobResult result;
         result.job = SecondThreadJob::kRestore;
+        CopiesJobOutcome outcome;
         switch (input.mode) {
             case CopiesJob::kPutBack:
                 result.restore = RestoreDeletionCopies(input.cardFolder, input.tempFolder,
-                                                       restoreJob_.Control(), &result.failure);
+                                                       restoreJob_.Control(), &outcome);
                 // Whatever the table held stands for records of the card before the restore.
                 ResetRecordTable();
                 break;
             case CopiesJob::kRemove:
                 result.restore = RemoveLeftCopies(input.cardFolder, input.tempFolder,
-                                                  restoreJob_.Control(), &result.failure);
+                                                  restoreJob_.Control(), &outcome);
                 break;
             case CopiesJob::kExamine:
                 // Only reads: a shutdown may cut it short (StopThread withdraws and so cancels).
                 result.copies =
                     FindLeftCopies(input.cardFolder, input.tempFolder, &restoreJob_.Control());
-                result.failure = result.copies.error;
+                outcome.error = result.copies.error;
                 break;
         }
+        result.failure = outcome.error;
+        result.othersKept = outcome.othersKept;
         result.ok =
             input.mode == CopiesJob::kExamine
                 ? result.copies.kind != LeftCopies::kUnreadable
@@ -208,8 +212,12 @@ bool TSecondThread::ServeOneRequest() {
         SelectRecords(input.records);
         JobResult result;
         result.job = SecondThreadJob::kDelete;
-        result.deletion = DeleteRecords(input.cardFolder, input.tempFolder, deleteJob_.Control(),
-                                        &result.failure);
+        DeleteOutcome outcome;
+        result.deletion =
+            DeleteRecords(input.cardFolder, input.tempFolder, deleteJob_.Control(), &outcome);
+        result.failure = outcome.error;
+        result.copiesFolder = outcome.copiesFolder;
+        result.copies = outcome.copies;
         result.ok = result.deletion == DeleteResult::kOk;
         // The deletion empties the table once it has changed the card.
         result.recordCount = GetRecordCount();

@@ -1,5 +1,6 @@
 #include "manager/ui/deletion_report.h"
 
+#include "texts/io_error_text.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -38,12 +39,16 @@ Text::Id Reason(DeleteResult result) {
             return Text::kTheCardCannotBeWritten;
         case DeleteResult::kCardUnchanged:
             return Text::kTheCardSDataFilesCouldNotBeDeleted;
+        case DeleteResult::kLinkedFile:
+            return Text::kADataFileOfTheCardIs;
         case DeleteResult::kCardDeleteFailed:
             return Text::kTheCardSDataFilesCouldNot;
         case DeleteResult::kRebuildFailed:
             return Text::kWritingTheKeptRecordingsBack;
         case DeleteResult::kEndOfDataFailed:
             return Text::kRecordingTheEndOfThe;
+        case DeleteResult::kCardGone:
+            return Text::kTheCardWentAwayWhileItWasRewritten;
         case DeleteResult::kCopiesNotRemoved:
             return Text::kTheCardWasRebuiltBut;
     }
@@ -78,6 +83,14 @@ Text::Id RestoreReason(RestoreResult result) {
             return Text::kACopyChangedItsLength;
         case RestoreResult::kNotOnCard:
             return Text::kTheCardLacksRecordingsThat;
+        case RestoreResult::kWorkingFolderUnusable:
+            return Text::kTheFolderOfTheCopiesCannot;
+        case RestoreResult::kLinkedFile:
+            return Text::kADataFileOfTheCardOr;
+        case RestoreResult::kListUntrusted:
+            return Text::kTheFolderOfTheCopiesHolds;
+        case RestoreResult::kCardGone:
+            return Text::kTheCardWentAwayWhileItWasPut;
     }
     return Text::kPuttingTheCardBackFailed;
 }
@@ -88,6 +101,10 @@ std::string Titled(Text::Id sentence) {
 
 std::string CopiesLine(const std::string& folder) {
     return "\n\n" + LangText(Text::kCopiesOfTheCardSDataFiles) + "\n" + folder;
+}
+
+std::string OthersLine(const std::string& folder) {
+    return "\n\n" + LangText(Text::kOtherDataFilesStayIn) + "\n" + folder;
 }
 
 std::string Asked(Text::Id question) {
@@ -116,38 +133,51 @@ bool LeftCopiesOffered(LeftCopies left) {
         case LeftCopies::kInCardFolder:
         case LeftCopies::kUnlisted:
         case LeftCopies::kUnreadable:
+        case LeftCopies::kUntrusted:
             break;
     }
     return false;
 }
 
-std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder) {
+std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder,
+                               bool deletionRefused) {
+    std::string text;
     switch (found.kind) {
         case LeftCopies::kNone:
-            break;
+            return std::string();
         case LeftCopies::kInCardFolder:
-            return Titled(Text::kTheCardSFolderIsThe) + CopiesLine(folder);
+            text = LangText(Text::kTheCardSFolderIsThe) + CopiesLine(folder);
+            break;
         case LeftCopies::kRestorable:
-            return Titled(Text::kADeletionWasInterruptedWhile) + CopiesLine(folder) +
+            text = LangText(Text::kADeletionWasInterruptedWhile) + CopiesLine(folder) +
                    Asked(Text::kPutTheCardBackAs);
+            break;
         case LeftCopies::kFinished:
-            return Titled(Text::kADeletionFinishedWithThe) + CopiesLine(folder) +
+            text = LangText(Text::kADeletionFinishedWithThe) + CopiesLine(folder) +
                    Asked(Text::kRemoveTheCopies);
+            break;
         case LeftCopies::kOnCard:
-            return Titled(Text::kCopiesOfTheCardSDataFilesWereFoundThe) + CopiesLine(folder) +
+            text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundThe) + CopiesLine(folder) +
                    Asked(Text::kRemoveTheCopies);
+            break;
         case LeftCopies::kNotOnCard:
-            return Titled(Text::kCopiesOfTheCardSDataFilesWereFoundThat) + " " +
+            text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundThat) + " " +
                    std::to_string(found.missingRecords) + CopiesLine(folder) +
                    Asked(Text::kPutTheCardBackFrom);
+            break;
         case LeftCopies::kUnlisted:
-        case LeftCopies::kUnreadable: {
-            std::string text = Titled(Text::kCopiesOfTheCardSDataFilesWereFoundBut);
-            if (found.error.Failed()) text += "\n" + found.error.Message();
-            return text + CopiesLine(folder);
-        }
+        case LeftCopies::kUnreadable:
+            text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundBut);
+            if (found.error.Failed()) text += "\n" + IoErrorText(found.error);
+            text += CopiesLine(folder);
+            break;
+        case LeftCopies::kUntrusted:
+            text = LangText(Text::kDataFilesWereFoundIn) + CopiesLine(folder);
+            break;
     }
-    return std::string();
+    // A deletion refused on their account says so first; the rest is what a start says.
+    if (deletionRefused) text = LangText(Text::kNothingWasDeletedTheWorking) + "\n" + text;
+    return LangText(Text::kDeletingRecords) + ": " + text;
 }
 
 std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder) {
@@ -159,6 +189,8 @@ std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder
                    Asked(Text::kPutTheCardInIt);
         case LeftCopies::kFinished:
             return Titled(Text::kADeletionLeftCopiesOf) + CopiesLine(folder);
+        case LeftCopies::kUntrusted:
+            return Titled(Text::kDataFilesWereFoundIn) + CopiesLine(folder);
         case LeftCopies::kInCardFolder:
         case LeftCopies::kUnlisted:
         case LeftCopies::kOnCard:
@@ -170,11 +202,14 @@ std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder
 }
 
 std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
-                               const std::string& failure) {
+                               const std::string& failure, bool othersKept) {
     std::string text = Titled(RestoreReason(result));
     if (!failure.empty()) text += "\n" + failure;
-    if (result != RestoreResult::kOk && result != RestoreResult::kRemoved)
+    if (result != RestoreResult::kOk && result != RestoreResult::kRemoved) {
         text += CopiesLine(folder);
+    } else if (othersKept) {
+        text += OthersLine(folder);
+    }
     return text;
 }
 

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "recordings/delete_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/copies_job.h"
+#include "recordings/left_copies.h"
 
 namespace zopt {
 
-// Empty for kOk. |copiesFolder| is what DeletionCopiesFolder() gave (empty: no copies left);
+// Empty for kOk. |copiesFolder| is where the deletion left copies (empty: it left none);
 // |failure| the failed file operation ("cannot write /x: No space left on device"), or empty.
 std::string DeletionFailureText(DeleteResult result, const std::string& copiesFolder,
                                 const std::string& failure = std::string());
@@ -18,12 +19,14 @@ std::string DeletionFailureText(DeleteResult result, const std::string& copiesFo
 // Whether copies of this kind are offered to be put back or removed; the others are only told.
 bool LeftCopiesOffered(LeftCopies left);
 // What is said when copies are found in |folder| (the full path) with the card there: the
-// question for the kinds offered, the plain report for the others. Empty for kNone.
-std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder);
+// question for the kinds offered, the plain report for the others. Empty for kNone. With
+// |deletionRefused|, it says first that a deletion was asked for and refused on their account.
+std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder,
+                               bool deletionRefused = false);
 // The same copies found while no card is there: where they are, and what to do.
 std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder);
 // The outcome of putting the card back or removing the copies; the copies are named when they
-// are kept.
+// are kept, and with |othersKept| the data files that stay beside them.
 std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
-                               const std::string& failure);
+                               const std::string& failure, bool othersKept = false);
 }  // namespace zopt

@@ -235,7 +235,6 @@ class TSDIAppForm : public QMainWindow {
     // The deletion window's side of the worker, which asks for the deletion of |request| (its
     // temporary folder filled in here).
     std::unique_ptr<DeletionWorker> MakeWorkerDeletion(DeleteRequest request);
-    DeleteResult WorkerDeleteResult() const;
     void ClearWorkerRecordCount();
     // Copies that a deletion left behind in the worker's folder for them
     // (sdi_app_form_copies.cpp). At the card's arrival the user may put the card back as it was,
@@ -244,8 +243,9 @@ class TSDIAppForm : public QMainWindow {
     // test tells where they are.
     void OfferDeletionCopies();
     // Asks about |found| (or tells it, when nothing is offered) and starts what the user chose;
-    // true when a job of the worker was started.
-    bool AskAboutLeftCopies(const LeftCopiesFound& found);
+    // true when a job of the worker was started. |deletionRefused|: a deletion was refused as
+    // they were there.
+    bool AskAboutLeftCopies(const LeftCopiesFound& found, bool deletionRefused = false);
     // The end of the reading of the copies against the card.
     void EndCopiesExamination(const LeftCopiesFound& found);
     void ReportDeletionCopiesWithoutCard();

@@ -25,12 +25,14 @@
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/record_list.h"
 #include "manager/ui/sdi_app_form.h"
+#include "platform/held_folder.h"
 #include "platform/io_error.h"
 #include "recorder_config/cfg_file.h"
 #include "recorder_config/cfg_items.h"
 #include "recordings/card_image.h"
+#include "recordings/clean_card.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/left_copies.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "texts/io_error_text.h"
@@ -41,8 +43,10 @@ namespace zopt {
 namespace {
 
 constexpr int kItemVideoSource = 0;
-// FormatDrive's answer when the card went while its question was open: nothing more is shown.
+// FormatDrive's answers when the card went while its question was open (nothing more is shown),
+// and when another deletion, restore or clean holds the card.
 constexpr int kFormatCardGone = -1;
+constexpr int kFormatCardBusy = -2;
 
 // The text, then what it concerns on a line of its own.
 QString TextWith(TextId id, const std::string& detail) {
@@ -226,13 +230,27 @@ void TSDIAppForm::ButtonPrepareClick() {
         MsgBox(Local(Text::kIncorrectFileSystem), kMbError);
         return;
     }
+    // Another manager's deletion, restore or clean of this card holds it until it is done.
+    platform::HeldFolder hold;
+    platform::IoError failure;
+    switch (hold.Take(folder, &failure)) {
+        case platform::HeldFolder::Result::kHeld:
+            break;
+        case platform::HeldFolder::Result::kBusy:
+            MsgBox(Local(Text::kAnotherDeletionRestoreOrClean), kMbError);
+            return;
+        case platform::HeldFolder::Result::kFailed:
+            MsgBox(TextWith(Text::kWriteError, IoErrorText(failure)), kMbError);
+            return;
+    }
     if (StoreMovedTrackBars()) UpdateView();
     // The configuration goes onto the card only after the image made it.
-    const bool written = WriteCardImage(folder, kCardImageName) && CfgSaveToCard(folder);
+    const bool written =
+        WriteCardImage(folder, kCardImageName, &failure) && CfgSaveToCard(folder, &failure);
     if (written) {
         MsgBox(Local(Text::kMemoryCardReady), kMbInformation);
     } else {
-        MsgBox(TextWith(Text::kWriteError, folder), kMbError);
+        MsgBox(TextWith(Text::kWriteError, IoErrorText(failure)), kMbError);
     }
 }
 
@@ -242,6 +260,13 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
     if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
         return static_cast<int>(platform::FormatResult::kCancelled);
     if (!CardStillThere()) return kFormatCardGone;
+    {
+        // Held only to learn that no one else holds it: the unmount before the format must find
+        // the card free of open folders, ours included. A job of another manager that begins
+        // after this keeps the card mounted, and the format fails without touching it.
+        platform::HeldFolder hold;
+        if (hold.Take(InPath()) == platform::HeldFolder::Result::kBusy) return kFormatCardBusy;
+    }
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
     *reason = FormatFaultText(outcome);
     return static_cast<int>(outcome.result);
@@ -251,12 +276,17 @@ void TSDIAppForm::ButtonFormatClick() {
     if (!CardFree(State()) || !WorkerIdle()) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
-        MsgBox(TextWith(Text::kIncorrectDrive, InPath()), kMbError);
+        MsgBox(TextWith(Text::kIncorrectDrive, LangFill(Text::kFolderIsNotTheTopFolder, {InPath()})),
+               kMbError);
         return;
     }
     std::string reason;
     const int result = FormatDrive(&reason);
     if (result == kFormatCardGone) return;  // the removal has said so
+    if (result == kFormatCardBusy) {
+        MsgBox(Local(Text::kAnotherDeletionRestoreOrClean), kMbError);
+        return;
+    }
     switch (static_cast<platform::FormatResult>(result)) {
         case platform::FormatResult::kFormatted:
             ForgetCardRecords();
@@ -319,9 +349,12 @@ void TSDIAppForm::ButtonDeletingClick() {
         FormDeleting->SetWorker(deletionWorker_.get());
         FormDeleting->exec();
     }
-    const DeleteResult result = WorkerDeleteResult();
-    if (result != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(result, DeletionCopiesFolder(),
+    const JobResult ended = WorkerResult();
+    // Copies found in the working folder: what they are, and the question a start would ask.
+    if (ended.deletion == DeleteResult::kCopiesPresent && ended.copies.kind != LeftCopies::kNone) {
+        if (AskAboutLeftCopies(ended.copies, /*deletionRefused=*/true)) return;
+    } else if (ended.deletion != DeleteResult::kOk) {
+        MsgBox(QString::fromStdString(DeletionFailureText(ended.deletion, ended.copiesFolder,
                                                           WorkerFailure().toStdString())),
                kMbError);
     }

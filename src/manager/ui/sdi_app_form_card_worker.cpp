@@ -47,10 +47,6 @@ std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion(DeleteRequest re
     return std::make_unique<SecondThreadDeletion>(worker_, std::move(request));
 }
 
-DeleteResult TSDIAppForm::WorkerDeleteResult() const {
-    return WorkerResult().deletion;
-}
-
 void TSDIAppForm::ClearWorkerRecordCount() {
     if (worker_ != nullptr) worker_->FRecordCount = 0;
 }

@@ -9,7 +9,7 @@
 #include "manager/ui/deletion_report.h"
 #include "manager/ui/sdi_app_form.h"
 #include "platform/folder_guard.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/left_copies.h"
 #include "settings/program_settings.h"
 
 namespace zopt {
@@ -38,12 +38,13 @@ void TSDIAppForm::OfferDeletionCopies() {
     AskAboutLeftCopies(found);
 }
 
-bool TSDIAppForm::AskAboutLeftCopies(const LeftCopiesFound& found) {
+bool TSDIAppForm::AskAboutLeftCopies(const LeftCopiesFound& found, bool deletionRefused) {
     deletionCopiesTold_ = true;
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
-    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder));
+    const QString said =
+        QString::fromStdString(LeftCopiesQuestion(found, folder, deletionRefused));
     if (!LeftCopiesOffered(found.kind)) {
-        MsgBox(said, kMbInformation);
+        MsgBox(said, deletionRefused ? kMbError : kMbInformation);
         return false;
     }
     if (MsgBox(said, kMbQuestion) != kIdYes) return false;

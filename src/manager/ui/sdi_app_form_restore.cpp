@@ -16,7 +16,7 @@
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/manager_forms.h"
 #include "manager/ui/sdi_app_form.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/left_copies.h"
 #include "settings/program_settings.h"
 #include "texts/io_error_text.h"
 #include "texts/text_names.h"
@@ -85,8 +85,9 @@ void TSDIAppForm::StopRestore() {
         return;
     }
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
-    MsgBox(QString::fromStdString(
-               RestoreOutcomeText(result.restore, folder, IoErrorText(result.failure))),
+    MsgBox(QString::fromStdString(RestoreOutcomeText(result.restore, folder,
+                                                     IoErrorText(result.failure),
+                                                     result.othersKept)),
            result.ok ? kMbInformation : kMbError);
     // The scan that the card's arrival would have started.
     if (FCardReady && Ini != nullptr && Ini->AutoScan.load()) StartScan();

@@ -14,7 +14,8 @@
 
 #include "platform/io_fault.h"
 #include "recordings/convert_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
@@ -44,7 +45,6 @@ class SecondThreadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRecordTable();
-        ResetDeletionState();
         ini_ = std::make_unique<TIni>(settings_.Join("settings.ini"));
         ini_->SetInPath(card_.Path() + "/");
         ini_->SetOutPath(out_.Path() + "/");
@@ -323,7 +323,9 @@ TEST_F(SecondThreadTest, DeletionHandsBackItsOwnResult) {
     result = worker_->Result();
     EXPECT_EQ(result.deletion, DeleteResult::kCopiesPresent);
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(DeletionCopiesFolder().empty());
+    EXPECT_FALSE(result.copiesFolder.empty());
+    // Told by the check a start makes: the card holds every recording of such a copy.
+    EXPECT_EQ(result.copies.kind, LeftCopies::kOnCard);
 }
 
 // The window tells which file a deletion failed on and why, as it does for a conversion.
@@ -458,7 +460,7 @@ TEST_F(SecondThreadTest, TheCopiesAreReadAgainstTheCardOnTheWorker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         worker_ = std::make_unique<TSecondThread>(false, temp_.Path() + "/");
-        ASSERT_TRUE(RemoveDeletionCopies(temp_.Path() + "/", nullptr));
+        test::RemoveDataFiles(temp_.Path());
         Write(CardBuilder(400).AddRecord(Record(1, 300)).AddRecord(Record(2, 2)));
         ScanAndWait();
         SetDeletionPhaseObserver(FailTheWriteBackOfTheDeletion);

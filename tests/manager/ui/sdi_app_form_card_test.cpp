@@ -32,7 +32,7 @@
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
-#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_fault.h"
 #include "platform/job_control.h"
 #include "recorder_config/cfg_file.h"
@@ -40,7 +40,11 @@
 #include "recordings/card_image.h"
 #include "recordings/card_scan.h"
 #include "recordings/delete_records.h"
-#include "recordings/deletion_copies.h"
+#include "recordings/clean_card.h"
+#include "recordings/copies_list.h"
+#include "recordings/copies_restore.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
@@ -89,7 +93,6 @@ class CardWindowTest : public ManagerWindowTest {
     void SetUp() override {
         ManagerWindowTest::SetUp();
         ResetRecordTable();
-        ResetDeletionState();
         card_ = dir_.Join("card");
         out_ = dir_.Join("out");
         ASSERT_EQ(::mkdir(card_.c_str(), 0755), 0);
@@ -111,7 +114,6 @@ class CardWindowTest : public ManagerWindowTest {
         DestroyManagerForms();
         worker_.reset();
         ResetRecordTable();
-        ResetDeletionState();
         SetDeletionPhaseObserver(nullptr);
         platform::ResetIoFault();
         ManagerWindowTest::TearDown();
@@ -366,7 +368,7 @@ TEST_F(CardWindowTest, DeleteOneOfFourLeavesThreeAfterTheRescan) {
                                         "This operation cannot be interrupted, continue?"}));
     EXPECT_EQ(Rows().size(), 3u);
     for (uint32_t i = 0; i < GetRecordCount(); ++i) EXPECT_NE(GetRecordTable()[i].Id, deletedId);
-    EXPECT_EQ(DeletionCopiesFolder(), "");
+    EXPECT_TRUE(worker_->Result().copiesFolder.empty());
 }
 
 TEST_F(CardWindowTest, DeletionAnsweredNoDeletesNothing) {
@@ -383,22 +385,26 @@ TEST_F(CardWindowTest, DeletionAnsweredNoDeletesNothing) {
     EXPECT_EQ(Status(), "Records found: 2");
 }
 
+// Data files in the working folder refuse the deletion with the words a start would use for
+// them, and the same offer: here a file that holds no block the card lacks, so its removal.
 TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
     WriteCard(3);
     Arrive(3);
-    // Copies of an earlier failed deletion lie in the current folder.
     WriteFile(CardFileName(dir_.Path(), 0), "copy of an earlier deletion");
     TickRecords({0});
-    dialogs_.answers = {kIdYes, kIdYes};
+    dialogs_.answers = {kIdYes, kIdYes, kIdNo};
     Click("ButtonDeleting");
     ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
     ASSERT_EQ(dialogs_.boxes.size(), 3u);
     const ShownBox& box = dialogs_.boxes[2];
-    EXPECT_EQ(box.flags, kMbError);
-    EXPECT_TRUE(box.text.contains("Deleting records")) << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(QString::fromStdString(DeletionCopiesFolder())))
+    EXPECT_EQ(box.flags, kMbQuestion);
+    EXPECT_TRUE(box.text.contains("Nothing was deleted")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("the card holds every recording they hold"))
         << box.text.toStdString();
-    EXPECT_FALSE(DeletionCopiesFolder().empty());
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(CopiesFolderPath(dir_.Path()))))
+        << box.text.toStdString();
+    EXPECT_EQ(worker_->Result().copiesFolder, CopiesFolderPath(dir_.Path()));
+    EXPECT_TRUE(Exists(CardFileName(dir_.Path(), 0))) << "No removes nothing";
     EXPECT_EQ(Rows().size(), 3u);
 }
 
@@ -451,7 +457,6 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.boxes.clear();
-        ResetDeletionState();
         Tick();
         Tick();
         ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
@@ -503,7 +508,7 @@ TEST_F(CardWindowTest, InTheWorkingFolderAsTheCardNothingIsOfferedAndNothingChan
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();
         Tick();
-        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         if (killedDeletion) {
@@ -579,7 +584,7 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();
         Tick();
-        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         JobControl job;
@@ -667,7 +672,7 @@ TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();
         Tick();
-        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         JobControl job;
@@ -762,7 +767,7 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
         dialogs_.boxes.clear();
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();  // the first tick only counts; then the card of the case before goes
-        ASSERT_TRUE(RemoveDeletionCopies(dir_.Path(), nullptr));
+        test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         JobControl job;
@@ -1057,8 +1062,8 @@ TEST_F(CardWindowTest, CleanThatFailsSaysSo) {
 TEST_F(CardWindowTest, CleanWhileAnotherHoldsTheCardSaysSo) {
     WriteCard(2);
     Arrive(2);
-    platform::FolderLock held;
-    ASSERT_EQ(held.Take(card_), platform::FolderLock::Result::kHeld);
+    platform::HeldFolder held;
+    ASSERT_EQ(held.Take(card_), platform::HeldFolder::Result::kHeld);
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language);
         ini_->Language = language;
@@ -1115,7 +1120,7 @@ TEST_F(CardWindowTest, FormatCommands) {
          kIdYes,
          {},
          true,
-         {"Incorrect drive\n" + card_ + "/"},
+         {"Incorrect drive\n" + card_ + "/ is not the top folder of its file system"},
          false,
          true},
         {"answered No", true, kIdNo, {}, true, {"Format cancelled"}, false, true},

@@ -1,0 +1,65 @@
+#pragma once
+// What the jobs on copies of the card's data files share: the put-back of the card and the
+// removal of copies hold the card's folder and the working folder from their start to their end,
+// work through those folders only, and before they say that they are done make sure that the
+// paths still name them, on the volume the copies came from.
+#include <cstdint>
+#include <string>
+
+#include "platform/held_folder.h"
+#include "platform/io_error.h"
+#include "recordings/copies_list.h"
+
+namespace zopt {
+
+enum class RestoreResult : uint8_t {
+    kOk,                // the card holds the copies again; the copies are removed
+    kRemoved,           // (RemoveLeftCopies) the copies were not needed and are removed
+    kNoList,            // nothing to put back
+    kCopiesIncomplete,  // a copy is missing or of another length than its list says
+    kOtherCard,         // the card holds blocks the copies lack: another card, or recorded on
+                        // since; the card is not changed
+    kWriteFailed,       // writing the copies onto the card failed; the copies are kept
+    kCheckFailed,       // the card does not read back as the copies, or could not be read; the
+                        // copies are kept
+    kCopiesNotRemoved,  // the card holds the copies again, but they could not all be removed
+    kInCardFolder,      // the card folder is the copies' folder; nothing is done
+    kOtherVolume,       // the card folder is not on the volume the copies came from (a card not
+                        // mounted leaves its empty mount point), or does not open; nothing is done
+    kBusy,              // another deletion, restore or clean holds the card or the copies
+    kCopiesChanged,     // a copy changed its length or vanished meanwhile; the copies are kept
+    kNotOnCard,         // (RemoveLeftCopies) the card lacks blocks of the copies; all is kept
+    kWorkingFolderUnusable,  // the working folder does not open; nothing is done
+    kLinkedFile,        // a data file of the card or a copy is a link; |error| names it; nothing
+                        // is done
+    kListUntrusted,     // data files that the list does not name lie beside the copies; nothing
+                        // is done
+    kCardGone,          // the card's folder went away (unmounted, renamed) or its device failed
+                        // while the job ran; the copies are kept
+};
+
+// What a job on the copies tells besides its result.
+struct CopiesJobOutcome {
+    platform::IoError error;  // the first file operation that failed, or why it was refused
+    // Data files that are not the copies the job removed stay in the working folder.
+    bool othersKept = false;
+};
+
+// Opens and holds the card folder and the working folder, the working folder first; kOk, or why
+// not (kInCardFolder, kBusy, kWorkingFolderUnusable, kOtherVolume).
+RestoreResult HoldCopiesFolders(const std::string& card, const std::string& temp,
+                                platform::HeldFolder* cardFolder, platform::HeldFolder* tempFolder,
+                                platform::IoError* error);
+
+// Whether |card| lies on the volume |list| names (true for a list without one).
+bool OnListedVolume(const platform::HeldFolder& card, const CopiesList& list);
+// Whether the paths of both folders still name the folders held, and the card's the volume the
+// list names: false once the card went away or a folder was renamed.
+bool FoldersStillThere(const platform::HeldFolder& card, const platform::HeldFolder& temp,
+                       const CopiesList& list);
+// Whether a failure on the card says that its device went away.
+bool DeviceGone(const platform::IoError& error);
+// The reason told when the card's folder went away: the folder, and what happened to it.
+platform::IoError FolderGone(const platform::HeldFolder& folder);
+
+}  // namespace zopt

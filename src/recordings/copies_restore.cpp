@@ -1,0 +1,184 @@
+#include "recordings/copies_restore.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/termination_hold.h"
+#include "recordings/card_format.h"
+#include "recordings/copies_check.h"
+#include "recordings/copies_removal.h"
+#include "recordings/data_files.h"
+#include "recordings/data_set_copy.h"
+
+namespace zopt {
+namespace {
+
+using platform::EntryKind;
+using platform::HeldFolder;
+using platform::IoError;
+using platform::KeepFirstError;
+
+// The set to put back: the list's, or for copies without a list (or with one that is not whole)
+// the set from copy 000 on, which must be whole blocks with nothing behind it.
+RestoreResult SetToPutBack(const HeldFolder& temp, CopiesList* list, IoError* error) {
+    if (CopiesListed(temp)) {
+        IoError unread;
+        if (ReadCopiesList(temp, list, &unread)) {
+            if (list->state == CopiesState::kFinished) return RestoreResult::kNoList;
+            if (!ListNamesEveryDataFile(temp, *list)) return RestoreResult::kListUntrusted;
+            return RestoreResult::kOk;
+        }
+        // A list that does not read may say more than the copies show; one that reads but is
+        // not whole says nothing.
+        if (unread.Failed()) {
+            KeepFirstError(error, unread);
+            return RestoreResult::kCopiesIncomplete;
+        }
+    }
+    *list = CopiesList{};
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        const platform::Entry entry = temp.Look(DataFileLeaf(j));
+        if (entry.kind != EntryKind::kRegular) break;
+        if (entry.size % kBlockSize != 0) return RestoreResult::kCopiesIncomplete;
+        list->lengths.push_back(entry.size);
+    }
+    if (list->lengths.empty()) return RestoreResult::kNoList;
+    if (FirstDataFileFrom(temp, static_cast<unsigned>(list->lengths.size())) >= 0)
+        return RestoreResult::kCopiesIncomplete;
+    // Copies without a list come from a deletion that had begun to rewrite the card, or from the
+    // user: the card may lack what they hold.
+    list->state = CopiesState::kRewriting;
+    return RestoreResult::kOk;
+}
+
+IoError LinkAt(const HeldFolder& folder, unsigned index) {
+    IoError linked;
+    linked.op = platform::IoOp::kOpen;
+    linked.code = platform::kErrorNotRegularFile;
+    linked.kind = platform::FileKind::kLink;
+    linked.path = folder.PathOf(DataFileLeaf(index));
+    return linked;
+}
+
+// A copy that is a link leads to a file the job did not look at, and a card file that is a link
+// or has another name (a hard link, to a copy perhaps) would take the writes into that file.
+bool NoLinks(const HeldFolder& card, const HeldFolder& temp, const CopiesList& list,
+             IoError* error) {
+    for (unsigned j = 0; j < list.lengths.size(); ++j) {
+        if (temp.Look(DataFileLeaf(j)).kind == EntryKind::kLink) {
+            KeepFirstError(error, LinkAt(temp, j));
+            return false;
+        }
+    }
+    const int linked = FirstLinkedDataFile(card, /*namesOtherFiles=*/true);
+    if (linked < 0) return true;
+    KeepFirstError(error, LinkAt(card, static_cast<unsigned>(linked)));
+    return false;
+}
+
+bool CopiesAsListed(const HeldFolder& temp, const std::vector<uint64_t>& lengths) {
+    for (unsigned j = 0; j < lengths.size(); ++j) {
+        const platform::Entry entry = temp.Look(DataFileLeaf(j));
+        if (entry.kind != EntryKind::kRegular || entry.size != lengths[j]) return false;
+    }
+    return true;
+}
+
+bool OnTheCopiesVolume(const HeldFolder& card, const HeldFolder& temp, const CopiesList& list) {
+    if (list.hasVolume) return OnListedVolume(card, list);
+    platform::VolumeId now;
+    platform::VolumeId working;
+    return card.Volume(&now) && temp.Volume(&working) &&
+           TakesCopiesWithoutVolume(AnyDataFile(card), card.IsMountPoint(), now, working);
+}
+
+// Removes the card's data files that directly follow the set of |count| files.
+bool RemoveFilesAfter(HeldFolder& card, unsigned count, IoError* error) {
+    for (unsigned i = count; i < kMaxDataFiles; ++i) {
+        if (card.Look(DataFileLeaf(i)).kind != EntryKind::kRegular) break;
+        if (!card.Remove(DataFileLeaf(i), error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TakesCopiesWithoutVolume(bool cardHasDataFiles, bool cardIsMountPoint,
+                              const platform::VolumeId& card, const platform::VolumeId& working) {
+    if (cardHasDataFiles) return true;
+    return cardIsMountPoint && working.device != card.device;
+}
+
+RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& temp,
+                                    JobControl& job, CopiesJobOutcome* outcome) {
+    const platform::TerminationHold signals;
+    CopiesJobOutcome unseen;
+    CopiesJobOutcome& told = outcome != nullptr ? *outcome : unseen;
+    IoError* error = &told.error;
+    job.SetProgress(0, 0);
+    HeldFolder cardFolder;
+    HeldFolder tempFolder;
+    if (RestoreResult held = HoldCopiesFolders(card, temp, &cardFolder, &tempFolder, error);
+        held != RestoreResult::kOk)
+        return held;
+    CopiesList list;
+    if (RestoreResult set = SetToPutBack(tempFolder, &list, error); set != RestoreResult::kOk)
+        return set;
+    if (!NoLinks(cardFolder, tempFolder, list, error)) return RestoreResult::kLinkedFile;
+    const std::vector<uint64_t>& lengths = list.lengths;
+    if (!CopiesAsListed(tempFolder, lengths)) return RestoreResult::kCopiesIncomplete;
+    if (!OnTheCopiesVolume(cardFolder, tempFolder, list)) return RestoreResult::kOtherVolume;
+    const CardAgainstCopies check =
+        CheckCardAgainstCopies(cardFolder, tempFolder, static_cast<unsigned>(lengths.size()),
+                               CheckDepth::kHeaders, nullptr);
+    switch (check.outcome) {
+        case CardAgainstCopies::Outcome::kRead:
+            break;
+        case CardAgainstCopies::Outcome::kCopiesUnreadable:
+            KeepFirstError(error, check.error);
+            return RestoreResult::kCopiesIncomplete;
+        case CardAgainstCopies::Outcome::kCardUnreadable:
+        case CardAgainstCopies::Outcome::kCancelled:
+            KeepFirstError(error, check.error);
+            return RestoreResult::kCheckFailed;
+    }
+    if (!check.cardOnlyFromCopies) return RestoreResult::kOtherCard;
+
+    uint64_t blocks = 0;
+    for (uint64_t length : lengths) blocks += length / kBlockSize;
+    job.SetProgress(0, 2 * blocks);
+    BlockProgress progress{job};
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
+    // After a failure: the card that went away, a copy that changed, or the step itself.
+    auto failed = [&](RestoreResult step) {
+        if (DeviceGone(told.error) || !FoldersStillThere(cardFolder, tempFolder, list)) {
+            if (!cardFolder.StillNamed()) told.error = FolderGone(cardFolder);
+            return RestoreResult::kCardGone;
+        }
+        return CopiesAsListed(tempFolder, lengths) ? step : RestoreResult::kCopiesChanged;
+    };
+
+    if (!CopySet(tempFolder, cardFolder, lengths, CopyInto::kExistingFiles, buffer.get(), nullptr,
+                 progress, error))
+        return failed(RestoreResult::kWriteFailed);
+    // The rebuilt set may reach further than the old one (it packs 128 MiB to a file); what
+    // follows the old set directly would join it at the next scan.
+    if (!RemoveFilesAfter(cardFolder, static_cast<unsigned>(lengths.size()), error) ||
+        !cardFolder.Flush(error))
+        return failed(RestoreResult::kWriteFailed);
+    for (unsigned j = 0; j < lengths.size(); ++j) {
+        if (!SameDataFile(cardFolder, tempFolder, j, lengths[j], /*exactLength=*/true,
+                          buffer.get(), &progress, error))
+            return failed(RestoreResult::kCheckFailed);
+    }
+    // The card holds the copies, if it is still the card: only then may they go.
+    if (!FoldersStillThere(cardFolder, tempFolder, list)) {
+        KeepFirstError(error, FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
+        return RestoreResult::kCardGone;
+    }
+    if (!RemoveListedCopies(tempFolder, list, &told.othersKept, error))
+        return RestoreResult::kCopiesNotRemoved;
+    return RestoreResult::kOk;
+}
+
+}  // namespace zopt

@@ -1,0 +1,164 @@
+#include "recordings/left_copies.h"
+
+#include <cstdlib>
+
+#include "platform/folder_guard.h"
+#include "platform/folders.h"
+#include "platform/termination_hold.h"
+#include "recordings/card_format.h"
+#include "recordings/copies_check.h"
+#include "recordings/copies_removal.h"
+#include "recordings/data_files.h"
+
+namespace zopt {
+namespace {
+
+using platform::HeldFolder;
+using platform::IoError;
+using platform::KeepFirstError;
+
+// What |temp| holds, and the copies a removal would take: the list's, or without a whole list
+// the set from copy 000 on, as it is now.
+LeftCopies KindOfCopies(const HeldFolder& temp, CopiesList* copies) {
+    const bool listed = CopiesListed(temp);
+    if (!listed && !AnyDataFile(temp)) return LeftCopies::kNone;
+    if (listed && ReadCopiesList(temp, copies)) {
+        if (!ListNamesEveryDataFile(temp, *copies)) return LeftCopies::kUntrusted;
+        if (copies->state == CopiesState::kFinished) return LeftCopies::kFinished;
+        if (copies->state == CopiesState::kRewriting) return LeftCopies::kRestorable;
+        // A deletion that stopped before it touched the card: the copies go only once the card
+        // was read to hold them.
+        return LeftCopies::kUnlisted;
+    }
+    *copies = CopiesList{};
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        const platform::Entry entry = temp.Look(DataFileLeaf(j));
+        if (entry.kind != platform::EntryKind::kRegular) break;
+        copies->lengths.push_back(entry.size);
+    }
+    if (FirstDataFileFrom(temp, static_cast<unsigned>(copies->lengths.size())) >= 0)
+        return LeftCopies::kUntrusted;
+    return LeftCopies::kUnlisted;
+}
+
+LeftCopiesFound Examine(const HeldFolder& card, const HeldFolder& temp, LeftCopies kind,
+                        const CopiesList& copies, JobControl* job) {
+    LeftCopiesFound found;
+    found.kind = kind;
+    if (kind != LeftCopies::kUnlisted) return found;
+    const CardAgainstCopies check =
+        CheckCardAgainstCopies(card, temp, static_cast<unsigned>(copies.lengths.size()),
+                               CheckDepth::kBytes, job);
+    switch (check.outcome) {
+        case CardAgainstCopies::Outcome::kRead:
+            found.kind = check.missingRecords == 0 ? LeftCopies::kOnCard : LeftCopies::kNotOnCard;
+            found.missingRecords = check.missingRecords;
+            break;
+        case CardAgainstCopies::Outcome::kCopiesUnreadable:
+        case CardAgainstCopies::Outcome::kCardUnreadable:
+            found.kind = LeftCopies::kUnreadable;
+            found.error = check.error;
+            break;
+        case CardAgainstCopies::Outcome::kCancelled:
+            // Stopped half-way: nothing more is known than without the card.
+            break;
+    }
+    return found;
+}
+
+}  // namespace
+
+LeftCopies FindLeftCopies(const std::string& temp) {
+    HeldFolder folder;
+    if (!folder.Open(temp)) return LeftCopies::kNone;
+    CopiesList copies;
+    return KindOfCopies(folder, &copies);
+}
+
+LeftCopiesFound ExamineLeftCopies(const HeldFolder& card, const HeldFolder& temp,
+                                  JobControl* job) {
+    CopiesList copies;
+    const LeftCopies kind = KindOfCopies(temp, &copies);
+    if (kind != LeftCopies::kNone && card.Is(temp)) {
+        LeftCopiesFound found;
+        found.kind = LeftCopies::kInCardFolder;
+        return found;
+    }
+    return Examine(card, temp, kind, copies, job);
+}
+
+LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp, JobControl* job) {
+    LeftCopiesFound found;
+    HeldFolder tempFolder;
+    if (!tempFolder.Open(temp)) return found;
+    CopiesList copies;
+    found.kind = KindOfCopies(tempFolder, &copies);
+    if (found.kind == LeftCopies::kNone) return found;
+    if (platform::SameFolder(card, temp)) {
+        found.kind = LeftCopies::kInCardFolder;
+        return found;
+    }
+    if (found.kind != LeftCopies::kUnlisted) return found;
+    HeldFolder cardFolder;
+    if (!cardFolder.Open(card, &found.error)) {
+        found.kind = LeftCopies::kUnreadable;
+        return found;
+    }
+    return Examine(cardFolder, tempFolder, found.kind, copies, job);
+}
+
+RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp, JobControl& job,
+                               CopiesJobOutcome* outcome) {
+    const platform::TerminationHold signals;
+    CopiesJobOutcome unseen;
+    CopiesJobOutcome& told = outcome != nullptr ? *outcome : unseen;
+    IoError* error = &told.error;
+    job.SetProgress(0, 0);
+    HeldFolder cardFolder;
+    HeldFolder tempFolder;
+    if (RestoreResult held = HoldCopiesFolders(card, temp, &cardFolder, &tempFolder, error);
+        held != RestoreResult::kOk)
+        return held;
+    CopiesList copies;
+    const LeftCopies kind = KindOfCopies(tempFolder, &copies);
+    switch (kind) {
+        case LeftCopies::kNone:
+            return RestoreResult::kNoList;
+        case LeftCopies::kUntrusted:
+            return RestoreResult::kListUntrusted;
+        case LeftCopies::kFinished:
+            break;
+        default: {
+            const CardAgainstCopies check =
+                CheckCardAgainstCopies(cardFolder, tempFolder,
+                                       static_cast<unsigned>(copies.lengths.size()),
+                                       CheckDepth::kBytes, &job);
+            // A reading stopped half-way tells nothing: nothing goes.
+            if (check.outcome != CardAgainstCopies::Outcome::kRead) {
+                KeepFirstError(error, check.error);
+                return RestoreResult::kCheckFailed;
+            }
+            if (check.missingRecords != 0) return RestoreResult::kNotOnCard;
+            // Checked against the card as it is in the folder held; the copies go only while that
+            // is still the card.
+            if (!FoldersStillThere(cardFolder, tempFolder, copies)) {
+                KeepFirstError(error, FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
+                return RestoreResult::kCardGone;
+            }
+            break;
+        }
+    }
+    if (!RemoveListedCopies(tempFolder, copies, &told.othersKept, error))
+        return RestoreResult::kCopiesNotRemoved;
+    return RestoreResult::kRemoved;
+}
+
+std::string CopiesFolderPath(const std::string& temp) {
+    char* resolved = ::realpath(platform::FolderPath(temp).c_str(), nullptr);
+    if (resolved == nullptr) return temp;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+}  // namespace zopt
