@@ -126,8 +126,7 @@ bool HeldFolder::Volume(VolumeId* volume) const {
 bool HeldFolder::IsMountPoint() const {
     struct stat self {};
     struct stat parent {};
-    if (fd_ < 0 || ::fstat(fd_, &self) != 0 || ::fstatat(fd_, "..", &parent, 0) != 0)
-        return false;
+    if (fd_ < 0 || ::fstat(fd_, &self) != 0 || ::fstatat(fd_, "..", &parent, 0) != 0) return false;
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 

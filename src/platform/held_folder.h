@@ -24,14 +24,14 @@ namespace zopt::platform {
 enum class EntryKind : uint8_t {
     kMissing,
     kRegular,
-    kLink,   // a symbolic link, whatever it leads to
-    kOther,  // a folder, a named pipe, a device
+    kLink,     // a symbolic link, whatever it leads to
+    kOther,    // a folder, a named pipe, a device
     kUnknown,  // the folder could not tell (a read error)
 };
 struct Entry {
     EntryKind kind = EntryKind::kMissing;
     uint64_t size = 0;
-    FileId id;         // device and inode
+    FileId id;           // device and inode
     uint64_t links = 0;  // names the file has (hard links)
 };
 

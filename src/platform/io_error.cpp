@@ -57,7 +57,8 @@ std::string Reason(int code, FileKind kind) {
     if (code == kErrorCardChanged) return "the card changed since the scan";
     if (code == kErrorFileEmpty) return "the file is empty";
     if (code == kErrorCopyDiffers) return "the copy differs from its source";
-    if (code == kErrorFolderChanged) return "the card's folder changed while the card was rewritten";
+    if (code == kErrorFolderChanged)
+        return "the card's folder changed while the card was rewritten";
     if (code == kErrorFolderGone)
         return "the folder is no longer where it was: the card was taken out, unmounted or renamed";
     if (code == kErrorSameFile) return "it is the file being read, under another name";

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -154,6 +155,7 @@ CardAgainstCopies CheckCardAgainstCopies(const HeldFolder& card, const HeldFolde
     // A block without a valid header is not compared; its second count is done with the first.
     progress.Add(copyBlocks - std::min<uint64_t>(copyBlocks, copies.size()));
     std::set<uint32_t> missing;
+    std::set<std::pair<unsigned, uint64_t>> cardMatched;
     std::vector<uint8_t> copy;
     std::vector<uint8_t> cardBlock;
     for (const BlockAt& b : copies) {
@@ -175,8 +177,35 @@ CardAgainstCopies CheckCardAgainstCopies(const HeldFolder& card, const HeldFolde
                 return result;
             }
             found = cardBlock == copy;
+            if (found) cardMatched.emplace(it->second.file, it->second.offset);
         }
         if (!found) missing.insert(b.recordId);
+    }
+    // The card's blocks that no copy was found equal to yet: each must equal one of the copies
+    // that bear its header, or the card holds something the copies would not put back.
+    std::unordered_multimap<uint64_t, BlockAt> copied;
+    for (const BlockAt& b : copies) copied.emplace(b.key, b);
+    for (const auto& [key, at] : onCard) {
+        if (!result.cardOnlyFromCopies) break;
+        if (cardMatched.count({at.file, at.offset}) != 0) continue;
+        if (control.CancelRequested()) {
+            result.outcome = Outcome::kCancelled;
+            return result;
+        }
+        if (!ReadMaskedBlock(card, at, &cardBlock, &result.error)) {
+            result.outcome = Outcome::kCardUnreadable;
+            return result;
+        }
+        bool found = false;
+        const auto [first, last] = copied.equal_range(key);
+        for (auto it = first; it != last && !found; ++it) {
+            if (!ReadMaskedBlock(temp, it->second, &copy, &result.error)) {
+                result.outcome = Outcome::kCopiesUnreadable;
+                return result;
+            }
+            found = cardBlock == copy;
+        }
+        if (!found) result.cardOnlyFromCopies = false;
     }
     result.missingRecords = static_cast<uint32_t>(missing.size());
     return result;

@@ -17,15 +17,18 @@ enum class CheckDepth : uint8_t {
     // Whether the card holds only blocks of the copies, by their headers: before the copies are
     // written over the card.
     kHeaders,
-    // Also whether the card holds every block of a recording of the copies, byte for byte: before
-    // the copies go. Reads the copies whole and the card's blocks that match them.
+    // Both ways byte for byte: whether the card holds every block of a recording of the copies
+    // (before the copies go), and whether each block the card holds is one of the copies' (before
+    // copies that no list of this program's own vouches for are written over the card). Reads
+    // the copies whole and the card's blocks that match them.
     kBytes,
 };
 
 struct CardAgainstCopies {
     enum class Outcome : uint8_t { kRead, kCopiesUnreadable, kCardUnreadable, kCancelled };
     Outcome outcome = Outcome::kRead;
-    // Every valid block in any data file of the card (also behind a gap) is one of the copies'.
+    // Every valid block in any data file of the card (also behind a gap) is one of the copies':
+    // by its header, and with kBytes byte for byte.
     bool cardOnlyFromCopies = false;
     // kBytes: recordings of the copies with a block that the card lacks; none means that every
     // one of them is on the card.

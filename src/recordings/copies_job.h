@@ -30,12 +30,12 @@ enum class RestoreResult : uint8_t {
     kCopiesChanged,     // a copy changed its length or vanished meanwhile; the copies are kept
     kNotOnCard,         // (RemoveLeftCopies) the card lacks blocks of the copies; all is kept
     kWorkingFolderUnusable,  // the working folder does not open; nothing is done
-    kLinkedFile,        // a data file of the card or a copy is a link; |error| names it; nothing
-                        // is done
-    kListUntrusted,     // data files that the list does not name lie beside the copies; nothing
-                        // is done
-    kCardGone,          // the card's folder went away (unmounted, renamed) or its device failed
-                        // while the job ran; the copies are kept
+    kLinkedFile,     // a data file of the card or a copy is a link; |error| names it; nothing
+                     // is done
+    kListUntrusted,  // data files that the list does not name lie beside the copies; nothing
+                     // is done
+    kCardGone,       // the card's folder went away (unmounted, renamed) or its device failed
+                     // while the job ran; the copies are kept
 };
 
 // What a job on the copies tells besides its result.

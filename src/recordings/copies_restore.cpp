@@ -9,6 +9,7 @@
 #include "recordings/copies_removal.h"
 #include "recordings/data_files.h"
 #include "recordings/data_set_copy.h"
+#include "recordings/left_copies.h"
 
 namespace zopt {
 namespace {
@@ -18,33 +19,29 @@ using platform::HeldFolder;
 using platform::IoError;
 using platform::KeepFirstError;
 
-// The set to put back: the list's, or for copies without a list (or with one that is not whole)
-// the set from copy 000 on, which must be whole blocks with nothing behind it.
-RestoreResult SetToPutBack(const HeldFolder& temp, CopiesList* list, IoError* error) {
-    if (CopiesListed(temp)) {
-        IoError unread;
-        if (ReadCopiesList(temp, list, &unread)) {
-            if (list->state == CopiesState::kFinished) return RestoreResult::kNoList;
-            if (!ListNamesEveryDataFile(temp, *list)) return RestoreResult::kListUntrusted;
-            return RestoreResult::kOk;
-        }
-        // A list that does not read may say more than the copies show; one that reads but is
-        // not whole says nothing.
-        if (unread.Failed()) {
-            KeepFirstError(error, unread);
-            return RestoreResult::kCopiesIncomplete;
-        }
-    }
-    *list = CopiesList{};
-    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
-        const platform::Entry entry = temp.Look(DataFileLeaf(j));
-        if (entry.kind != EntryKind::kRegular) break;
-        if (entry.size % kBlockSize != 0) return RestoreResult::kCopiesIncomplete;
-        list->lengths.push_back(entry.size);
-    }
-    if (list->lengths.empty()) return RestoreResult::kNoList;
-    if (FirstDataFileFrom(temp, static_cast<unsigned>(list->lengths.size())) >= 0)
+// The set to put back: the list's, or for copies without a whole list the set from copy 000 on,
+// which must be whole blocks with nothing behind it. A list that is there but does not read may
+// say more than the copies show: nothing is put back by guess.
+RestoreResult SetToPutBack(const HeldFolder& temp, CopiesList* list, bool* listed, IoError* error) {
+    IoError unread;
+    const LeftCopies kind = CopiesIn(temp, list, listed, &unread);
+    if (unread.Failed()) {
+        KeepFirstError(error, unread);
         return RestoreResult::kCopiesIncomplete;
+    }
+    switch (kind) {
+        case LeftCopies::kNone:
+        case LeftCopies::kFinished:
+            return RestoreResult::kNoList;
+        case LeftCopies::kUntrusted:
+            return UntrustedCopies(*listed);
+        default:
+            break;
+    }
+    if (*listed) return RestoreResult::kOk;
+    for (uint64_t length : list->lengths) {
+        if (length % kBlockSize != 0) return RestoreResult::kCopiesIncomplete;
+    }
     // Copies without a list come from a deletion that had begun to rewrite the card, or from the
     // user: the card may lack what they hold.
     list->state = CopiesState::kRewriting;
@@ -122,15 +119,21 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
         held != RestoreResult::kOk)
         return held;
     CopiesList list;
-    if (RestoreResult set = SetToPutBack(tempFolder, &list, error); set != RestoreResult::kOk)
+    bool listed = false;
+    if (RestoreResult set = SetToPutBack(tempFolder, &list, &listed, error);
+        set != RestoreResult::kOk)
         return set;
     if (!NoLinks(cardFolder, tempFolder, list, error)) return RestoreResult::kLinkedFile;
     const std::vector<uint64_t>& lengths = list.lengths;
     if (!CopiesAsListed(tempFolder, lengths)) return RestoreResult::kCopiesIncomplete;
     if (!OnTheCopiesVolume(cardFolder, tempFolder, list)) return RestoreResult::kOtherVolume;
-    const CardAgainstCopies check =
-        CheckCardAgainstCopies(cardFolder, tempFolder, static_cast<unsigned>(lengths.size()),
-                               CheckDepth::kHeaders, nullptr);
+    // The card holds what a deletion of this program's wrote back from the copies its list
+    // names: their headers tell them. Copies that no list vouches for (a user's backup, a lost
+    // list) are compared byte for byte, so that a card block they do not hold as it is stays.
+    const CheckDepth depth =
+        listed && list.state == CopiesState::kRewriting ? CheckDepth::kHeaders : CheckDepth::kBytes;
+    const CardAgainstCopies check = CheckCardAgainstCopies(
+        cardFolder, tempFolder, static_cast<unsigned>(lengths.size()), depth, nullptr);
     switch (check.outcome) {
         case CardAgainstCopies::Outcome::kRead:
             break;
@@ -167,8 +170,8 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
         !cardFolder.Flush(error))
         return failed(RestoreResult::kWriteFailed);
     for (unsigned j = 0; j < lengths.size(); ++j) {
-        if (!SameDataFile(cardFolder, tempFolder, j, lengths[j], /*exactLength=*/true,
-                          buffer.get(), &progress, error))
+        if (!SameDataFile(cardFolder, tempFolder, j, lengths[j], /*exactLength=*/true, buffer.get(),
+                          &progress, error))
             return failed(RestoreResult::kCheckFailed);
     }
     // The card holds the copies, if it is still the card: only then may they go.

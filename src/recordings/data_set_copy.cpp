@@ -92,13 +92,13 @@ bool OpenTarget(platform::HeldFolder& to, unsigned index, CopyInto into, const F
         return false;
     }
     if (source.device == target.device && source.inode == target.inode) {
-        KeepFirstError(error, Refusal(platform::IoOp::kCreate, platform::kErrorSameFile,
-                                      out->Path()));
+        KeepFirstError(error,
+                       Refusal(platform::IoOp::kCreate, platform::kErrorSameFile, out->Path()));
         return false;
     }
     if (links > 1) {
-        IoError linked = Refusal(platform::IoOp::kCreate, platform::kErrorNotRegularFile,
-                                 out->Path());
+        IoError linked =
+            Refusal(platform::IoOp::kCreate, platform::kErrorNotRegularFile, out->Path());
         linked.kind = platform::FileKind::kLink;
         KeepFirstError(error, linked);
         return false;
@@ -112,7 +112,8 @@ bool OpenTarget(platform::HeldFolder& to, unsigned index, CopyInto into, const F
 
 bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
              const std::vector<uint64_t>& lengths, CopyInto into, uint8_t* buffer,
-             RecordBlockMap* map, BlockProgress& progress, IoError* error) {
+             RecordBlockMap* map, BlockProgress& progress, IoError* error, size_t* received) {
+    if (received != nullptr) *received = 0;
     // Each copy would be emptied before it is read.
     if (from.Is(to)) {
         KeepFirstError(error, Refusal(platform::IoOp::kCreate, EEXIST, to.PathOf(DataFileLeaf(0))));
@@ -129,6 +130,7 @@ bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
         in.Advise(File::Access::kSequential);
         File out;
         if (!OpenTarget(to, index, into, in, &out, error)) return false;
+        if (received != nullptr) *received = j + 1;
         Writeback writeback;
         for (uint64_t offset = 0; offset < lengths[j];) {
             uint64_t n = std::min(kCopyStretch, lengths[j] - offset);
@@ -167,8 +169,8 @@ bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, 
     first.Advise(File::Access::kFromDevice);
     uint64_t size = 0;
     if (exactLength && (!first.Size(&size) || size != length)) {
-        KeepFirstError(error, Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers,
-                                      first.Path()));
+        KeepFirstError(error,
+                       Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers, first.Path()));
         return false;
     }
     const size_t half = kCopyBufferBytes / 2;
@@ -179,8 +181,8 @@ bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, 
             return false;
         }
         if (std::memcmp(buffer, buffer + half, n) != 0) {
-            IoError differs = Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers,
-                                      first.Path());
+            IoError differs =
+                Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers, first.Path());
             differs.offset = static_cast<int64_t>(offset);
             KeepFirstError(error, differs);
             return false;

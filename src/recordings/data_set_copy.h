@@ -74,10 +74,12 @@ enum class CopyInto : uint8_t { kNewFiles, kExistingFiles };
 // Copies the first |lengths|[j] bytes of data file j of |from| into data file j of |to|, for
 // every j. When |map| is given, it is fed every block's header on the way (the copy has just
 // brought it into the cache). |buffer| holds kCopyBufferBytes. Refused when |from| and |to| are
-// one folder.
+// one folder. |*received| (when given) counts the files of |to| it opened or created, so that a
+// copy that failed knows which new files are its own.
 bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
              const std::vector<uint64_t>& lengths, CopyInto into, uint8_t* buffer,
-             RecordBlockMap* map, BlockProgress& progress, platform::IoError* error);
+             RecordBlockMap* map, BlockProgress& progress, platform::IoError* error,
+             size_t* received = nullptr);
 
 // Whether data file |index| of |a| reads as data file |index| of |b| over their first |length|
 // bytes, |a| read from the device, not from what the system still keeps in memory. With

@@ -49,7 +49,8 @@ struct Deletion {
 
     // The result of a step after which the copies stay, and the user is told where.
     DeleteResult KeepCopies(DeleteResult result) const {
-        if (AnyDataFile(temp) || CopiesListed(temp)) told.copiesFolder = CopiesFolderPath(temp.Path());
+        if (AnyDataFile(temp) || CopiesListed(temp))
+            told.copiesFolder = CopiesFolderPath(temp.Path());
         return result;
     }
 };
@@ -293,8 +294,8 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
 bool WriteEndOfData(HeldFolder& card, unsigned lastIndex, uint64_t lastLength, IoError* error) {
     File file;
     uint8_t header[kBlockHeaderSize];
-    bool ok = file.OpenReadWriteIn(card, DataFileLeaf(0)) &&
-              file.ReadFull(0, header, sizeof header);
+    bool ok =
+        file.OpenReadWriteIn(card, DataFileLeaf(0)) && file.ReadFull(0, header, sizeof header);
     if (ok) {
         StoreLe32(header + kHeaderEndFileIndexOffset, lastIndex);
         StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(lastLength));
@@ -365,8 +366,9 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     // Copy-out. Until it is complete and on the device the card is not touched.
     DeletionPhaseBegins(DeletionPhase::kCopyOut, setBytes);
     RecordBlockMap map;
+    size_t made = 0;
     const bool copied = CopySet(d.card, d.temp, lengths, CopyInto::kNewFiles, buffer.get(), &map,
-                                progress, d.error);
+                                progress, d.error, &made);
     const DeleteResult check =
         copied ? CheckAgainstTable(map, table, count) : DeleteResult::kCopyFailed;
     // The list of the copies goes with them: from here on it tells a later start that the copies
@@ -378,17 +380,17 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     list.fsid = volume.fsid;
     list.uuid = volume.uuid;
     if (check != DeleteResult::kOk || !WriteCopiesList(d.temp, list, d.error)) {
-        // The card is untouched and the copies are this deletion's own, each a new file: the
-        // ones it made go, as far as they got.
-        CopiesList made;
-        for (unsigned j = 0; j < lengths.size(); ++j) {
+        // The card is untouched and the copies it made are this deletion's own, each a new file:
+        // they go, as far as they got.
+        CopiesList own;
+        for (unsigned j = 0; j < made; ++j) {
             const platform::Entry entry = d.temp.Look(DataFileLeaf(j));
             if (entry.kind != EntryKind::kRegular) break;
-            made.lengths.push_back(entry.size);
+            own.lengths.push_back(entry.size);
         }
         IoError failure;
-        if (!made.lengths.empty() || CopiesListed(d.temp))
-            RemoveListedCopies(d.temp, made, nullptr, &failure);
+        if (!own.lengths.empty() || CopiesListed(d.temp))
+            RemoveListedCopies(d.temp, own, nullptr, &failure);
         KeepFirstError(d.error, failure);
         d.KeepCopies(DeleteResult::kCopyFailed);
         return check != DeleteResult::kOk ? check : DeleteResult::kCopyFailed;

@@ -17,38 +17,13 @@ using platform::HeldFolder;
 using platform::IoError;
 using platform::KeepFirstError;
 
-// What |temp| holds, and the copies a removal would take: the list's, or without a whole list
-// the set from copy 000 on, as it is now.
-LeftCopies KindOfCopies(const HeldFolder& temp, CopiesList* copies) {
-    const bool listed = CopiesListed(temp);
-    if (!listed && !AnyDataFile(temp)) return LeftCopies::kNone;
-    if (listed && ReadCopiesList(temp, copies)) {
-        if (!ListNamesEveryDataFile(temp, *copies)) return LeftCopies::kUntrusted;
-        if (copies->state == CopiesState::kFinished) return LeftCopies::kFinished;
-        if (copies->state == CopiesState::kRewriting) return LeftCopies::kRestorable;
-        // A deletion that stopped before it touched the card: the copies go only once the card
-        // was read to hold them.
-        return LeftCopies::kUnlisted;
-    }
-    *copies = CopiesList{};
-    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
-        const platform::Entry entry = temp.Look(DataFileLeaf(j));
-        if (entry.kind != platform::EntryKind::kRegular) break;
-        copies->lengths.push_back(entry.size);
-    }
-    if (FirstDataFileFrom(temp, static_cast<unsigned>(copies->lengths.size())) >= 0)
-        return LeftCopies::kUntrusted;
-    return LeftCopies::kUnlisted;
-}
-
 LeftCopiesFound Examine(const HeldFolder& card, const HeldFolder& temp, LeftCopies kind,
                         const CopiesList& copies, JobControl* job) {
     LeftCopiesFound found;
     found.kind = kind;
     if (kind != LeftCopies::kUnlisted) return found;
-    const CardAgainstCopies check =
-        CheckCardAgainstCopies(card, temp, static_cast<unsigned>(copies.lengths.size()),
-                               CheckDepth::kBytes, job);
+    const CardAgainstCopies check = CheckCardAgainstCopies(
+        card, temp, static_cast<unsigned>(copies.lengths.size()), CheckDepth::kBytes, job);
     switch (check.outcome) {
         case CardAgainstCopies::Outcome::kRead:
             found.kind = check.missingRecords == 0 ? LeftCopies::kOnCard : LeftCopies::kNotOnCard;
@@ -68,17 +43,47 @@ LeftCopiesFound Examine(const HeldFolder& card, const HeldFolder& temp, LeftCopi
 
 }  // namespace
 
+LeftCopies CopiesIn(const HeldFolder& temp, CopiesList* copies, bool* listed, IoError* unread) {
+    *listed = false;
+    const bool listFound = CopiesListed(temp);
+    if (!listFound && !AnyDataFile(temp)) return LeftCopies::kNone;
+    if (listFound && ReadCopiesList(temp, copies, unread)) {
+        *listed = true;
+        if (!ListNamesEveryDataFile(temp, *copies)) return LeftCopies::kUntrusted;
+        if (copies->state == CopiesState::kFinished) return LeftCopies::kFinished;
+        if (copies->state == CopiesState::kRewriting) return LeftCopies::kRestorable;
+        // A deletion that stopped before it touched the card: the copies go only once the card
+        // was read to hold them.
+        return LeftCopies::kUnlisted;
+    }
+    *copies = CopiesList{};
+    for (unsigned j = 0; j < kMaxDataFiles; ++j) {
+        const platform::Entry entry = temp.Look(DataFileLeaf(j));
+        if (entry.kind != platform::EntryKind::kRegular) break;
+        copies->lengths.push_back(entry.size);
+    }
+    if (FirstDataFileFrom(temp, static_cast<unsigned>(copies->lengths.size())) >= 0)
+        return LeftCopies::kUntrusted;
+    return LeftCopies::kUnlisted;
+}
+
+RestoreResult UntrustedCopies(bool listed) {
+    // A list that leaves data files unnamed; without one, copies missing in the set's numbers.
+    return listed ? RestoreResult::kListUntrusted : RestoreResult::kCopiesIncomplete;
+}
+
 LeftCopies FindLeftCopies(const std::string& temp) {
     HeldFolder folder;
     if (!folder.Open(temp)) return LeftCopies::kNone;
     CopiesList copies;
-    return KindOfCopies(folder, &copies);
+    bool listed = false;
+    return CopiesIn(folder, &copies, &listed);
 }
 
-LeftCopiesFound ExamineLeftCopies(const HeldFolder& card, const HeldFolder& temp,
-                                  JobControl* job) {
+LeftCopiesFound ExamineLeftCopies(const HeldFolder& card, const HeldFolder& temp, JobControl* job) {
     CopiesList copies;
-    const LeftCopies kind = KindOfCopies(temp, &copies);
+    bool listed = false;
+    const LeftCopies kind = CopiesIn(temp, &copies, &listed);
     if (kind != LeftCopies::kNone && card.Is(temp)) {
         LeftCopiesFound found;
         found.kind = LeftCopies::kInCardFolder;
@@ -92,7 +97,8 @@ LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp,
     HeldFolder tempFolder;
     if (!tempFolder.Open(temp)) return found;
     CopiesList copies;
-    found.kind = KindOfCopies(tempFolder, &copies);
+    bool listed = false;
+    found.kind = CopiesIn(tempFolder, &copies, &listed);
     if (found.kind == LeftCopies::kNone) return found;
     if (platform::SameFolder(card, temp)) {
         found.kind = LeftCopies::kInCardFolder;
@@ -120,19 +126,18 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
         held != RestoreResult::kOk)
         return held;
     CopiesList copies;
-    const LeftCopies kind = KindOfCopies(tempFolder, &copies);
-    switch (kind) {
+    bool listed = false;
+    switch (CopiesIn(tempFolder, &copies, &listed)) {
         case LeftCopies::kNone:
             return RestoreResult::kNoList;
         case LeftCopies::kUntrusted:
-            return RestoreResult::kListUntrusted;
+            return UntrustedCopies(listed);
         case LeftCopies::kFinished:
             break;
         default: {
-            const CardAgainstCopies check =
-                CheckCardAgainstCopies(cardFolder, tempFolder,
-                                       static_cast<unsigned>(copies.lengths.size()),
-                                       CheckDepth::kBytes, &job);
+            const CardAgainstCopies check = CheckCardAgainstCopies(
+                cardFolder, tempFolder, static_cast<unsigned>(copies.lengths.size()),
+                CheckDepth::kBytes, &job);
             // A reading stopped half-way tells nothing: nothing goes.
             if (check.outcome != CardAgainstCopies::Outcome::kRead) {
                 KeepFirstError(error, check.error);
@@ -142,7 +147,8 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
             // Checked against the card as it is in the folder held; the copies go only while that
             // is still the card.
             if (!FoldersStillThere(cardFolder, tempFolder, copies)) {
-                KeepFirstError(error, FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
+                KeepFirstError(error,
+                               FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
                 return RestoreResult::kCardGone;
             }
             break;

@@ -48,6 +48,14 @@ LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp,
 LeftCopiesFound ExamineLeftCopies(const platform::HeldFolder& card,
                                   const platform::HeldFolder& temp, JobControl* job);
 
+// What |temp| holds, and the copies a job there would take: the list's when a whole list is
+// there (|*listed|), else the set from copy 000 on as it is now. A list that is there but could
+// not be read is told in |*unread| (when given).
+LeftCopies CopiesIn(const platform::HeldFolder& temp, CopiesList* copies, bool* listed,
+                    platform::IoError* unread = nullptr);
+// Why a job refuses copies of kind kUntrusted.
+RestoreResult UntrustedCopies(bool listed);
+
 // Removes the copies in |temp| when their list is finished, or when the card in |card| holds
 // every block of them byte for byte (kRemoved); otherwise removes nothing. Only the copies a list
 // names go (for copies without one, the set from copy 000 on); any other data file stays, and

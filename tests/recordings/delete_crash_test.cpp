@@ -14,11 +14,11 @@
 
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
-#include "recordings/delete_records.h"
 #include "recordings/copies_restore.h"
-#include "recordings/left_copies.h"
+#include "recordings/delete_records.h"
 #include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 #include "support/temp_dir.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -846,6 +847,160 @@ TEST_F(DeleteRecordsTest, EachStateIsOnTheDeviceBeforeTheStepThatReliesOnIt) {
     EXPECT_LT(next(lastCopyRemoval, IoOp::kFlushFolder, is(temp_.Path())), listRemoval)
         << "the copies' removal is on the device before the list goes";
     EXPECT_NE(next(listRemoval, IoOp::kFlushFolder, is(temp_.Path())), none);
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// A deletion that cannot go on before the card changed (its "rewriting" list not written, or the
+// card's first file refusing to go) drops its copies only while the card, read again, holds every
+// block of them byte for byte. A card changed meanwhile by another program, in any file, keeps
+// them.
+enum class StopBefore { kRewritingList, kFirstRemoval };
+StopBefore g_stopBefore = StopBefore::kRewritingList;
+std::string g_stopList;
+std::string g_stopCardFile;
+void (*g_changeTheCard)(const std::string& card) = nullptr;
+std::string g_changedCard;
+int g_listRenames = 0;
+
+void StopTheDeletionThere(platform::IoOp op, const std::string& path) {
+    const bool there =
+        g_stopBefore == StopBefore::kRewritingList
+            ? op == platform::IoOp::kRename && path == g_stopList && ++g_listRenames == 2
+            : op == platform::IoOp::kDelete && path == g_stopCardFile;
+    if (!there) return;
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EROFS);
+    platform::SetIoObserver(nullptr);
+    g_changeTheCard(g_changedCard);
+}
+
+TEST_F(DeleteRecordsTest, ADeletionThatCannotGoOnKeepsItsCopiesUnlessTheCardHoldsThem) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4}};
+    struct Change {
+        const char* name;
+        void (*change)(const std::string& card);
+        bool cardAsCopied;
+    };
+    const Change changes[] = {
+        {"the card as it was", [](const std::string&) {}, true},
+        {"a payload byte of the card's last file changed",
+         [](const std::string& card) {
+             const std::string last = DataFileName(card, 2);
+             std::string bytes = test::ReadFile(last);
+             bytes[kBlockSize / 2] = static_cast<char>(bytes[kBlockSize / 2] ^ 0x33);
+             test::WriteFile(last, bytes);
+         },
+         false},
+        {"the last block of the card cut off",
+         [](const std::string& card) {
+             const std::string last = DataFileName(card, 2);
+             ASSERT_EQ(
+                 ::truncate(last.c_str(), static_cast<off_t>(test::SizeOfFile(last) - kBlockSize)),
+                 0);
+         },
+         false},
+    };
+    for (StopBefore stop : {StopBefore::kRewritingList, StopBefore::kFirstRemoval}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (stop == StopBefore::kRewritingList
+                                                    ? ", the rewriting list not written"
+                                                    : ", the first file kept"));
+            SetUp();
+            test::RemoveDataFiles(card_.Path());
+            test::RemoveDataFiles(temp_.Path());
+            ASSERT_TRUE(test::DeletionCard(records, 3).Write(card_.Path()));
+            test::ScanAndSelect(card_.Path(), records);
+            g_stopBefore = stop;
+            g_stopList = temp_.Join(kDeletionCopiesListName);
+            g_stopCardFile = DataFileName(card_.Path(), 0);
+            g_changeTheCard = c.change;
+            g_changedCard = card_.Path();
+            g_listRenames = 0;
+            platform::SetIoObserver(&StopTheDeletionThere);
+            const DeleteResult result = Delete();
+            platform::SetIoObserver(nullptr);
+            platform::ResetIoFault();
+            EXPECT_NE(result, DeleteResult::kOk);
+            if (c.cardAsCopied) {
+                EXPECT_FALSE(test::AnyDataFileIn(temp_.Path())) << "the copies stayed";
+                EXPECT_EQ(told_.copiesFolder, "");
+            } else {
+                EXPECT_TRUE(test::AnyDataFileIn(temp_.Path())) << "the copies went";
+                EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
+            }
+        }
+    }
+}
+
+// Copies that a deletion made and may drop, as the card was never touched, go with their list;
+// a list that cannot be removed is told, and the copies' folder named.
+std::string g_stuckList;
+void KeepTheListAtItsRemoval(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kDelete && path == g_stuckList)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+TEST_F(DeleteRecordsTest, CopiesDroppedWithAListThatStaysAreTold) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    // Another manager added a recording meanwhile: the copies do not match the list, and go.
+    ASSERT_TRUE(test::DeletionCard({{1, 3}, {2, 2}, {3, 2}, {4, 1}}, 4).Write(card_.Path()));
+    g_stuckList = temp_.Join(kDeletionCopiesListName);
+    platform::SetIoObserver(&KeepTheListAtItsRemoval);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    platform::ResetIoFault();
+    EXPECT_EQ(result, DeleteResult::kCardChanged);
+    EXPECT_EQ(told_.error.path, g_stuckList) << told_.error.Message();
+    EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
+    EXPECT_TRUE(DeletionCopiesListed(temp_.Path()));
+}
+
+// The card's own write test leaves nothing on the card, whether the deletion goes on or is
+// refused, and whether its probe could be flushed or not.
+bool ProbeLeftIn(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".zopt-write-test-")) return true;
+    }
+    return false;
+}
+
+platform::IoOp g_probeFailsAt = platform::IoOp::kNone;
+void FailTheProbe(platform::IoOp op, const std::string& path) {
+    if (op == g_probeFailsAt && path.find(".zopt-write-test-") != std::string::npos)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EIO);
+}
+
+TEST_F(DeleteRecordsTest, TheCardsWriteTestLeavesNothingBehind) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    struct Case {
+        const char* name;
+        platform::IoOp failing;
+        DeleteResult want;
+    };
+    const Case cases[] = {
+        {"the probe goes through", platform::IoOp::kNone, DeleteResult::kOk},
+        {"its flush fails", platform::IoOp::kFlush, DeleteResult::kCardNotWritable},
+        {"its close fails", platform::IoOp::kClose, DeleteResult::kCardNotWritable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        test::ScanAndSelect(card_.Path(), records);
+        g_probeFailsAt = c.failing;
+        platform::SetIoObserver(&FailTheProbe);
+        EXPECT_EQ(Delete(), c.want);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        EXPECT_FALSE(ProbeLeftIn(card_.Path()));
+    }
 }
 
 }  // namespace

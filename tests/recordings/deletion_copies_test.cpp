@@ -79,6 +79,14 @@ void WriteEarlierReleaseList(const std::string& temp) {
     test::WriteFile(ListIn(temp), text + "end\n");
 }
 
+// Flips a byte of a block's payload: the header, and so the scan, see nothing of it.
+void ChangeAPayloadByte(const std::string& file, uint64_t offset) {
+    std::string bytes = test::ReadFile(file);
+    ASSERT_LT(offset, bytes.size());
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
+    test::WriteFile(file, bytes);
+}
+
 // A list of this release in |state| that names the data files in |temp| as they are.
 void ListTheCopies(const std::string& temp, CopiesState state) {
     CopiesList list;
@@ -326,34 +334,71 @@ TEST(RestoreCopiesTest, ACopyChangedUnderTheRestoreIsToldAsSuch) {
 }
 
 // The read-back is what tells that the card holds the copies: a card that returns other bytes
-// than were written keeps the copies, and a later restore puts it right.
+// than were written, or more of them, keeps the copies, and a later restore puts it right.
 std::string g_spoilFile;
 bool g_spoiled = false;
+bool g_spoilByGrowing = false;
 void SpoilTheCardBeforeItsReadBack(platform::IoOp op, const std::string& path) {
     if (op != platform::IoOp::kFlushFolder || g_spoiled || g_spoilFile.rfind(path, 0) != 0) return;
     g_spoiled = true;
     std::string bytes = test::ReadFile(g_spoilFile);
-    bytes[kBlockSize + 4096] ^= 0x5A;
+    if (g_spoilByGrowing) {
+        bytes += bytes.substr(0, kBlockSize);
+    } else {
+        bytes[kBlockSize + 4096] ^= 0x5A;
+    }
     test::WriteFile(g_spoilFile, bytes);
 }
 
 TEST(RestoreCopiesTest, ACardThatDoesNotReadBackKeepsTheCopies) {
-    test::TempDir cardDir;
-    test::TempDir tempDir;
-    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
-    const std::set<std::string> original = test::BlocksIn(cardDir.Path());
-    LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
-    g_spoilFile = DataFileName(cardDir.Path(), 1);
-    g_spoiled = false;
-    platform::SetIoObserver(&SpoilTheCardBeforeItsReadBack);
-    JobControl job;
-    const RestoreResult result = RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job);
-    platform::SetIoObserver(nullptr);
-    ASSERT_TRUE(g_spoiled);
-    EXPECT_EQ(result, RestoreResult::kCheckFailed);
-    EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
-    EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), RestoreResult::kOk);
-    EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original);
+    for (bool grow : {false, true}) {
+        SCOPED_TRACE(grow ? "a block more" : "a byte changed");
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+        const std::set<std::string> original = test::BlocksIn(cardDir.Path());
+        LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+        g_spoilFile = DataFileName(cardDir.Path(), 1);
+        g_spoiled = false;
+        g_spoilByGrowing = grow;
+        platform::SetIoObserver(&SpoilTheCardBeforeItsReadBack);
+        JobControl job;
+        const RestoreResult result = RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job);
+        platform::SetIoObserver(nullptr);
+        ASSERT_TRUE(g_spoiled);
+        EXPECT_EQ(result, RestoreResult::kCheckFailed);
+        EXPECT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
+        EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), RestoreResult::kOk);
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == original);
+    }
+}
+
+// Copies whose list names no volume (the earlier release's) go only into a card folder that
+// holds data files of its own, whose blocks are then checked to be the copies', or into an empty
+// one at the root of a volume other than the working folder's: an empty mount point on the
+// working folder's disk, or an empty folder that is no mount point, is not the card.
+TEST(RestoreCopiesTest, CopiesWithoutAVolumeGoOnlyWhereACardCanBe) {
+    struct Case {
+        const char* name;
+        bool hasDataFiles;
+        bool mountPoint;
+        uint64_t cardDevice;
+        bool want;
+    };
+    const uint64_t working = 7;
+    const Case cases[] = {
+        {"a folder with data files", true, false, working, true},
+        {"an empty card at the root of its own volume", false, true, 9, true},
+        {"an empty mount point on the working folder's disk", false, true, working, false},
+        {"an empty folder that is no mount point", false, false, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TakesCopiesWithoutVolume(c.hasDataFiles, c.mountPoint,
+                                           platform::VolumeId{c.cardDevice, 1, {}},
+                                           platform::VolumeId{working, 2, {}}),
+                  c.want);
+    }
 }
 
 // A copy into the folder it copies from would create, that is empty, each file before reading
@@ -530,6 +575,39 @@ TEST(LeftCopiesTest, YesToEveryQuestionLosesNoBlock) {
              ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}, {9, 2}}, 3).Write(card));
          },
          false, LeftCopies::kNotOnCard, 1, RestoreResult::kOtherCard, true},
+        {"the user's own copy, a payload byte of the card changed since",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             ChangeAPayloadByte(DataFileName(card, 1), kBlockSize + 9000);
+         },
+         false, LeftCopies::kNotOnCard, 1, RestoreResult::kOtherCard, true},
+        {"an interrupted deletion whose list was shortened to name one copy",
+         [](const std::string& card, const std::string& temp) {
+             LeaveCopiesOfARewrite(card, temp);
+             CopiesList list;
+             ASSERT_TRUE(ReadDeletionCopiesList(temp, &list));
+             list.lengths.resize(1);
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         false, LeftCopies::kUntrusted, 0, RestoreResult::kListUntrusted, false},
+        {"a finished list naming fewer copies than are there",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}}, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             CopiesList list;
+             list.state = CopiesState::kFinished;
+             list.lengths = {test::SizeOfFile(DataFileName(temp, 0))};
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         false, LeftCopies::kUntrusted, 0, RestoreResult::kListUntrusted, true},
+        {"copies without a list, with a gap in their numbers",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard({{1, 3}}, 3).Write(card));
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             ASSERT_EQ(::unlink(DataFileName(temp, 1).c_str()), 0);
+         },
+         false, LeftCopies::kUntrusted, 0, RestoreResult::kCopiesIncomplete, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,6 +735,226 @@ TEST(LeftCopiesTest, ARemovalStoppedAtAnyStepLeavesTheCardAndRemovableCopies) {
             }
             EXPECT_TRUE(finished);
         }
+    }
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Only the copies a list names go, each only at the length the list gives; whatever else the
+// working folder holds stays, and the outcome says so.
+TEST(LeftCopiesTest, OnlyTheCopiesTheListNamesGo) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& temp);
+        std::vector<unsigned> staying;
+    };
+    const Case cases[] = {
+        {"every copy as listed", [](const std::string&) {}, {}},
+        {"a copy of another length than listed",
+         [](const std::string& temp) {
+             ASSERT_EQ(::truncate(DataFileName(temp, 1).c_str(), kBlockSize), 0);
+         },
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}}, 3).Write(cardDir.Path()));
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(tempDir.Path()));
+        ListTheCopies(tempDir.Path(), CopiesState::kFinished);
+        c.change(tempDir.Path());
+        std::vector<std::string> staying;
+        for (unsigned j : c.staying)
+            staying.push_back(test::ReadFile(DataFileName(tempDir.Path(), j)));
+
+        JobControl job;
+        CopiesJobOutcome told;
+        EXPECT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job, &told),
+                  RestoreResult::kRemoved);
+        EXPECT_EQ(told.othersKept, !c.staying.empty());
+        for (unsigned j = 0; j < 3; ++j) {
+            const bool stays = std::find(c.staying.begin(), c.staying.end(), j) != c.staying.end();
+            EXPECT_EQ(test::FileThere(DataFileName(tempDir.Path(), j)), stays) << "copy " << j;
+        }
+        for (size_t k = 0; k < staying.size(); ++k)
+            EXPECT_TRUE(test::ReadFile(DataFileName(tempDir.Path(), c.staying[k])) == staying[k]);
+        EXPECT_FALSE(DeletionCopiesListed(tempDir.Path()));
+        // What stays is no deletion's, and with copies missing before it nothing is offered.
+        EXPECT_EQ(FindLeftCopies(tempDir.Path()),
+                  c.staying.empty() ? LeftCopies::kNone : LeftCopies::kUntrusted);
+    }
+}
+
+// The removal reads the copies against the card itself, whatever a reading before the question
+// found: the card may have changed between the two. Copies holding a block the card lacks stay.
+TEST(LeftCopiesTest, ARemovalReadsTheCopiesAgainstTheCardItself) {
+    struct Case {
+        const char* name;
+        void (*cardSince)(const std::string& card);
+        RestoreResult want;
+    };
+    const Case cases[] = {
+        {"the card as it was", [](const std::string&) {}, RestoreResult::kRemoved},
+        {"a record gone from the card",
+         [](const std::string& card) {
+             test::RemoveDataFiles(card);
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}}, 3).Write(card));
+         },
+         RestoreResult::kNotOnCard},
+        {"a payload byte of the card changed",
+         [](const std::string& card) { ChangeAPayloadByte(DataFileName(card, 2), 5000); },
+         RestoreResult::kNotOnCard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(tempDir.Path()));
+        ASSERT_EQ(FindLeftCopies(cardDir.Path(), tempDir.Path()).kind, LeftCopies::kOnCard);
+        c.cardSince(cardDir.Path());
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+        JobControl job;
+        EXPECT_EQ(RemoveLeftCopies(cardDir.Path(), tempDir.Path(), job), c.want);
+        if (c.want != RestoreResult::kRemoved) {
+            EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy went";
+        } else {
+            EXPECT_FALSE(test::AnyDataFileIn(tempDir.Path()));
+        }
+    }
+}
+
+// Only a whole set is put back: nothing of a finished deletion's copies, whose card was rebuilt,
+// and nothing of copies without a list that are not whole blocks or miss a number.
+TEST(RestoreCopiesTest, PutsBackOnlyAWholeSet) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& temp);
+        RestoreResult want;
+    };
+    const Case cases[] = {
+        {"a finished deletion's copies",
+         [](const std::string& temp) { ListTheCopies(temp, CopiesState::kFinished); },
+         RestoreResult::kNoList},
+        {"copies without a list, one not whole blocks",
+         [](const std::string& temp) {
+             ::unlink(ListIn(temp).c_str());
+             std::string bytes = test::ReadFile(DataFileName(temp, 1));
+             test::WriteFile(DataFileName(temp, 1), bytes + "tail");
+         },
+         RestoreResult::kCopiesIncomplete},
+        {"copies without a list, a number missing",
+         [](const std::string& temp) {
+             ::unlink(ListIn(temp).c_str());
+             ASSERT_EQ(::unlink(DataFileName(temp, 1).c_str()), 0);
+         },
+         RestoreResult::kCopiesIncomplete},
+        {"copies without a list, whole",
+         [](const std::string& temp) { ::unlink(ListIn(temp).c_str()); }, RestoreResult::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+        WritePartOfTheCard(cardDir.Path());
+        c.prepare(tempDir.Path());
+        const std::set<std::string> card = test::BlocksIn(cardDir.Path());
+        JobControl job;
+        EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job), c.want);
+        if (c.want != RestoreResult::kOk) {
+            EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == card) << "the card was changed";
+        }
+    }
+}
+
+// A working folder that does not open is told as what it is, not as a copy that is missing.
+TEST(RestoreCopiesTest, AWorkingFolderThatDoesNotOpenIsToldAsSuch) {
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+    const std::string missing = tempDir.Join("gone");
+    JobControl job;
+    CopiesJobOutcome restored;
+    EXPECT_EQ(RestoreDeletionCopies(cardDir.Path(), missing, job, &restored),
+              RestoreResult::kWorkingFolderUnusable);
+    EXPECT_EQ(restored.error.path, missing);
+    CopiesJobOutcome removed;
+    EXPECT_EQ(RemoveLeftCopies(cardDir.Path(), missing, job, &removed),
+              RestoreResult::kWorkingFolderUnusable);
+    EXPECT_EQ(removed.error.code, ENOENT);
+}
+
+// A deletion asked for while copies lie in the working folder is refused, and tells what they
+// are by the same check as a start: a start's "the card holds them, remove them?" and the
+// deletion's refusal never disagree.
+TEST(LeftCopiesTest, ADeletionRefusedForCopiesTellsWhatAStartWould) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& card, const std::string& temp);
+        LeftCopies want;
+        uint32_t wantMissing;
+    };
+    const Case cases[] = {
+        {"the user's own copy of the card",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+         },
+         LeftCopies::kOnCard, 0},
+        {"the user's old copy of a card recorded on since",
+         [](const std::string& card, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             test::RemoveDataFiles(card);
+             ASSERT_TRUE(test::DeletionCard({{1, 3}, {3, 4}, {9, 2}}, 3).Write(card));
+         },
+         LeftCopies::kNotOnCard, 1},
+        {"a finished deletion's copies",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             ListTheCopies(temp, CopiesState::kFinished);
+         },
+         LeftCopies::kFinished, 0},
+        {"data files a list does not name",
+         [](const std::string&, const std::string& temp) {
+             ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(temp));
+             CopiesList list;
+             list.state = CopiesState::kRewriting;
+             list.lengths = {test::SizeOfFile(DataFileName(temp, 0))};
+             ASSERT_TRUE(WriteDeletionCopiesList(temp, list, nullptr));
+         },
+         LeftCopies::kUntrusted, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir cardDir;
+        test::TempDir tempDir;
+        ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(cardDir.Path()));
+        c.prepare(cardDir.Path(), tempDir.Path());
+        const LeftCopiesFound atStart = FindLeftCopies(cardDir.Path(), tempDir.Path());
+        EXPECT_EQ(atStart.kind, c.want);
+        EXPECT_EQ(atStart.missingRecords, c.wantMissing);
+        const std::set<std::string> card = test::BlocksIn(cardDir.Path());
+        const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
+
+        ResetRecordTable();
+        JobControl scan;
+        ASSERT_EQ(ScanRecords(cardDir.Path(), scan), ScanResult::kComplete);
+        ASSERT_GT(GetRecordCount(), 1u);
+        SetRecordSelected(0, true);
+        JobControl job;
+        DeleteOutcome told;
+        EXPECT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job, &told),
+                  DeleteResult::kCopiesPresent);
+        EXPECT_EQ(told.copies.kind, atStart.kind);
+        EXPECT_EQ(told.copies.missingRecords, atStart.missingRecords);
+        EXPECT_EQ(told.copiesFolder, CopiesFolderPath(tempDir.Path()));
+        EXPECT_TRUE(test::BlocksIn(cardDir.Path()) == card) << "the card was changed";
+        EXPECT_TRUE(test::BlocksIn(tempDir.Path()) == copies) << "a copy was changed";
     }
 }
 

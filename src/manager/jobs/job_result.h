@@ -10,8 +10,8 @@
 #include "platform/io_error.h"
 #include "recordings/card_scan.h"
 #include "recordings/convert_records.h"
-#include "recordings/delete_records.h"
 #include "recordings/copies_job.h"
+#include "recordings/delete_records.h"
 #include "recordings/left_copies.h"
 
 namespace zopt {

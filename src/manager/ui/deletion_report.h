@@ -5,8 +5,8 @@
 // folder. Every sentence is a text of the current language.
 #include <string>
 
-#include "recordings/delete_records.h"
 #include "recordings/copies_job.h"
+#include "recordings/delete_records.h"
 #include "recordings/left_copies.h"
 
 namespace zopt {

@@ -276,8 +276,9 @@ void TSDIAppForm::ButtonFormatClick() {
     if (!CardFree(State()) || !WorkerIdle()) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
-        MsgBox(TextWith(Text::kIncorrectDrive, LangFill(Text::kFolderIsNotTheTopFolder, {InPath()})),
-               kMbError);
+        MsgBox(
+            TextWith(Text::kIncorrectDrive, LangFill(Text::kFolderIsNotTheTopFolder, {InPath()})),
+            kMbError);
         return;
     }
     std::string reason;

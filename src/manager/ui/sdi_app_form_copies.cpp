@@ -41,8 +41,7 @@ void TSDIAppForm::OfferDeletionCopies() {
 bool TSDIAppForm::AskAboutLeftCopies(const LeftCopiesFound& found, bool deletionRefused) {
     deletionCopiesTold_ = true;
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
-    const QString said =
-        QString::fromStdString(LeftCopiesQuestion(found, folder, deletionRefused));
+    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder, deletionRefused));
     if (!LeftCopiesOffered(found.kind)) {
         MsgBox(said, deletionRefused ? kMbError : kMbInformation);
         return false;

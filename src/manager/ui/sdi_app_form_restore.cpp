@@ -85,9 +85,8 @@ void TSDIAppForm::StopRestore() {
         return;
     }
     const std::string folder = CopiesFolderPath(worker_->TempFolder());
-    MsgBox(QString::fromStdString(RestoreOutcomeText(result.restore, folder,
-                                                     IoErrorText(result.failure),
-                                                     result.othersKept)),
+    MsgBox(QString::fromStdString(RestoreOutcomeText(
+               result.restore, folder, IoErrorText(result.failure), result.othersKept)),
            result.ok ? kMbInformation : kMbError);
     // The scan that the card's arrival would have started.
     if (FCardReady && Ini != nullptr && Ini->AutoScan.load()) StartScan();

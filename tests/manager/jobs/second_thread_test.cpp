@@ -14,9 +14,9 @@
 
 #include "platform/io_fault.h"
 #include "recordings/convert_records.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
 #include "recordings/left_copies.h"
-#include "recordings/deletion_phases.h"
 #include "recordings/record_table.h"
 #include "settings/program_settings.h"
 #include "support/card_fixture.h"
