@@ -135,7 +135,7 @@ bool PayloadWalker::Next(const uint8_t** box, uint32_t* size) {
 std::string DataFileName(const std::string& folder, unsigned index) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "zopt-h264_v1.dat%03u", index);
-    return platform::WithBackslash(folder) + suffix;
+    return platform::JoinPath(folder, suffix);
 }
 
 }  // namespace zopt

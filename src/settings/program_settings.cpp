@@ -9,7 +9,7 @@ namespace zopt {
 TIni* Ini = nullptr;
 
 std::string DefaultSettingsPath() {
-    return platform::WithBackslash(platform::UserConfigFolder()) + kSettingsFileName;
+    return platform::JoinPath(platform::UserConfigFolder(), kSettingsFileName);
 }
 
 TIni::TIni(std::string path) : path_(path.empty() ? DefaultSettingsPath() : std::move(path)) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/utf8.h"
 #include "texts/builtin_texts.h"
@@ -143,10 +144,9 @@ void LangScan(const std::string& folder) {
     g_state.current = 0;
     g_state.languages.clear();
     g_state.fileTexts.clear();
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : FindLanguageFiles(folder.empty() ? "." : folder)) {
         if (static_cast<int32_t>(g_state.languages.size()) >= kMaxLanguages) break;
-        std::string path = prefix + name;
+        std::string path = platform::JoinPath(folder, name);
         const platform::IniFile ini(path);
         std::string display = ini.ReadString(kLanguageSection, kNameKey, "");
         if (display.empty()) continue;  // a file without a name is not offered

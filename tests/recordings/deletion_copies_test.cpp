@@ -769,6 +769,7 @@ TEST(LeftCopiesTest, OnlyTheCopiesTheListNamesGo) {
         ListTheCopies(tempDir.Path(), CopiesState::kFinished);
         c.change(tempDir.Path());
         std::vector<std::string> staying;
+        staying.reserve(c.staying.size());
         for (unsigned j : c.staying)
             staying.push_back(test::ReadFile(DataFileName(tempDir.Path(), j)));
 

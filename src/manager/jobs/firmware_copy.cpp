@@ -64,11 +64,11 @@ bool SameContents(platform::File& source, const std::string& copy, std::vector<u
 bool CopyFirmwareTo(const std::string& sourceFolder, const std::string& targetFolder,
                     const std::string& name, struct stat* written, platform::IoError* error) {
     const std::string targetDir = platform::WithBackslash(targetFolder);
-    const std::string target = targetDir + name;
+    const std::string target = platform::JoinPath(targetFolder, name);
     const std::string temp = target + kFirmwareTempSuffix;
 
     platform::File source;
-    if (!source.OpenRead(platform::WithBackslash(sourceFolder) + name))
+    if (!source.OpenRead(platform::JoinPath(sourceFolder, name)))
         return Told(source.Error(), error);
     std::vector<uint8_t> buffer(kCopyBufferSize);
     if (!WriteCopy(source, temp, buffer, error) || !SameContents(source, temp, buffer, error)) {

@@ -19,12 +19,19 @@ std::vector<std::string> EveryReportText(const std::string& folder) {
     std::vector<std::string> texts;
     for (int r = 1; r <= static_cast<int>(DeleteResult::kCopiesNotRemoved); ++r)
         texts.push_back(DeletionFailureText(static_cast<DeleteResult>(r), folder));
-    for (int r = 0; r <= static_cast<int>(RestoreResult::kNotOnCard); ++r)
+    for (int r = 0; r <= static_cast<int>(RestoreResult::kCardGone); ++r) {
         texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, ""));
-    for (int k = 1; k <= static_cast<int>(LeftCopies::kUnreadable); ++k) {
+        texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, "", true));
+    }
+    for (int k = 1; k <= static_cast<int>(LeftCopies::kUntrusted); ++k) {
         LeftCopiesFound found;
         found.kind = static_cast<LeftCopies>(k);
+        // A reason that the system words in its own language; the folder is in it too.
+        found.error.op = platform::IoOp::kRead;
+        found.error.code = platform::kErrorFileEnded;
+        found.error.path = folder;
         texts.push_back(LeftCopiesQuestion(found, folder));
+        texts.push_back(LeftCopiesQuestion(found, folder, /*deletionRefused=*/true));
         texts.push_back(LeftCopiesWithoutCardText(found.kind, folder));
     }
     return texts;

@@ -836,6 +836,46 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
     }
 }
 
+// The start-up's question and the deletion's refusal come from one check of the card against
+// the copies: copies the card holds are offered for removal at the arrival and, after a No, again
+// when a deletion is asked for; a Yes there removes them, and the deletion can go on.
+TEST_F(CardWindowTest, CopiesTheCardHoldsAreOfferedAgainByTheDeletion) {
+    WriteCard(3);
+    for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i)
+        WriteFile(CardFileName(dir_.Path(), i), ReadFile(CardFileName(card_, i)));
+    dialogs_.answers = {kIdNo};
+    Arrive(3);
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs_.boxes[0].text.contains("the card holds every recording they hold"))
+        << Boxes()[0];
+    EXPECT_TRUE(dialogs_.boxes[0].text.contains("Remove the copies?")) << Boxes()[0];
+
+    dialogs_.boxes.clear();
+    dialogs_.answers = {kIdYes, kIdYes, kIdYes};
+    TickRecords({0});
+    Click("ButtonDeleting");
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 3u; }));
+    const ShownBox& refused = dialogs_.boxes[2];
+    EXPECT_EQ(refused.flags, kMbQuestion);
+    EXPECT_TRUE(refused.text.contains("Nothing was deleted")) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains("the card holds every recording they hold"))
+        << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains("Remove the copies?")) << refused.text.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 4u; }));
+    EXPECT_EQ(Boxes()[3], "Deleting records: The copies were removed.");
+    EXPECT_FALSE(Exists(CardFileName(dir_.Path(), 0)));
+    EXPECT_TRUE(Exists(CardFileName(card_, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3u && worker_->IsIdle(); }));
+
+    // Nothing stands in the way now.
+    dialogs_.boxes.clear();
+    dialogs_.answers = {kIdYes, kIdYes};
+    TickRecords({0});
+    Click("ButtonDeleting");
+    ASSERT_TRUE(WaitForStatus("Records found: 2")) << Status().toStdString();
+    EXPECT_EQ(dialogs_.boxes.size(), 2u) << Boxes().back();
+}
+
 TEST_F(CardWindowTest, CopiesLeftByADeletionAreToldAtStartWithoutTheCard) {
     WriteFile(CardFileName(dir_.Path(), 0), "copy of an interrupted deletion");
     ASSERT_TRUE(
@@ -1248,6 +1288,38 @@ TEST_F(CardWindowTest, PrepareWritesImageAndConfiguration) {
     Click("ButtonPrepare");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Memory card ready"}));
     EXPECT_TRUE(Exists(card_ + "/zopt-h264_v1.bin"));
+}
+
+// Prepare and Format hold back while another deletion, restore or clean (another manager's too)
+// holds the card, and a failed write tells its reason.
+TEST_F(CardWindowTest, PrepareAndFormatWaitForAnotherHoldAndTellWhy) {
+    WriteCard(1);
+    Arrive(1);
+    ini_->CardIsRoot = true;
+    {
+        platform::HeldFolder held;
+        ASSERT_EQ(held.Take(card_), platform::HeldFolder::Result::kHeld);
+        for (const char* command : {"ButtonPrepare", "ButtonFormat"}) {
+            SCOPED_TRACE(command);
+            dialogs_.boxes.clear();
+            dialogs_.answers = {kIdYes};
+            Click(command);
+            ASSERT_FALSE(dialogs_.boxes.empty());
+            EXPECT_EQ(Boxes().back(),
+                      "Another deletion, restore or clean is using the card or the folder of the "
+                      "copies. Nothing was changed.");
+            EXPECT_EQ(dialogs_.boxes.back().flags, kMbError);
+        }
+        EXPECT_FALSE(Exists(card_ + "/zopt-h264_v1.bin"));
+        EXPECT_TRUE(volumes_.formatted.empty());
+    }
+    dialogs_.boxes.clear();
+    platform::SetIoFault(1, platform::IoFaultMode::kFailOnward, EROFS);
+    Click("ButtonPrepare");
+    platform::ResetIoFault();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_TRUE(Boxes()[0].starts_with("Write error\ncannot create " + card_)) << Boxes()[0];
+    EXPECT_TRUE(Boxes()[0].ends_with("Read-only file system")) << Boxes()[0];
 }
 
 TEST_F(CardWindowTest, HeadingClicksSortAndTheSortSurvivesARescan) {
