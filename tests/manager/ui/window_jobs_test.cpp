@@ -199,11 +199,37 @@ TEST_F(WindowJobsTest, ConvertConvertsTheTickedRowsOnly) {
     }
 }
 
+// The output file whose creation the file layer refuses, as a folder that does not let the user
+// write would; empty: none.
+std::string g_refusedOutput;
+
+void RefuseTheOutputsCreation(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_refusedOutput)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+// Refuses the creation of |path| while it lives.
+class RefusedOutput {
+  public:
+    explicit RefusedOutput(const std::string& path) {
+        g_refusedOutput = path;
+        platform::ResetIoFault();
+        platform::SetIoObserver(&RefuseTheOutputsCreation);
+    }
+    ~RefusedOutput() {
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        g_refusedOutput.clear();
+    }
+    RefusedOutput(const RefusedOutput&) = delete;
+    RefusedOutput& operator=(const RefusedOutput&) = delete;
+};
+
 // The status line has no room for a path: a file the conversion could not write is told in a box
 // with the system's reason, also a GPX track the conversion went on without.
 TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
     struct Case {
-        const char* blocked;  // an output name taken by a folder
+        const char* refused;  // an output file whose creation fails
         const char* status;
         const char* boxHead;
     };
@@ -215,19 +241,21 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
     Start();
     Scan();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.blocked);
-        const std::string blocked = out_ + "/" + c.blocked;
-        std::filesystem::remove(blocked);  // the track of the case before
-        std::filesystem::create_directory(blocked);
+        SCOPED_TRACE(c.refused);
+        const std::string refused = out_ + "/" + c.refused;
+        for (const char* name : {"D090305_T140702_P0.mp4", "D090305_T140702_P0.gpx"})
+            std::filesystem::remove(out_ + "/" + name);  // the files of the case before
         dialogs_.boxes.clear();
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
-        Click("ButtonConvert");
-        ASSERT_TRUE(WaitForJobEnd());
-        std::filesystem::remove(blocked);
+        {
+            RefusedOutput refusal(refused);
+            Click("ButtonConvert");
+            ASSERT_TRUE(WaitForJobEnd());
+        }
         EXPECT_EQ(Status(), QString::fromUtf8(c.status));
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
-                  std::string(c.boxHead) + "\ncannot create " + blocked + ": not a regular file");
+                  std::string(c.boxHead) + "\ncannot create " + refused + ": Permission denied");
         EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
 }
@@ -255,15 +283,14 @@ TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
     EXPECT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_EQ(rowOf(1), nullptr) << "the converted record is hidden";
 
-    // Record 0's file name is taken by a folder: its conversion fails.
-    const std::string blocked = out_ + "/D090305_T140702_P0.mp4";
-    std::filesystem::remove(blocked);
-    std::filesystem::create_directory(blocked);
+    // Record 0's file cannot be created: its conversion fails.
     ASSERT_NE(rowOf(0), nullptr);
     rowOf(0)->setCheckState(kCheckColumn, Qt::Checked);
-    Click("ButtonConvert");
-    ASSERT_TRUE(WaitForJobEnd());
-    std::filesystem::remove(blocked);
+    {
+        RefusedOutput refusal(out_ + "/D090305_T140702_P0.mp4");
+        Click("ButtonConvert");
+        ASSERT_TRUE(WaitForJobEnd());
+    }
     EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
     EXPECT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_NE(rowOf(0), nullptr) << "the failed record is still listed";
