@@ -409,6 +409,7 @@ const char* const EnglishTexts[] = {
     /* 398 */ "Copies of the card's data files are in the working folder. Put the card in: they can then be checked against it.",
     /* 399 */ "Checking the copies against the card and removing them",
     /* 400 */ "Checking the copies against the card",
+    /* 401 */ "Parts that got other names, as theirs were taken in the output folder:",
 };
 // clang-format on
 

@@ -408,7 +408,8 @@ namespace zopt {
     X(kADeletionLeftCopiesOf, 397) \
     X(kCopiesOfTheCardSDataFilesAre, 398) \
     X(kCheckingTheCopiesAgainstTheCard, 399) \
-    X(kCheckingTheCopies, 400)
+    X(kCheckingTheCopies, 400) \
+    X(kPartsThatGotOtherNames, 401)
 // clang-format on
 
 namespace Text {

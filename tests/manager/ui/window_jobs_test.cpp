@@ -547,9 +547,11 @@ TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     EXPECT_EQ(Status(), QStringLiteral("3 / 4"));
 }
 
-// Beside its status line a conversion's end tells what no file may pass for: a part removed as it
-// could not be completed, a part that holds its record only in part, records that could not be
-// marked converted, each with its reason.
+// Beside its status line a conversion's end tells what no file may pass for: a part or a GPX track
+// removed as it could not be completed, a part that holds its record only in part, records that
+// could not be marked converted, each with its reason; and, in a box of its own kind when nothing
+// went wrong, the parts that took other names as theirs were taken in the output folder, in the
+// window's language.
 TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
     using platform::IoError;
     using platform::IoOp;
@@ -566,7 +568,18 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         IoError markFailure;
         const char* status;
         std::string box;
+        std::vector<RemovedFile> removedTracks = {};
+        std::vector<std::string> renamedParts = {};
+        int flags = kMbError;
+        int language = 0;
     };
+    const std::string track = "/out/D090305_T140702_P1.gpx";
+    std::vector<std::string> renamed;
+    std::string renamedList;
+    for (int i = 0; i < 12; ++i) {
+        renamed.push_back("/out/D090305_T1407" + std::to_string(10 + i) + "_P0_1.mp4");
+        if (i < 10) renamedList += "\n" + renamed.back();
+    }
     const Case cases[] = {
         {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
          none, "Conversion error",
@@ -587,6 +600,70 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          "The MP4 files are complete, but the records could not be marked as converted on the "
          "card:\ncannot open " +
              card + ": Read-only file system"},
+        {"a GPX track could not be written",
+         true,
+         IoError{IoOp::kWrite, ENOSPC, track},
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Write error\ncannot write " + track +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             track,
+         {RemovedFile{track, none}}},
+        {"nor removed",
+         true,
+         IoError{IoOp::kWrite, ENOSPC, track},
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Write error\ncannot write " + track +
+             ": No space left on device\nThis part could not be completed, nor removed: " + track +
+             "\ncannot delete " + track + ": Read-only file system",
+         {RemovedFile{track, IoError{IoOp::kDelete, EROFS, track}}}},
+        {"parts took other names",
+         true,
+         none,
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Parts that got other names, as theirs were taken in the output folder: 2\n" + renamed[0] +
+             "\n" + renamed[1],
+         {},
+         {renamed[0], renamed[1]},
+         kMbInformation},
+        {"more than the box lists, after a failure",
+         false,
+         IoError{IoOp::kWrite, ENOSPC, part},
+         part,
+         none,
+         "",
+         none,
+         "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             part + "\nParts that got other names, as theirs were taken in the output folder: 12" +
+             renamedList + "\n\u2026",
+         {},
+         renamed},
+        {"in Russian",
+         true,
+         none,
+         "",
+         none,
+         "",
+         none,
+         RussianTexts[Text::kConversionCompletedSuccesfully],
+         RussianTexts[Text::kPartsThatGotOtherNames] + std::string(" 1\n") + renamed[0],
+         {},
+         {renamed[0]},
+         kMbInformation,
+         1},
     };
     WriteCard(2);
     Start(/*suspended=*/true);
@@ -608,6 +685,10 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         result.conversion.removal = c.removal;
         result.conversion.partialPart = c.partialPart;
         result.conversion.markFailure = c.markFailure;
+        result.conversion.removedTracks = c.removedTracks;
+        result.conversion.renamedParts = c.renamedParts;
+        Ini->Language = c.language;
+        SDIAppForm->UpdateView();
         worker_->Publish(result);
         ASSERT_EQ(List()->topLevelItemCount(), 2);
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
@@ -617,8 +698,9 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         EXPECT_EQ(Status().toStdString(), c.status);
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.box);
-        EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+        EXPECT_EQ(dialogs_.boxes[0].flags, c.flags);
     }
+    Ini->Language = 0;
 }
 
 TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
