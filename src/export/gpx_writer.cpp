@@ -226,7 +226,7 @@ bool GpxWriter::GpxOpen(const std::string& path) {
     state_ = GpxFileState{};
     error_ = platform::IoError{};
     platform::File file;
-    if (!file.Create(path) || !file.Write(kHeader, sizeof kHeader - 1)) {
+    if (!file.CreateNew(path) || !file.Write(kHeader, sizeof kHeader - 1)) {
         error_ = file.Error();
         return false;
     }

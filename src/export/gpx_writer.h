@@ -31,8 +31,10 @@ class GpxWriter {
     GpxWriter(const GpxWriter&) = delete;
     GpxWriter& operator=(const GpxWriter&) = delete;
 
-    // Creates the file and writes the header. False when the file cannot be created or the header
-    // is not written whole; the writer then stays closed and ignores the sentences of the part.
+    // Creates the file new and writes the header. False when the file cannot be created (also when
+    // its name is taken: GpxLastError's code is then EEXIST, and what holds the name is left as it
+    // is) or the header is not written whole; the writer then stays closed and ignores the
+    // sentences of the part.
     bool GpxOpen(const std::string& path);
     // Handles one sentence: the bytes up to length or up to a zero byte, whichever comes first.
     // Does nothing while no file is open. A sentence that does not parse adds nothing.

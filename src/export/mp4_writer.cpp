@@ -430,7 +430,7 @@ bool Mp4Writer::Mp4Create(const std::string& fileName, uint64_t seconds, uint32_
     video_.direct = true;
     Crc32Init();
     error_ = platform::IoError{};
-    if (!file_.Create(fileName)) {
+    if (!file_.CreateNew(fileName)) {
         error_ = file_.Error();
         return false;
     }

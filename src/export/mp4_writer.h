@@ -100,9 +100,10 @@ class Mp4Writer {
     Mp4Writer(const Mp4Writer&) = delete;
     Mp4Writer& operator=(const Mp4Writer&) = delete;
 
-    // Creates the file and sets up its tables. seconds is the record's length in whole seconds
+    // Creates the file new and sets up its tables. seconds is the record's length in whole seconds
     // (rounded down) and framePeriod its frame period in 1/90000 s; both only size the tables.
-    // False for a period of 0 and when the file cannot be created.
+    // False for a period of 0 and when the file cannot be created, also when its name is taken
+    // (Mp4LastError's code is then EEXIST): a file that was there is never written.
     bool Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeriod);
     // Lays out ftyp and an empty mdat; the first frame then goes to offset 36. False when no file
     // was created.

@@ -172,6 +172,10 @@ bool File::Create(const std::string& path) {
     return OpenWith(IoOp::kCreate, path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+bool File::CreateNew(const std::string& path) {
+    return OpenWith(IoOp::kCreate, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
 bool File::CreateUnique(const std::string& prefix) {
     Release();
     std::vector<char> name(prefix.begin(), prefix.end());

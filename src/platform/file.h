@@ -37,6 +37,10 @@ class File {
     // Creates the file, or truncates an existing regular file, open for writing. A name that is
     // taken by something else (a folder, a named pipe, a device) is refused and left as it is.
     bool Create(const std::string& path);
+    // Creates a new regular file, open for writing. Any name that is taken (a file, a link, even
+    // one that leads nowhere, a folder) is refused with EEXIST and left as it is, so that nothing
+    // that was there before is ever written through this handle.
+    bool CreateNew(const std::string& path);
     // Creates a new file "|prefix|XXXXXX" with a unique ending, open for writing.
     bool CreateUnique(const std::string& prefix);
 

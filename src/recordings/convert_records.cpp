@@ -72,15 +72,20 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         record.State = kRecordConverting;
         if (!converter.Convert(record, onBlock)) success = false;
         const RecordConverter::RecordEnd& end = converter.LastRecordEnd();
-        if (told.partialPart.empty()) told.partialPart = end.partialPart;
-        if (told.removedPart.empty()) {
-            told.removedPart = end.removedPart;
-            told.removal = end.removal;
-        }
+        told.removedTracks.insert(told.removedTracks.end(), end.removedTracks.begin(),
+                                  end.removedTracks.end());
+        told.renamedParts.insert(told.renamedParts.end(), end.renamedParts.begin(),
+                                 end.renamedParts.end());
         // A record cut short by a failure or a cancel lies in its files only in part: it must not
         // look converted, nor drop out of a list that hides converted records.
         if (!end.whole) record.State = kRecordIdle;
     }
+    // A failure and a cancel both end the conversion: only the last record converted can have
+    // been cut short in a part, or have lost one.
+    const RecordConverter::RecordEnd& last = converter.LastRecordEnd();
+    told.partialPart = last.partialPart;
+    told.removedPart = last.removedPart;
+    told.removal = last.removal;
 
     // Every record whose conversion ran to its end is marked, also after a later failure or a
     // cancel.

@@ -8,38 +8,21 @@
 #include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/convert_options.h"
+#include "recordings/convert_outcome.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
 
 class TIni;
 
-// How a conversion ended, beyond its result: what the user must be told so that no file passes
-// for more than it holds.
-struct ConvertOutcome {
-    // The first file operation that failed the conversion, or, with a true result, a GPX track
-    // that did not reach the disk while the conversion went on.
-    platform::IoError failure;
-    // The failed record's last part, closed as a complete MP4 file with the frames read before
-    // the failure: it holds the record only in part. Empty when no part was open.
-    std::string partialPart;
-    // A part that could not be closed as a complete MP4 file (a write or its close failed): it is
-    // removed, so that no file without its index lies under a part's name. |removal| tells why
-    // it could not be removed, when it could not.
-    std::string removedPart;
-    platform::IoError removal;
-    // The first converted mark that did not reach the card; the files of the records concerned
-    // are complete.
-    platform::IoError markFailure;
-};
-
 // Converts every record of the table whose State is selected, reading the data files of |folder|,
 // into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
-// progress counts the blocks read of the selected records' blocks. True when no step failed (a
-// cancel alone is no failure). Only a record whose conversion ran to its end is marked converted;
-// a record that failed or was cancelled is not, and is no longer selected; selected records the
-// conversion did not come to stay selected. |*outcome| (when given) tells what the user must be
-// told.
+// progress counts the blocks read of the selected records' blocks. No file that is in the output
+// folder is ever opened for writing: a part whose name is taken takes the next free one. True
+// when no step failed (a cancel alone is no failure). Only a record whose conversion ran to its end
+// is marked converted; a record that failed or was cancelled is not, and is no longer selected;
+// selected records the conversion did not come to stay selected. |*outcome| (when given) tells what
+// the user must be told.
 bool ConvertRecords(const std::string& folder, const ConvertOptions& options, JobControl& job,
                     ConvertOutcome* outcome);
 // The same, with one reason: the first file operation that failed, the converted marks'

@@ -94,17 +94,13 @@ bool QboxDemux::QboxOpenPart(const std::string& mp4Path, const std::string& gpxP
     firstSample_ = true;
     audioBase_ = 0;
     videoBase_ = 0;
-    if (!gpxPath.empty()) gpx_.GpxOpen(gpxPath);
-    if (!mp4_.Mp4Create(mp4Path, seconds, framePeriod)) {
-        // No part follows to close the track file.
-        gpx_.GpxClose();
-        return false;
-    }
+    // The MP4 file first: a part that cannot be started leaves no track file of its own behind.
+    if (!mp4_.Mp4Create(mp4Path, seconds, framePeriod)) return false;
     if (!mp4_.Mp4Start()) {
         mp4_.Mp4Free();
-        gpx_.GpxClose();
         return false;
     }
+    if (!gpxPath.empty()) gpx_.GpxOpen(gpxPath);
     return true;
 }
 
@@ -188,6 +184,12 @@ bool QboxDemux::QboxEnd() {
     reassembling_ = false;
     length_ = 0;
     return QboxClosePart();
+}
+
+void QboxDemux::QboxDropPart() {
+    QboxDropPending();
+    mp4_.Mp4Free();
+    gpx_.GpxClose();
 }
 
 bool QboxDemux::QboxClosePart() {

@@ -21,10 +21,10 @@ inline constexpr uint32_t kQboxAudioFlushCount = 200;
 
 class QboxDemux {
   public:
-    // Starts an output part: clears any gathered split box, opens the GPX file when |gpxPath| is
-    // not empty (its result is not used), creates the MP4 file and lays out its start. seconds
-    // and framePeriod only size the MP4 writer's tables. False when the MP4 file cannot be
-    // started.
+    // Starts an output part: clears any gathered split box, creates the MP4 file and lays out its
+    // start, then creates the GPX file when |gpxPath| is not empty (its result is not used; the
+    // GPX writer tells it). seconds and framePeriod only size the MP4 writer's tables. False when
+    // the MP4 file cannot be started; no GPX file is made then.
     bool QboxBegin(const std::string& mp4Path, const std::string& gpxPath, uint64_t seconds,
                    uint32_t framePeriod);
     bool QboxOpenPart(const std::string& mp4Path, const std::string& gpxPath, uint64_t seconds,
@@ -54,6 +54,9 @@ class QboxDemux {
 
     // Ends the part: a split box still being gathered is dispatched, then the part is closed.
     bool QboxEnd();
+    // Gives up a part that has taken no box: its files are closed with nothing more written, for
+    // the caller to remove.
+    void QboxDropPart();
     // Writes the waiting frames and the index and closes the MP4 and GPX files. False when a
     // write failed; the files are closed in any case.
     bool QboxClosePart();

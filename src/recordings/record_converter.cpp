@@ -62,7 +62,7 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     end_ = RecordEnd{};
     part_ = 0;
     partOpen_ = false;
-    partHasGpx_ = false;
+    partTrack_.clear();
     partBoxes_ = 0;
     partHasFrame_ = false;
     firstBlock_ = true;
@@ -114,29 +114,65 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     return ok;
 }
 
-std::string RecordConverter::PartStem() {
-    const std::string stem = MakeOutputStem(options_.outFolder, options_.fileMask, *record_, part_);
-    std::string chosen = stem;
-    for (uint32_t n = 1; stems_.count(chosen) != 0; ++n) chosen = stem + "_" + std::to_string(n);
-    stems_.insert(chosen);
-    return chosen;
+bool RecordConverter::StemIsFree(const std::string& stem, bool withTrack) const {
+    if (stems_.count(stem) != 0) return false;
+    if (platform::PathExists(stem + ".mp4")) return false;
+    return !withTrack || !platform::PathExists(stem + ".gpx");
 }
 
+// The part takes the mask's name, or, when that is taken in the output folder (by an earlier
+// conversion, another card or this conversion), the first free one with "_1", "_2" after it.
+// The files are created new, so a name taken between the look and the creation is found there,
+// and the next one tried.
 bool RecordConverter::OpenPart() {
-    const std::string stem = PartStem();
-    std::string gpx;
-    if (options_.gpsExtract && (record_->Flags & kFlagGps)) gpx = stem + ".gpx";
-    uint32_t period = record_->FramePeriod != 0 ? record_->FramePeriod : kStandInFramePeriod;
-    if (!demux_.QboxBegin(stem + ".mp4", gpx, record_->LengthMs / 1000, period)) {
-        platform::KeepFirstError(error_, demux_.Mp4Output().Mp4LastError());
-        return false;
+    const bool withTrack = options_.gpsExtract && (record_->Flags & kFlagGps) != 0;
+    const std::string wanted =
+        MakeOutputStem(options_.outFolder, options_.fileMask, *record_, part_);
+    const uint32_t period = record_->FramePeriod != 0 ? record_->FramePeriod : kStandInFramePeriod;
+    for (uint32_t n = 0;; ++n) {
+        const std::string stem = n == 0 ? wanted : wanted + "_" + std::to_string(n);
+        if (!StemIsFree(stem, withTrack)) continue;
+        stems_.insert(stem);
+        const std::string mp4 = stem + ".mp4";
+        const std::string gpx = withTrack ? stem + ".gpx" : std::string();
+        if (!demux_.QboxBegin(mp4, gpx, record_->LengthMs / 1000, period)) {
+            const platform::IoError& error = demux_.Mp4Output().Mp4LastError();
+            if (error.code == EEXIST) continue;
+            platform::KeepFirstError(error_, error);
+            return false;
+        }
+        if (withTrack && demux_.GpxOutput().GpxLastError().code == EEXIST) {
+            // The part's MP4 file, made just now and empty, goes with the name.
+            demux_.QboxDropPart();
+            platform::IoError removal;
+            if (!platform::RemoveFile(mp4, &removal)) {
+                platform::KeepFirstError(error_, removal);
+                return false;
+            }
+            continue;
+        }
+        partOpen_ = true;
+        partPath_ = mp4;
+        partTrack_ = gpx;
+        partBoxes_ = 0;
+        partHasFrame_ = false;
+        if (stem != wanted) end_.renamedParts.push_back(mp4);
+        return true;
     }
-    partOpen_ = true;
-    partPath_ = stem + ".mp4";
-    partHasGpx_ = !gpx.empty();
-    partBoxes_ = 0;
-    partHasFrame_ = false;
-    return true;
+}
+
+// A track that failed after its file was made holds less than its part: it is removed, as a
+// part is, while the conversion goes on. One that failed at its creation made no file, since the
+// creation takes no name that is there.
+void RecordConverter::RemoveFailedTrack() {
+    const platform::IoError& error = demux_.GpxOutput().GpxLastError();
+    platform::KeepFirstError(error_, error);
+    if (!error.Failed() || error.op == platform::IoOp::kCreate) return;
+    RemovedFile removed{partTrack_, {}};
+    platform::IoError removal;
+    if (!platform::RemoveFile(partTrack_, &removal) && removal.code != ENOENT)
+        removed.removal = removal;
+    end_.removedTracks.push_back(removed);
 }
 
 bool RecordConverter::ClosePart() {
@@ -145,8 +181,7 @@ bool RecordConverter::ClosePart() {
     bool ok = demux_.QboxEnd();
     const platform::IoError& mp4Error = demux_.Mp4Output().Mp4LastError();
     platform::KeepFirstError(error_, mp4Error);
-    // A GPX track that failed leaves the conversion going on, but is told all the same.
-    if (partHasGpx_) platform::KeepFirstError(error_, demux_.GpxOutput().GpxLastError());
+    if (!partTrack_.empty()) RemoveFailedTrack();
     // A write that failed leaves the file without its index, or with frames that its index and
     // check value do not agree on: no player or test would take it for what it is named.
     if (ok && !mp4Error.Failed()) return true;

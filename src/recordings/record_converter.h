@@ -10,11 +10,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/box_queue.h"
 #include "recordings/convert_options.h"
+#include "recordings/convert_outcome.h"
 #include "recordings/qbox_demux.h"
 #include "recordings/record_block_reader.h"
 #include "recordings/record_table.h"
@@ -41,6 +43,11 @@ class RecordConverter {
         // removal failed, when it did.
         std::string removedPart;
         platform::IoError removal;
+        // The record's GPX tracks that could not be written whole, removed; the record's
+        // conversion went on without them.
+        std::vector<RemovedFile> removedTracks;
+        // The MP4 files of the record's parts that did not get the mask's name, as it was taken.
+        std::vector<std::string> renamedParts;
     };
 
     // Converts one record into its parts. |onBlock| is called for every block read. False when a
@@ -51,12 +58,13 @@ class RecordConverter {
   private:
     bool OpenPart();
     bool ClosePart();
+    void RemoveFailedTrack();
     bool MaySplitBefore(const QueuedBox& e, uint32_t size) const;
     bool Drain();
     bool TakeBoxes();
-    // The path without its extension for the current part: the mask's name, or, when this
-    // conversion has already written a file of that name, the name with a numeric suffix.
-    std::string PartStem();
+    // True when a part may take |stem|: this conversion has not taken it, and neither its MP4 file
+    // nor, when the part gets one, its GPX file is in the folder.
+    bool StemIsFree(const std::string& stem, bool withTrack) const;
 
     const ConvertOptions options_;
     const JobControl& job_;
@@ -65,7 +73,7 @@ class RecordConverter {
     RecordBlockReader reader_;
     BoxQueue queue_;
     QboxDemux demux_;
-    // Stems of the files this conversion wrote, so that no later part overwrites one.
+    // Stems this conversion took, also those of parts it removed, so that no two parts share one.
     std::set<std::string> stems_;
 
     // The record being converted and where its conversion stands.
@@ -73,8 +81,8 @@ class RecordConverter {
     RecordEnd end_;
     uint32_t part_ = 0;
     bool partOpen_ = false;
-    std::string partPath_;  // the MP4 file of the part open
-    bool partHasGpx_ = false;
+    std::string partPath_;   // the MP4 file of the part open
+    std::string partTrack_;  // its GPX file; empty when it gets none
     uint64_t partBoxes_ = 0;
     // The limit ends no part before it holds an audio or video frame: configurations and GPS
     // sentences alone make no part.

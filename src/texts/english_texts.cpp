@@ -422,6 +422,7 @@ const char* const EnglishTexts[] = {
     /* 411 */ "Other data files stay in the folder of the copies:",
     /* 412 */ "Data files were found in the working folder that no list of a deletion's copies names, or copies with a gap in their numbers. Nothing is offered for them: they are left as they are.",
     /* 413 */ "Nothing was deleted: the working folder holds copies of the card's data files.",
+    /* 414 */ "Parts that got other names, as theirs were taken in the output folder:",
 };
 // clang-format on
 

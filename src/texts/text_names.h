@@ -421,7 +421,8 @@ namespace zopt {
     X(kTheCardWentAwayWhileItWasPut, 410) \
     X(kOtherDataFilesStayIn, 411) \
     X(kDataFilesWereFoundIn, 412) \
-    X(kNothingWasDeletedTheWorking, 413)
+    X(kNothingWasDeletedTheWorking, 413) \
+    X(kPartsThatGotOtherNames, 414)
 // clang-format on
 
 namespace Text {

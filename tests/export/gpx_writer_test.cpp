@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ class GpxWriterTest : public ::testing::Test, protected GpxWriter {
   protected:
     // The file's text between the header and the end, after the sentences.
     std::string BodyAfter(const std::vector<std::string>& sentences) {
+        std::filesystem::remove(path_);  // the file of the body before
         EXPECT_TRUE(GpxOpen(path_));
         for (const auto& s : sentences) GpxPutSentence(s.data(), uint32_t(s.size()));
         EXPECT_TRUE(GpxClose());
@@ -181,6 +183,12 @@ TEST_F(GpxWriterTest, ClosedWriterIgnoresSentencesAndMissingFolderFails) {
     EXPECT_TRUE(GpxClose());
     EXPECT_FALSE(GpxOpen(dir_.Join("missing/track.gpx")));
     EXPECT_FALSE(GpxIsOpen());
+    // A file that is there is never written, whatever it holds.
+    test::WriteFile(path_, "complete");
+    EXPECT_FALSE(GpxOpen(path_));
+    EXPECT_EQ(GpxLastError().code, EEXIST);
+    EXPECT_FALSE(GpxIsOpen());
+    EXPECT_EQ(test::ReadFile(path_), "complete");
     GpxPutSentence(s.data(), uint32_t(s.size()));
     EXPECT_TRUE(GpxClose());
 }
@@ -206,21 +214,24 @@ TEST_F(GpxWriterTest, EveryFailedStepIsToldWithItsReason) {
                                                 Rmc("V", "4807.038,N", "01131.000,E"),
                                                 Rmc("A", "4807.038,N", "01131.000,E")};
     std::optional<GpxWriter> writer;
-    test::FailEachOperation([&] { writer.emplace(); },
-                            [&](platform::IoError* error) {
-                                GpxWriter& w = *writer;
-                                bool opened = w.GpxOpen(path_);
-                                for (const auto& s : sentences)
-                                    w.GpxPutSentence(s.data(), uint32_t(s.size()));
-                                bool closed = w.GpxClose();
-                                *error = w.GpxLastError();
-                                return opened && closed;
-                            },
-                            [&](const test::FaultRun& run, uint64_t) {
-                                EXPECT_FALSE(run.ok);
-                                test::ExpectToldWithReason(run, path_);
-                                EXPECT_FALSE(writer->GpxIsOpen());
-                            });
+    test::FailEachOperation(
+        [&] {
+            writer.emplace();
+            std::filesystem::remove(path_);
+        },
+        [&](platform::IoError* error) {
+            GpxWriter& w = *writer;
+            bool opened = w.GpxOpen(path_);
+            for (const auto& s : sentences) w.GpxPutSentence(s.data(), uint32_t(s.size()));
+            bool closed = w.GpxClose();
+            *error = w.GpxLastError();
+            return opened && closed;
+        },
+        [&](const test::FaultRun& run, uint64_t) {
+            EXPECT_FALSE(run.ok);
+            test::ExpectToldWithReason(run, path_);
+            EXPECT_FALSE(writer->GpxIsOpen());
+        });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -233,6 +234,7 @@ TEST_F(Mp4WriterTest, ShortRecordsKeepTheirFrames) {
         {0, 3600, 25, 47}, {1, 3600, 50, 94}, {2, 1500, 180, 141}, {0, 0x40000000u, 3, 3}};
     const uint8_t byte = 1;
     for (const auto& c : cases) {
+        std::filesystem::remove(path_);  // the file of the case before
         ASSERT_TRUE(Mp4Create(path_, c.seconds, c.period));
         ASSERT_TRUE(Mp4Start());
         for (uint32_t i = 0; i < c.videoFrames; ++i)
@@ -281,6 +283,7 @@ TEST_F(Mp4WriterTest, ConfigurationStaysInForceForTheNextPart) {
     ASSERT_TRUE(Mp4Start());
     ASSERT_TRUE(SetVideoConfig(320, 240, 3600, U8(kSps), 16, U8(kPps), 8));
     Finish();
+    path_ = dir_.Join("next.mp4");
     ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     const std::string frame = Bytes(30, 4);
@@ -305,6 +308,11 @@ TEST_F(Mp4WriterTest, FlushWithoutFramesMakesNoChunkAndZeroRatesAreSafe) {
 TEST_F(Mp4WriterTest, CreateFailures) {
     EXPECT_FALSE(Mp4Create(path_, 10, 0));
     EXPECT_FALSE(Mp4Create(dir_.Join("missing/part.mp4"), 10, 3600));
+    // A file that is there is never written, whatever it holds.
+    test::WriteFile(path_, "complete");
+    EXPECT_FALSE(Mp4Create(path_, 10, 3600));
+    EXPECT_EQ(Mp4LastError().code, EEXIST);
+    EXPECT_EQ(test::ReadFile(path_), "complete");
     EXPECT_FALSE(Mp4Start());
     const uint8_t byte = 1;
     EXPECT_FALSE(AddVideoFrame(&byte, 1, 0));
@@ -381,6 +389,7 @@ TEST_F(Mp4WriterTest, LongChunkIsWrittenWholeAndAFailureInItCutsTheIndex) {
     size_t wholeFrames = 10;
     uint64_t wholeBytes = 0;
     for (size_t i = 0; i < wholeFrames; ++i) wholeBytes += frames[i].size();
+    path_ = dir_.Join("cut.mp4");
     ASSERT_TRUE(Mp4Create(path_, 10, 3600));
     ASSERT_TRUE(Mp4Start());
     {
@@ -430,24 +439,27 @@ namespace {
 TEST_F(Mp4WriterTest, EveryFailedStepIsToldWithItsReason) {
     const std::string video = Bytes(3000, 1), audio = Bytes(200, 2);
     std::optional<Mp4Writer> writer;
-    test::FailEachOperation([&] { writer.emplace(); },
-                            [&](platform::IoError* error) {
-                                Mp4Writer& w = *writer;
-                                bool ok = w.Mp4Create(path_, 10, 3600) && w.Mp4Start();
-                                for (uint32_t i = 0; ok && i < 3; ++i) {
-                                    ok = w.AddVideoFrame(U8(video), 3000, i * 3600) &&
-                                         w.AddAudioFrame(U8(audio), 200, i * 3600) &&
-                                         w.FlushChunks();
-                                }
-                                ok = ok && w.Mp4WriteHeaders();
-                                ok = w.Mp4Free() && ok;
-                                *error = w.Mp4LastError();
-                                return ok;
-                            },
-                            [&](const test::FaultRun& run, uint64_t) {
-                                EXPECT_FALSE(run.ok);
-                                test::ExpectToldWithReason(run, path_);
-                            });
+    test::FailEachOperation(
+        [&] {
+            writer.emplace();
+            std::filesystem::remove(path_);
+        },
+        [&](platform::IoError* error) {
+            Mp4Writer& w = *writer;
+            bool ok = w.Mp4Create(path_, 10, 3600) && w.Mp4Start();
+            for (uint32_t i = 0; ok && i < 3; ++i) {
+                ok = w.AddVideoFrame(U8(video), 3000, i * 3600) &&
+                     w.AddAudioFrame(U8(audio), 200, i * 3600) && w.FlushChunks();
+            }
+            ok = ok && w.Mp4WriteHeaders();
+            ok = w.Mp4Free() && ok;
+            *error = w.Mp4LastError();
+            return ok;
+        },
+        [&](const test::FaultRun& run, uint64_t) {
+            EXPECT_FALSE(run.ok);
+            test::ExpectToldWithReason(run, path_);
+        });
 }
 
 }  // namespace

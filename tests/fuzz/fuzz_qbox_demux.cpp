@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string gpx = Folder() + "/part.gpx";
     // The first byte picks a frame period, so that both stand-in and odd periods are tried.
     uint32_t period = size > 0 ? 1 + data[0] * 100u : 3600;
+    // The writers create their files new: the part of the input before goes first.
+    ::unlink(mp4.c_str());
+    ::unlink(gpx.c_str());
     zopt::QboxDemux demux;
     if (!demux.QboxBegin(mp4, gpx, 5, period)) return 0;
     const size_t payload = zopt::kPayloadEnd - zopt::kPayloadStart;

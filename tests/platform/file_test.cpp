@@ -116,6 +116,60 @@ TEST(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe keeps its name";
 }
 
+// A file created new never takes a name that is there already, whatever it is, and leaves it
+// and what it leads to as they were; a free name gives an empty file.
+TEST(FileTest, CreateNewRefusesEveryTakenName) {
+    test::TempDir dir;
+    const std::string kept = dir.Join("kept.mp4");
+    test::WriteFile(kept, "complete");
+    const std::string link = dir.Join("link.mp4");
+    ASSERT_EQ(::symlink(kept.c_str(), link.c_str()), 0);
+    const std::string dangling = dir.Join("dangling.mp4");
+    const std::string nowhere = dir.Join("nowhere.mp4");
+    ASSERT_EQ(::symlink(nowhere.c_str(), dangling.c_str()), 0);
+    const std::string fifo = dir.Join("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a file", kept},       {"a link to a file", link}, {"a link that leads nowhere", dangling},
+        {"a named pipe", fifo}, {"a folder", dir.Path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        EXPECT_FALSE(file.CreateNew(c.path));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Error().op, IoOp::kCreate);
+        EXPECT_EQ(file.Error().code, EEXIST);
+        EXPECT_EQ(file.Error().path, c.path);
+    }
+    EXPECT_EQ(test::ReadFile(kept), "complete");
+    EXPECT_FALSE(PathExists(nowhere)) << "the link's target was made";
+    char target[256] = {};
+    ASSERT_GT(::readlink(dangling.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), nowhere);
+
+    File fresh;
+    ASSERT_TRUE(fresh.CreateNew(dir.Join("fresh.mp4")));
+    EXPECT_TRUE(fresh.Write("x", 1));
+    EXPECT_TRUE(fresh.Close());
+    EXPECT_EQ(test::ReadFile(dir.Join("fresh.mp4")), "x");
+
+    // Counted by the test hooks like every other creation.
+    ResetIoFault();
+    SetIoFault(1, IoFaultMode::kFail, ENOSPC);
+    File failed;
+    EXPECT_FALSE(failed.CreateNew(dir.Join("failed.mp4")));
+    EXPECT_EQ(failed.Error().Message(),
+              "cannot create " + dir.Join("failed.mp4") + ": No space left on device");
+    EXPECT_EQ(IoOperationCount(), 1u);
+    ResetIoFault();
+    EXPECT_FALSE(PathExists(dir.Join("failed.mp4")));
+}
+
 TEST(FileTest, MessagesNameTheStepThePathAndTheReason) {
     struct Case {
         IoOp op;

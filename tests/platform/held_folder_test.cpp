@@ -56,7 +56,9 @@ TEST(HeldFolderTest, LooksAtNamesWithoutFollowingThem) {
         const Entry entry = folder.Look(c.name);
         EXPECT_EQ(entry.kind, c.kind);
         EXPECT_EQ(entry.size, c.size);
-        if (c.kind != EntryKind::kMissing) EXPECT_EQ(entry.links, c.links);
+        if (c.kind != EntryKind::kMissing) {
+            EXPECT_EQ(entry.links, c.links);
+        }
     }
 }
 

@@ -4,12 +4,16 @@
 // by the converted mark.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "export/gpx_writer.h"
 #include "export/mp4_test.h"
@@ -722,6 +726,155 @@ TEST_F(ConvertMediaTest, EveryFailedStepLeavesOnlyCompletePartsAndNamesThePartIt
             EXPECT_TRUE(Exists(outcome.partialPart));
         }
     }
+}
+
+}  // namespace
+}  // namespace zopt
+
+namespace zopt {
+namespace {
+
+// Every file of |folder| with its bytes.
+std::map<std::string, std::string> BytesOfEachFileIn(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : test::NamesIn(folder)) {
+        std::string path = folder;
+        path.append("/").append(name);
+        files[name] = test::ReadFile(path);
+    }
+    return files;
+}
+
+// A second card whose record starts in the same second as one converted before, converted into
+// the same folder: the first card's files stay byte for byte, and the second card's record goes
+// whole into the next names, which the end of the conversion tells.
+TEST_F(ConvertMediaTest, ASecondCardOfTheSameSecondLeavesTheFirstCardsFilesAsTheyWere) {
+    const MediaStream first = Stream(true, 0, 60);
+    const MediaStream second = Stream(true, 50);
+    CardBuilder cardA(8);
+    const std::vector<CardBlock> a =
+        test::MediaRecordBlocks(MediaRecord(3, 5, 0, true), test::PackRecorderPayloads(first));
+    AddBlocks(cardA, a, 0, a.size());
+    WriteAndScan(cardA);
+    ASSERT_TRUE(Convert({3}));
+    const std::string stem = MakeOutputStem(ini_->OutPath(), ini_->FileMask(), *Record(3), 0);
+    const std::map<std::string, std::string> before = BytesOfEachFileIn(outDir_.Path());
+    ASSERT_EQ(before.size(), 2u);
+
+    // The other card, in the same reader: its recorder numbers its records from the same ID.
+    for (const std::string& name : test::NamesIn(cardDir_.Path()))
+        std::filesystem::remove(cardDir_.Join(name));
+    ResetModules();
+    CardBuilder cardB(8);
+    const std::vector<CardBlock> b =
+        test::MediaRecordBlocks(MediaRecord(3, 5, 0, true), test::PackRecorderPayloads(second));
+    AddBlocks(cardB, b, 0, b.size());
+    WriteAndScan(cardB);
+    ASSERT_EQ(MakeOutputStem(ini_->OutPath(), ini_->FileMask(), *Record(3), 0), stem);
+    Record(3)->State = kRecordSelected;
+    JobControl job;
+    ConvertOutcome outcome;
+    ASSERT_TRUE(ConvertRecords(card_, ConvertOptionsOf(*ini_), job, &outcome));
+
+    for (const auto& [name, bytes] : before) {
+        EXPECT_TRUE(test::ReadFile(outDir_.Join(name)) == bytes) << name << " changed";
+    }
+    EXPECT_EQ(outcome.renamedParts, std::vector<std::string>{stem + "_1.mp4"});
+    Frames fed;
+    AppendFrames(second, &fed);
+    ExpectParts({stem + "_1.mp4"}, fed);
+    EXPECT_NE(test::ReadFile(stem + "_1.gpx").find("<trkpt"), std::string::npos);
+    EXPECT_EQ(test::NamesIn(outDir_.Path()).size(), 4u);
+    ExpectOnlyMarks({Record(3)});
+}
+
+JobControl* g_cancelAtNthRead = nullptr;
+int g_readsLeftBeforeCancel = 0;
+
+void CancelAtNthRead(platform::IoOp op, const std::string& /*path*/) {
+    if (op == platform::IoOp::kRead && --g_readsLeftBeforeCancel == 0)
+        g_cancelAtNthRead->RequestCancel();
+}
+
+// Converts the selected records in a child that kills itself at file operation |n|; the child's
+// status.
+int ConvertInChildKilledAt(const std::string& card, const ConvertOptions& options, uint64_t n) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        platform::ResetIoFault();
+        platform::SetIoFault(n, platform::IoFaultMode::kKill);
+        JobControl job;
+        ::_exit(ConvertRecords(card, options, job) ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
+// A record converted again, into the folder that holds its files, and cut short midway (cancelled,
+// or the program killed at each step of the writing in turn): its earlier files stay complete and
+// byte for byte as they were; only files of the next names were written.
+TEST_F(ConvertMediaTest, AReconversionCutShortLeavesTheEarlierFilesAsTheyWere) {
+    const MediaStream stream = Stream(true);
+    CardBuilder builder(8);
+    const std::vector<CardBlock> blocks =
+        test::MediaRecordBlocks(MediaRecord(3, 5, 0, true), test::PackRecorderPayloads(stream));
+    AddBlocks(builder, blocks, 0, blocks.size());
+    WriteAndScan(builder);
+    platform::ResetIoFault();
+    ASSERT_TRUE(Convert({3}));
+    const uint64_t operations = platform::IoOperationCount();
+    const std::string stem = MakeOutputStem(ini_->OutPath(), ini_->FileMask(), *Record(3), 0);
+    const std::map<std::string, std::string> before = BytesOfEachFileIn(outDir_.Path());
+    ASSERT_EQ(before.size(), 2u);
+    const std::set<std::string> allowed = {
+        std::filesystem::path(stem).filename().string() + "_1.mp4",
+        std::filesystem::path(stem).filename().string() + "_1.gpx"};
+    const auto expectEarlierFilesKept = [&] {
+        for (const auto& [name, bytes] : before) {
+            EXPECT_TRUE(test::ReadFile(outDir_.Join(name)) == bytes) << name << " changed";
+        }
+        for (const std::string& name : test::NamesIn(outDir_.Path())) {
+            EXPECT_TRUE(before.count(name) != 0 || allowed.count(name) != 0) << name;
+        }
+    };
+    const auto clearNewFiles = [&] {
+        for (const std::string& name : allowed) std::filesystem::remove(outDir_.Join(name));
+    };
+
+    {
+        SCOPED_TRACE("cancelled");
+        Record(3)->State = kRecordSelected;
+        JobControl job;
+        g_cancelAtNthRead = &job;
+        g_readsLeftBeforeCancel = static_cast<int>(blocks.size() / 2);
+        platform::SetIoObserver(&CancelAtNthRead);
+        ConvertOutcome outcome;
+        EXPECT_TRUE(ConvertRecords(card_, ConvertOptionsOf(*ini_), job, &outcome));
+        platform::SetIoObserver(nullptr);
+        expectEarlierFilesKept();
+        EXPECT_EQ(outcome.renamedParts, std::vector<std::string>{stem + "_1.mp4"});
+        EXPECT_EQ(outcome.partialPart, stem + "_1.mp4");
+        JobControl test;
+        EXPECT_EQ(Mp4TestFile(stem + "_1.mp4", test), Mp4TestResult::kIntact);
+        clearNewFiles();
+    }
+    // Killed at each operation in turn until a run gets past its last one.
+    bool finished = false;
+    for (uint64_t n = 1; !finished && n <= operations + 1; ++n) {
+        SCOPED_TRACE("killed at operation " + std::to_string(n));
+        Record(3)->State = kRecordSelected;
+        const int status = ConvertInChildKilledAt(card_, ConvertOptionsOf(*ini_), n);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        expectEarlierFilesKept();
+        clearNewFiles();
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

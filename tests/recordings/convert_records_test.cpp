@@ -408,7 +408,7 @@ TEST_F(ConvertRecordsTest, GpsSentencesAloneNeverMakeAPart) {
 }
 
 // Records whose names come out the same never overwrite one another: the first keeps the mask's
-// name, a later one gets a numeric suffix, and its GPX file the same.
+// name, a later one gets a numeric suffix, and its GPX file the same; the end tells the names.
 TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting) {
     struct Case {
         const char* what;
@@ -443,7 +443,11 @@ TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting
         WriteAndScan(card);
         SelectAll();
         options_.fileMask = c.mask;
-        EXPECT_TRUE(Convert());
+        ConvertOutcome outcome;
+        EXPECT_TRUE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
+        const std::vector<std::string> renamed = {out_.Join(c.names[1] + ".mp4"),
+                                                  out_.Join(c.names[2] + ".mp4")};
+        EXPECT_EQ(outcome.renamedParts, renamed);
         for (size_t k = 0; k < 3; ++k) {
             const std::string stem = out_.Join(c.names[k]);
             test::ProbedMp4 part = test::ProbeMp4(stem + ".mp4");
@@ -451,6 +455,179 @@ TEST_F(ConvertRecordsTest, RecordsNamedAlikeGetNumberedNamesInsteadOfOverwriting
             EXPECT_EQ(part.video.samples, media[k].video) << stem;
             EXPECT_TRUE(std::filesystem::exists(stem + ".gpx")) << stem;
         }
+    }
+}
+
+// What holds an output name in the folder before the conversion.
+struct TakenName {
+    enum Kind { kFile, kLinkToNowhere, kFolder };
+    const char* name;
+    Kind kind = kFile;
+};
+
+void MakeTakenName(const std::string& folder, const TakenName& taken) {
+    const std::string path = folder + "/" + taken.name;
+    if (taken.kind == TakenName::kFile)
+        test::WriteFile(path, std::string("was there: ") + taken.name);
+    if (taken.kind == TakenName::kLinkToNowhere)
+        std::filesystem::create_symlink(folder + "/nowhere", path);
+    if (taken.kind == TakenName::kFolder) std::filesystem::create_directory(path);
+}
+
+// The taken name is as it was: the file's bytes, the link's target (which no write made), the
+// folder empty.
+void ExpectTakenNameKept(const std::string& folder, const TakenName& taken) {
+    const std::string path = folder + "/" + taken.name;
+    SCOPED_TRACE(taken.name);
+    switch (taken.kind) {
+        case TakenName::kFile:
+            EXPECT_EQ(test::ReadFile(path), std::string("was there: ") + taken.name);
+            break;
+        case TakenName::kLinkToNowhere:
+            EXPECT_EQ(std::filesystem::read_symlink(path), folder + "/nowhere");
+            EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere"));
+            break;
+        case TakenName::kFolder:
+            EXPECT_TRUE(std::filesystem::is_empty(path));
+            break;
+    }
+}
+
+// Two records of 14:07:02 and 15:07:02 with GPS, of two and three frames.
+CardBuilder TwoRecordsWithGps(std::vector<Media>* media) {
+    CardBuilder card(8);
+    for (uint32_t k = 0; k < 2; ++k) {
+        media->push_back(MakeMedia(2 + k, 2, true, false, 100 + 10 * k));
+        RecordSpec r = MediaRecord(media->back(), 20000, 1);
+        r.id = 3 + k;
+        r.gps = true;
+        r.base.hours = static_cast<uint8_t>(14 + k);
+        card.AddRecord(r);
+    }
+    return card;
+}
+
+// Names taken in the output folder (by an earlier conversion, another card, anything) are left
+// as they are: a part takes the first free name with "_1", "_2" after the mask's, both its files,
+// and the end of the conversion names every part so renamed, of every record.
+TEST_F(ConvertRecordsTest, NamesTakenInTheOutputFolderAreLeftAndTheNextFreeOnesTold) {
+    const std::string a = "D090305_T140702_P0", b = "D090305_T150702_P0";
+    struct Case {
+        const char* what;
+        std::vector<TakenName> taken;
+        bool gps;
+        std::vector<std::string> stems;  // of the two records' parts
+        std::vector<std::string> renamed;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, true, {a, b}, {}},
+        {"the first record's MP4", {{"D090305_T140702_P0.mp4"}}, true, {a + "_1", b}, {a + "_1"}},
+        {"the second record's MP4", {{"D090305_T150702_P0.mp4"}}, true, {a, b + "_1"}, {b + "_1"}},
+        {"the GPX alone", {{"D090305_T140702_P0.gpx"}}, true, {a + "_1", b}, {a + "_1"}},
+        {"the GPX alone, with tracks off", {{"D090305_T140702_P0.gpx"}}, false, {a, b}, {}},
+        {"the name and the next one's GPX",
+         {{"D090305_T140702_P0.mp4"}, {"D090305_T140702_P0_1.gpx"}},
+         true,
+         {a + "_2", b},
+         {a + "_2"}},
+        {"a link that leads nowhere and a folder",
+         {{"D090305_T140702_P0.mp4", TakenName::kLinkToNowhere},
+          {"D090305_T150702_P0.gpx", TakenName::kFolder}},
+         true,
+         {a + "_1", b + "_1"},
+         {a + "_1", b + "_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        std::vector<Media> media;
+        WriteAndScan(TwoRecordsWithGps(&media));
+        SelectAll();
+        for (const TakenName& t : c.taken) MakeTakenName(out_.Path(), t);
+        options_.gpsExtract = c.gps;
+        ConvertOutcome outcome;
+        EXPECT_TRUE(ConvertRecords(card_.Path() + "/", options_, job_, &outcome));
+        for (const TakenName& t : c.taken) ExpectTakenNameKept(out_.Path(), t);
+        std::set<std::string> names;
+        for (const TakenName& t : c.taken) names.insert(t.name);
+        for (size_t k = 0; k < 2; ++k) {
+            const std::string stem = out_.Join(c.stems[k]);
+            const test::ProbedMp4 part = test::ProbeMp4(stem + ".mp4");
+            EXPECT_TRUE(part.ok) << stem;
+            EXPECT_EQ(part.video.samples, media[k].video) << stem;
+            names.insert(c.stems[k] + ".mp4");
+            if (c.gps) names.insert(c.stems[k] + ".gpx");
+        }
+        EXPECT_EQ(test::NamesIn(out_.Path()), names);
+        std::vector<std::string> renamed;
+        renamed.reserve(c.renamed.size());
+        for (const std::string& stem : c.renamed) renamed.push_back(out_.Join(stem + ".mp4"));
+        EXPECT_EQ(outcome.renamedParts, renamed);
+    }
+}
+
+// The name a file is being created under was taken since the conversion looked (in this test, by
+// the file layer's hook just before the creation).
+std::string g_takenMeanwhile;
+std::string g_unremovable;  // removing this fails
+
+void TakeNameMeanwhile(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_takenMeanwhile)
+        test::WriteFile(path, "made meanwhile");
+    if (op == platform::IoOp::kDelete && path == g_unremovable)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+// A name taken between the look at the folder and the creation is left to what took it, and the
+// part goes on under the next name, with both its files; a part whose GPX name was taken gives up
+// the MP4 file just made for it, and when that cannot be removed, the conversion stops and says
+// why.
+TEST_F(ConvertRecordsTest, ANameTakenJustBeforeTheCreationIsLeftAndTheNextOneTaken) {
+    const std::string stem = "D090305_T140702_P0";
+    struct Case {
+        const char* what;
+        const char* taken;
+        bool removalFails;
+        bool result;
+    };
+    const Case cases[] = {
+        {"the MP4's name", ".mp4", false, true},
+        {"the GPX's name", ".gpx", false, true},
+        {"the GPX's name, and the MP4 made for it cannot be removed", ".gpx", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        std::vector<Media> media;
+        WriteAndScan(TwoRecordsWithGps(&media));
+        SetRecordSelected(0, true);
+        g_takenMeanwhile = out_.Join(stem + c.taken);
+        g_unremovable = c.removalFails ? out_.Join(stem + ".mp4") : std::string();
+        platform::ResetIoFault();
+        platform::SetIoObserver(&TakeNameMeanwhile);
+        ConvertOutcome outcome;
+        const bool ok = ConvertRecords(card_.Path() + "/", options_, job_, &outcome);
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        EXPECT_EQ(ok, c.result);
+        EXPECT_EQ(test::ReadFile(g_takenMeanwhile), "made meanwhile");
+        if (!c.result) {
+            EXPECT_EQ(outcome.failure.Message(),
+                      "cannot delete " + out_.Join(stem + ".mp4") + ": Permission denied");
+            EXPECT_FALSE(IsRecordConverted(0));
+            continue;
+        }
+        const test::ProbedMp4 part = test::ProbeMp4(out_.Join(stem + "_1.mp4"));
+        EXPECT_TRUE(part.ok);
+        EXPECT_EQ(part.video.samples, media[0].video);
+        EXPECT_EQ(test::NamesIn(out_.Path()),
+                  (std::set<std::string>{stem + c.taken, stem + "_1.mp4", stem + "_1.gpx"}));
+        EXPECT_EQ(outcome.renamedParts, std::vector<std::string>{out_.Join(stem + "_1.mp4")});
+        EXPECT_TRUE(IsRecordConverted(0));
     }
 }
 
@@ -1111,49 +1288,91 @@ TEST_F(ConvertRecordsTest, FailedMarkIsToldButDoesNotFailTheConversion) {
     EXPECT_FALSE(IsRecordConverted(0));
 }
 
-// A write of a part's MP4 or GPX file that fails is told by the conversion with that file's path
-// and reason: the MP4 fails the conversion, the GPX track leaves it going on.
-TEST_F(ConvertRecordsTest, FailedWriteOfAnOutputFileIsToldWithItsPath) {
-    struct Case {
-        const char* extension;
-        bool result;
-    };
-    const Case cases[] = {{".mp4", false}, {".gpx", true}};
-    RecordSpec a;
-    a.id = 3;
-    a.blocks = 2;
-    a.gps = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.extension);
-        WriteAndScan(CardBuilder(8).AddRecord(a));
-        SetRecordSelected(0, true);
-        std::vector<std::pair<platform::IoOp, std::string>> operations;
-        g_operations = &operations;
-        platform::ResetIoFault();
-        platform::SetIoObserver(&RecordOperation);
-        ASSERT_TRUE(Convert());
-        platform::SetIoObserver(nullptr);
-        g_operations = nullptr;
-        uint64_t firstWrite = 0;
-        std::string path;
-        for (size_t i = 0; i < operations.size() && firstWrite == 0; ++i) {
-            const std::string& p = operations[i].second;
-            if (operations[i].first == platform::IoOp::kWrite && p.size() > 4 &&
-                p.compare(p.size() - 4, 4, c.extension) == 0) {
-                firstWrite = i + 1;
-                path = p;
-            }
+// |m| with a GPS fix, altitude first, after every fifth of its boxes.
+Media WithGpsFixes(Media m) {
+    const std::vector<std::string> nmea = test::MakeNmeaDrive(8);
+    std::vector<MediaSample> samples;
+    size_t sentence = 0;
+    for (size_t i = 0; i < m.stream.samples.size(); ++i) {
+        samples.push_back(m.stream.samples[i]);
+        for (int k = 0; i % 5 == 4 && k < 2 && sentence < nmea.size(); ++k, ++sentence) {
+            const std::string& text = nmea[sentence];
+            samples.push_back({test::kQboxNmea, Bytes(text.begin(), text.end()), 0, false});
         }
-        ASSERT_NE(firstWrite, 0u);
+    }
+    m.stream.samples = samples;
+    return m;
+}
 
-        WriteAndScan(CardBuilder(8).AddRecord(a));
-        SetRecordSelected(0, true);
+// Each write and close of a part's MP4 or GPX file made to fail in turn, in a record of three
+// parts whose chunks are written while the parts fill: the file is removed, not left cut short or
+// with frames its index and check value do not hold, and named with the failure's path and
+// reason. An MP4 file ends the conversion and leaves the parts before it complete; a GPX track
+// leaves it going on, with every part complete.
+TEST_F(ConvertRecordsTest, EveryFailedWriteOfAnOutputFileRemovesItAndTellsIt) {
+    const Media m = WithGpsFixes(MakeMedia(40, 8, true, true));
+    RecordSpec r = MediaRecord(m, 900);
+    r.gps = true;
+    const CardBuilder card = CardBuilder(64).AddRecord(r);
+    options_.sizeLimit = 4000;
+    const auto prepare = [&] {
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        ResetRecordTable();
+        WriteAndScan(card);
+        SelectAll();
         platform::ResetIoFault();
-        platform::SetIoFault(firstWrite, platform::IoFaultMode::kFail, ENOSPC);
-        platform::IoError error;
-        EXPECT_EQ(Convert(&error), c.result);
+    };
+    prepare();
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    g_operations = &operations;
+    platform::SetIoObserver(&RecordOperation);
+    ASSERT_TRUE(Convert());
+    platform::SetIoObserver(nullptr);
+    g_operations = nullptr;
+    std::vector<std::string> parts;
+    for (size_t p = 0; p < Parts().size(); ++p)
+        parts.push_back(out_.Join("D090305_T140702_P" + std::to_string(p) + ".mp4"));
+    ASSERT_EQ(parts.size(), 3u);
+
+    for (size_t n = 1; n <= operations.size(); ++n) {
+        const auto& [op, path] = operations[n - 1];
+        const bool mp4 = path.ends_with(".mp4");
+        if ((!mp4 && !path.ends_with(".gpx")) ||
+            (op != platform::IoOp::kWrite && op != platform::IoOp::kClose))
+            continue;
+        SCOPED_TRACE("operation " + std::to_string(n) + " (" +
+                     std::to_string(static_cast<int>(op)) + ") on " + path);
+        prepare();
+        platform::SetIoFault(n, platform::IoFaultMode::kFail, ENOSPC);
+        ConvertOutcome outcome;
+        const bool ok = ConvertRecords(card_.Path() + "/", options_, job_, &outcome);
         platform::ResetIoFault();
-        EXPECT_EQ(error.Message(), "cannot write " + path + ": No space left on device");
+        EXPECT_EQ(ok, !mp4);
+        EXPECT_EQ(outcome.failure.path, path);
+        EXPECT_EQ(outcome.failure.code, ENOSPC);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "left under its name";
+        EXPECT_TRUE(outcome.partialPart.empty()) << outcome.partialPart;
+        const auto failed = std::find(parts.begin(), parts.end(), path);
+        if (mp4) {
+            EXPECT_EQ(outcome.removedPart, path);
+            EXPECT_FALSE(outcome.removal.Failed()) << outcome.removal.Message();
+            EXPECT_TRUE(outcome.removedTracks.empty());
+            ASSERT_NE(failed, parts.end());
+            const size_t index = static_cast<size_t>(failed - parts.begin());
+            EXPECT_EQ(Parts().size(), index) << "the parts before it complete, none after it";
+            EXPECT_FALSE(IsRecordConverted(0));
+            continue;
+        }
+        EXPECT_TRUE(outcome.removedPart.empty()) << outcome.removedPart;
+        ASSERT_EQ(outcome.removedTracks.size(), 1u);
+        EXPECT_EQ(outcome.removedTracks[0].path, path);
+        EXPECT_FALSE(outcome.removedTracks[0].removal.Failed())
+            << outcome.removedTracks[0].removal.Message();
+        const std::vector<test::ProbedMp4> whole = Parts();
+        EXPECT_EQ(whole.size(), parts.size());
+        EXPECT_EQ(AllVideo(whole), m.video);
+        EXPECT_EQ(AllAudio(whole), m.audio);
     }
 }
 

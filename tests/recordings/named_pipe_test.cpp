@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "recordings/card_format.h"
@@ -95,23 +97,33 @@ TEST_F(NamedPipeTest, ScanEndsTheSetAtAPipe) {
     EXPECT_EQ(files, 1);
 }
 
-TEST_F(NamedPipeTest, ConversionFailsThePartWhoseOutputIsAPipe) {
-    WriteCard();
-    Scan();
-    const std::string mp4 = MakeMp4Name(Ini->FileMask(), GetRecordTable()[0], 0);
-    MakePipe(mp4);
-    EXPECT_EQ(ConvertFirstInChild(mp4), 0 | 2) << "failed, with the pipe named as the reason";
-    EXPECT_TRUE(IsPipe(mp4));
-}
-
-// A GPX track that cannot be written leaves the conversion going on, but is told.
-TEST_F(NamedPipeTest, ConversionGoesOnPastAGpxPipeAndTellsIt) {
-    WriteCard();
-    Scan();
-    const std::string gpx = MakeGpxName(Ini->FileMask(), GetRecordTable()[0], 0);
-    MakePipe(gpx);
-    EXPECT_EQ(ConvertFirstInChild(gpx), 1 | 2) << "succeeded, with the pipe named all the same";
-    EXPECT_TRUE(IsPipe(gpx));
+// A pipe under a part's MP4 or GPX name is a taken name like any other: the conversion neither
+// waits on it nor writes to it, and the part takes the next name, both its files.
+TEST_F(NamedPipeTest, ConversionPassesAPipeUnderAnOutputNameAndTakesTheNextName) {
+    for (const char* extension : {".mp4", ".gpx"}) {
+        SCOPED_TRACE(extension);
+        ResetRecordTable();
+        std::filesystem::remove_all(out_.Path());
+        std::filesystem::create_directory(out_.Path());
+        WriteCard();
+        Scan();
+        const std::string stem =
+            MakeOutputStem(Ini->OutPath(), Ini->FileMask(), GetRecordTable()[0], 0);
+        const std::string pipe = stem + extension;
+        MakePipe(pipe);
+        SetRecordSelected(0, true);
+        const int told = test::RunInChildWithin(kDeadlineSeconds, [&] {
+            JobControl job;
+            ConvertOutcome outcome;
+            const bool ok =
+                ConvertRecords(card_.Path() + "/", ConvertOptionsOf(*ini_), job, &outcome);
+            const bool renamed = outcome.renamedParts == std::vector<std::string>{stem + "_1.mp4"};
+            const bool files = test::FileThere(stem + "_1.mp4") && test::FileThere(stem + "_1.gpx");
+            return (ok ? 1 : 0) | (renamed ? 2 : 0) | (files ? 4 : 0);
+        });
+        EXPECT_EQ(told, 1 | 2 | 4) << "succeeded under the next name, and told it";
+        EXPECT_TRUE(IsPipe(pipe));
+    }
 }
 
 TEST_F(NamedPipeTest, ConversionFailsWhenADataFileBecameAPipe) {

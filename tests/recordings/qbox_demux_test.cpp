@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -260,8 +261,8 @@ TEST_F(QboxDemuxTest, ChunksStartAtKeyFramesAt200AudioFramesAndAtFlushBoxes) {
 
 TEST_F(QboxDemuxTest, NmeaTextGoesToTheTrackFile) {
     QboxEnd();
-    std::string gpx = dir_.Join("part.gpx");
-    ASSERT_TRUE(QboxBegin(Mp4Path(), gpx, 10, 3600));
+    std::string gpx = dir_.Join("track.gpx");
+    ASSERT_TRUE(QboxBegin(dir_.Join("track.mp4"), gpx, 10, 3600));
     std::string rmc = "$GPRMC,140702,A,5530.000,N,03730.000,E,0.0,0.0,050309,,*00";
     Qbox q;
     q.stream = 0x6F;
@@ -273,14 +274,13 @@ TEST_F(QboxDemuxTest, NmeaTextGoesToTheTrackFile) {
     EXPECT_NE(text.find("<trkpt lat=\"55.500000\" lon=\"37.500000\">"), std::string::npos) << text;
     EXPECT_NE(text.find("</gpx>"), std::string::npos);
     EXPECT_FALSE(GpxOutput().GpxIsOpen());
-    ASSERT_TRUE(QboxBegin(Mp4Path(), "", 10, 3600));  // for TearDown
 }
 
-TEST_F(QboxDemuxTest, PartThatCannotBeCreatedFailsAndLeavesNoTrackFileOpen) {
+TEST_F(QboxDemuxTest, PartThatCannotBeCreatedFailsAndLeavesNoTrackFile) {
     QboxEnd();
-    EXPECT_FALSE(QboxBegin(dir_.Join("missing/part.mp4"), dir_.Join("part.gpx"), 10, 3600));
+    EXPECT_FALSE(QboxBegin(dir_.Join("missing/part.mp4"), dir_.Join("track.gpx"), 10, 3600));
     EXPECT_FALSE(GpxOutput().GpxIsOpen());
-    ASSERT_TRUE(QboxBegin(Mp4Path(), "", 10, 3600));
+    EXPECT_FALSE(std::filesystem::exists(dir_.Join("track.gpx"))) << "a track without its part";
 }
 
 }  // namespace

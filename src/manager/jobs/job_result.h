@@ -47,9 +47,9 @@ struct JobResult {
     // also one the conversion went on after (a GPX track or a converted mark). After a deletion,
     // |deletion| tells the step and this the file and the reason.
     platform::IoError failure;
-    // Of a conversion: the part that holds a record only in part, the part removed as it could
-    // not be completed, and the converted marks that did not reach the card. Its |failure| is
-    // the one above.
+    // Of a conversion: the part that holds a record only in part, the part and the GPX tracks
+    // removed as they could not be completed, the parts that took other names, and the converted
+    // marks that did not reach the card. Its |failure| is the one above.
     ConvertOutcome conversion;
 };
 

@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/local_text.h"
@@ -38,10 +41,22 @@ QString IoMessage(const platform::IoError& error) {
     return QString::fromStdString(IoErrorText(error));
 }
 
+// Renamed parts listed by name in the conversion's box; a whole card converted again would give
+// a box taller than the screen, and the first names show the rule the others follow.
+constexpr qsizetype kRenamedPartsListed = 10;
+
+// A message box's text and its icon and buttons.
+struct ConversionBox {
+    QString text;
+    int flags = kMbError;
+};
+
 // What a conversion's end must tell beyond its status line, one fact a line; empty when there is
 // nothing. No file may pass for more than it holds: a part that holds its record only in part, a
-// part removed as it could not be completed, records that could not be marked converted.
-QString ConversionOutcomeBox(const JobResult& result) {
+// part or a GPX track removed as it could not be completed, records that could not be marked
+// converted. No file may be looked for under a name it did not get: parts that took another name
+// as theirs was taken in the output folder, which alone is no error.
+ConversionBox ConversionOutcomeBox(const JobResult& result) {
     const ConvertOutcome& outcome = result.conversion;
     QStringList lines;
     if (outcome.failure.Failed()) {
@@ -49,17 +64,21 @@ QString ConversionOutcomeBox(const JobResult& result) {
         lines << Local(result.ok ? Text::kWriteError : Text::kConversionError)
               << IoMessage(outcome.failure);
     }
-    if (!outcome.removedPart.empty()) {
-        if (!result.ok && lines.isEmpty()) lines << Local(Text::kConversionError);
-        const QString part = QString::fromStdString(outcome.removedPart);
-        if (outcome.removal.Failed()) {
-            lines << Local(Text::kThisPartCouldNotBeCompletedNorRemoved) + QLatin1Char(' ') + part
-                  << IoMessage(outcome.removal);
+    const auto tellRemoved = [&lines](const std::string& path, const platform::IoError& removal) {
+        const QString file = QString::fromStdString(path);
+        if (removal.Failed()) {
+            lines << Local(Text::kThisPartCouldNotBeCompletedNorRemoved) + QLatin1Char(' ') + file
+                  << IoMessage(removal);
         } else {
             lines << Local(Text::kThisPartCouldNotBeCompletedAndWasRemoved) + QLatin1Char(' ') +
-                         part;
+                         file;
         }
+    };
+    if (!outcome.removedPart.empty()) {
+        if (!result.ok && lines.isEmpty()) lines << Local(Text::kConversionError);
+        tellRemoved(outcome.removedPart, outcome.removal);
     }
+    for (const RemovedFile& track : outcome.removedTracks) tellRemoved(track.path, track.removal);
     // A cancel cuts a record short too, but the user asked for that.
     if (!outcome.partialPart.empty() && !result.ok) {
         if (lines.isEmpty()) lines << Local(Text::kConversionError);
@@ -70,7 +89,17 @@ QString ConversionOutcomeBox(const JobResult& result) {
         lines << Local(Text::kTheMP4FilesAreCompleteButTheRecordsCouldNotBeMarked)
               << IoMessage(outcome.markFailure);
     }
-    return lines.join(QLatin1Char('\n'));
+    const bool wrong = !lines.isEmpty();
+    const std::vector<std::string>& renamed = outcome.renamedParts;
+    if (!renamed.empty()) {
+        lines << Local(Text::kPartsThatGotOtherNames) + QLatin1Char(' ') +
+                     QString::number(renamed.size());
+        const auto listed = std::min<qsizetype>(std::ssize(renamed), kRenamedPartsListed);
+        for (qsizetype i = 0; i < listed; ++i)
+            lines << QString::fromStdString(renamed[static_cast<size_t>(i)]);
+        if (std::ssize(renamed) > listed) lines << QStringLiteral("\u2026");
+    }
+    return {lines.join(QLatin1Char('\n')), wrong ? kMbError : kMbInformation};
 }
 
 }  // namespace
@@ -192,14 +221,15 @@ void TSDIAppForm::TimerCommonTimer() {
         }
     } else if (job_ == WindowJob::kConvert) {
         if (WorkerPending(Job::kConvert) || !WorkerIdle()) return;
-        const QString told = ConversionOutcomeBox(WorkerResult());
-        if (InModal() && !told.isEmpty()) return;
+        const ConversionBox told = ConversionOutcomeBox(WorkerResult());
+        if (InModal() && !told.text.isEmpty()) return;
         StopConvert();
         SetStatus(
             {WorkerSucceeded() ? Text::kConversionCompletedSuccesfully : Text::kConversionError});
         // The status line has no room for a path: what failed, and what it left, is told in a
-        // box, also a GPX track or a converted mark the conversion went on without.
-        if (!told.isEmpty()) MsgBox(told, kMbError);
+        // box, also a GPX track or a converted mark the conversion went on without, and the
+        // names parts took in place of theirs.
+        if (!told.text.isEmpty()) MsgBox(told.text, told.flags);
     } else if (job_ == WindowJob::kRestore) {
         // The deletion window closes itself once the worker is idle; the outcome comes after it.
         if (!WorkerIdle() || RestoreWindowOpen()) return;

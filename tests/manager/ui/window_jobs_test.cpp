@@ -199,11 +199,37 @@ TEST_F(WindowJobsTest, ConvertConvertsTheTickedRowsOnly) {
     }
 }
 
+// The output file whose creation the file layer refuses, as a folder that does not let the user
+// write would; empty: none.
+std::string g_refusedOutput;
+
+void RefuseTheOutputsCreation(platform::IoOp op, const std::string& path) {
+    if (op == platform::IoOp::kCreate && path == g_refusedOutput)
+        platform::SetIoFault(1, platform::IoFaultMode::kFail, EACCES);
+}
+
+// Refuses the creation of |path| while it lives.
+class RefusedOutput {
+  public:
+    explicit RefusedOutput(const std::string& path) {
+        g_refusedOutput = path;
+        platform::ResetIoFault();
+        platform::SetIoObserver(&RefuseTheOutputsCreation);
+    }
+    ~RefusedOutput() {
+        platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
+        g_refusedOutput.clear();
+    }
+    RefusedOutput(const RefusedOutput&) = delete;
+    RefusedOutput& operator=(const RefusedOutput&) = delete;
+};
+
 // The status line has no room for a path: a file the conversion could not write is told in a box
 // with the system's reason, also a GPX track the conversion went on without.
 TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
     struct Case {
-        const char* blocked;  // an output name taken by a folder
+        const char* refused;  // an output file whose creation fails
         const char* status;
         const char* boxHead;
     };
@@ -215,19 +241,21 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
     Start();
     Scan();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.blocked);
-        const std::string blocked = out_ + "/" + c.blocked;
-        std::filesystem::remove(blocked);  // the track of the case before
-        std::filesystem::create_directory(blocked);
+        SCOPED_TRACE(c.refused);
+        const std::string refused = out_ + "/" + c.refused;
+        for (const char* name : {"D090305_T140702_P0.mp4", "D090305_T140702_P0.gpx"})
+            std::filesystem::remove(out_ + "/" + name);  // the files of the case before
         dialogs_.boxes.clear();
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
-        Click("ButtonConvert");
-        ASSERT_TRUE(WaitForJobEnd());
-        std::filesystem::remove(blocked);
+        {
+            RefusedOutput refusal(refused);
+            Click("ButtonConvert");
+            ASSERT_TRUE(WaitForJobEnd());
+        }
         EXPECT_EQ(Status(), QString::fromUtf8(c.status));
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
-                  std::string(c.boxHead) + "\ncannot create " + blocked + ": not a regular file");
+                  std::string(c.boxHead) + "\ncannot create " + refused + ": Permission denied");
         EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
 }
@@ -255,15 +283,14 @@ TEST_F(WindowJobsTest, AFailedRecordStaysListedWhileConvertedOnesAreHidden) {
     EXPECT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_EQ(rowOf(1), nullptr) << "the converted record is hidden";
 
-    // Record 0's file name is taken by a folder: its conversion fails.
-    const std::string blocked = out_ + "/D090305_T140702_P0.mp4";
-    std::filesystem::remove(blocked);
-    std::filesystem::create_directory(blocked);
+    // Record 0's file cannot be created: its conversion fails.
     ASSERT_NE(rowOf(0), nullptr);
     rowOf(0)->setCheckState(kCheckColumn, Qt::Checked);
-    Click("ButtonConvert");
-    ASSERT_TRUE(WaitForJobEnd());
-    std::filesystem::remove(blocked);
+    {
+        RefusedOutput refusal(out_ + "/D090305_T140702_P0.mp4");
+        Click("ButtonConvert");
+        ASSERT_TRUE(WaitForJobEnd());
+    }
     EXPECT_EQ(Status(), QStringLiteral("Conversion error"));
     EXPECT_EQ(List()->topLevelItemCount(), 1);
     EXPECT_NE(rowOf(0), nullptr) << "the failed record is still listed";
@@ -520,9 +547,11 @@ TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     EXPECT_EQ(Status(), QStringLiteral("3 / 4"));
 }
 
-// Beside its status line a conversion's end tells what no file may pass for: a part removed as it
-// could not be completed, a part that holds its record only in part, records that could not be
-// marked converted, each with its reason.
+// Beside its status line a conversion's end tells what no file may pass for: a part or a GPX track
+// removed as it could not be completed, a part that holds its record only in part, records that
+// could not be marked converted, each with its reason; and, in a box of its own kind when nothing
+// went wrong, the parts that took other names as theirs were taken in the output folder, in the
+// window's language.
 TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
     using platform::IoError;
     using platform::IoOp;
@@ -539,7 +568,18 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         IoError markFailure;
         const char* status;
         std::string box;
+        std::vector<RemovedFile> removedTracks = {};
+        std::vector<std::string> renamedParts = {};
+        int flags = kMbError;
+        int language = 0;
     };
+    const std::string track = "/out/D090305_T140702_P1.gpx";
+    std::vector<std::string> renamed;
+    std::string renamedList;
+    for (int i = 0; i < 12; ++i) {
+        renamed.push_back("/out/D090305_T1407" + std::to_string(10 + i) + "_P0_1.mp4");
+        if (i < 10) renamedList += "\n" + renamed.back();
+    }
     const Case cases[] = {
         {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
          none, "Conversion error",
@@ -560,6 +600,70 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          "The MP4 files are complete, but the records could not be marked as converted on the "
          "card:\ncannot open " +
              card + ": Read-only file system"},
+        {"a GPX track could not be written",
+         true,
+         IoError{IoOp::kWrite, ENOSPC, track},
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Write error\ncannot write " + track +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             track,
+         {RemovedFile{track, none}}},
+        {"nor removed",
+         true,
+         IoError{IoOp::kWrite, ENOSPC, track},
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Write error\ncannot write " + track +
+             ": No space left on device\nThis part could not be completed, nor removed: " + track +
+             "\ncannot delete " + track + ": Read-only file system",
+         {RemovedFile{track, IoError{IoOp::kDelete, EROFS, track}}}},
+        {"parts took other names",
+         true,
+         none,
+         "",
+         none,
+         "",
+         none,
+         "Conversion completed succesfully",
+         "Parts that got other names, as theirs were taken in the output folder: 2\n" + renamed[0] +
+             "\n" + renamed[1],
+         {},
+         {renamed[0], renamed[1]},
+         kMbInformation},
+        {"more than the box lists, after a failure",
+         false,
+         IoError{IoOp::kWrite, ENOSPC, part},
+         part,
+         none,
+         "",
+         none,
+         "Conversion error",
+         "Conversion error\ncannot write " + part +
+             ": No space left on device\nThis part could not be completed and was removed: " +
+             part + "\nParts that got other names, as theirs were taken in the output folder: 12" +
+             renamedList + "\n\u2026",
+         {},
+         renamed},
+        {"in Russian",
+         true,
+         none,
+         "",
+         none,
+         "",
+         none,
+         RussianTexts[Text::kConversionCompletedSuccesfully],
+         RussianTexts[Text::kPartsThatGotOtherNames] + std::string(" 1\n") + renamed[0],
+         {},
+         {renamed[0]},
+         kMbInformation,
+         1},
     };
     WriteCard(2);
     Start(/*suspended=*/true);
@@ -581,6 +685,10 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         result.conversion.removal = c.removal;
         result.conversion.partialPart = c.partialPart;
         result.conversion.markFailure = c.markFailure;
+        result.conversion.removedTracks = c.removedTracks;
+        result.conversion.renamedParts = c.renamedParts;
+        Ini->Language = c.language;
+        SDIAppForm->UpdateView();
         worker_->Publish(result);
         ASSERT_EQ(List()->topLevelItemCount(), 2);
         List()->topLevelItem(0)->setCheckState(kCheckColumn, Qt::Checked);
@@ -590,8 +698,9 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         EXPECT_EQ(Status().toStdString(), c.status);
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(), c.box);
-        EXPECT_EQ(dialogs_.boxes[0].flags, 16);
+        EXPECT_EQ(dialogs_.boxes[0].flags, c.flags);
     }
+    Ini->Language = 0;
 }
 
 TEST_F(WindowJobsTest, TheJobTimerWaitsWhileABoxIsOpen) {
