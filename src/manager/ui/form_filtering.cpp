@@ -237,8 +237,7 @@ void TFormFiltering::ApplyLanguage() {
             : c == kFilterSizeY ? NameWithPlace(Local(Text::kResolution), LabelY->text())
                                 : Local(kCriteria[c].caption);
         for (int side = kFrom; side < kSideCount; ++side)
-            bounds_[c][side].edit->setAccessibleName(
-                NameWithPlace(what, bounds_[c][side].box->text()));
+            SetSpokenName(bounds_[c][side].edit, NameWithPlace(what, bounds_[c][side].box->text()));
     }
     CheckBoxLinear->setText(Local(Text::kLinear));
     CheckBoxLoop1->setText(Local(Text::kLoop1));

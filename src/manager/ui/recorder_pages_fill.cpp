@@ -56,8 +56,8 @@ QString RectangleName(const QString& number) {
 
 void RecorderSetupPages::NamePicture(bool regionMap) {
     if (imageCfg_ == nullptr) return;
-    imageCfg_->setAccessibleName(
-        Local(regionMap ? Text::kMapOfTheMotionDetectionAreas : Text::kPictureOfTheRecorder));
+    SetSpokenName(imageCfg_, Local(regionMap ? Text::kMapOfTheMotionDetectionAreas
+                                             : Text::kPictureOfTheRecorder));
 }
 
 void RecorderSetupPages::FillActivePage() {
@@ -167,8 +167,8 @@ void RecorderSetupPages::FillAutostartPage(bool flag) {
     BindCheckBit(CheckBoxVASOn, Item::kAutoStartMode, flag, Text::kVASOn, Text::kOn,
                  kVoiceActivationBit);
     // Four boxes read "On": each is told by what it switches on.
-    CheckBoxMDOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kMotionDetection)));
-    CheckBoxVASOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kVAS)));
+    SetSpokenName(CheckBoxMDOn, NameWithPlace(Local(Text::kOn), Local(Text::kMotionDetection)));
+    SetSpokenName(CheckBoxVASOn, NameWithPlace(Local(Text::kOn), Local(Text::kVAS)));
     BindComboBox(ComboBoxMDHold, MdDelayNames, flag, Text::kRecordTimeAfterMotionDetector,
                  Item::kMdDelay);
     BindComboBox(ComboBoxVASHold, VasDelayNames, flag, Text::kRecordLengthAfterVASOff,
@@ -190,9 +190,9 @@ void RecorderSetupPages::FillRoiGroup(bool flag) {
                  kMdAreaOnBit);
     BindCheckBit(CheckBoxMDROIRectOn, switches, flag, Text::kSelectRectangularFormInThe, Text::kOn,
                  r);
-    CheckBoxMDROIOn->setAccessibleName(NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
-    CheckBoxMDROIRectOn->setAccessibleName(
-        NameWithPlace(Local(Text::kOn), RectangleName(TabControlROIRect->tabText(r))));
+    SetSpokenName(CheckBoxMDROIOn, NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
+    SetSpokenName(CheckBoxMDROIRectOn,
+                  NameWithPlace(Local(Text::kOn), RectangleName(TabControlROIRect->tabText(r))));
     BindTrackBar(TrackBarMDROI1, AreaItem(a, AreaField::kBrightnessSens), flag,
                  Text::kSensitivityForBrightnessChange);
     BindTrackBar(TrackBarMDROI2, AreaItem(a, AreaField::kSizeSens), flag,
@@ -231,10 +231,10 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
     BindTrackBar(TrackBarSaturation, PictureItem(s, PictureField::kSaturation), flag,
                  Text::kSaturation);
     // Each small picture shows what the bar below it changes.
-    ImageBright->setAccessibleName(Local(Text::kBrightness));
-    ImageContrast->setAccessibleName(Local(Text::kContrast));
-    ImageHue->setAccessibleName(Local(Text::kHue));
-    ImageSaturation->setAccessibleName(Local(Text::kSaturation));
+    SetSpokenName(ImageBright, Local(Text::kBrightness));
+    SetSpokenName(ImageContrast, Local(Text::kContrast));
+    SetSpokenName(ImageHue, Local(Text::kHue));
+    SetSpokenName(ImageSaturation, Local(Text::kSaturation));
     *f_.windowParams = {
         CropItem(CropFamily::kOffsetX, s, z),    CropItem(CropFamily::kOffsetY, s, z),
         CropItem(CropFamily::kWidth, s, z),      CropItem(CropFamily::kHeight, s, z),
@@ -262,10 +262,10 @@ void RecorderSetupPages::FillWindowEdits(bool flag) {
     BindNumEdit(EditWindowX, (*f_.windowParams)[0], flag, Text::kCoordinateOfTheLeftTop);
     BindNumEdit(EditWindowY, (*f_.windowParams)[1], flag, Text::kCoordinateOfTheLeftTop);
     // One hint for both coordinates: the axis above each tells them apart.
-    EditWindowX->setAccessibleName(
-        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kX)));
-    EditWindowY->setAccessibleName(
-        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kY)));
+    SetSpokenName(EditWindowX,
+                  NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kX)));
+    SetSpokenName(EditWindowY,
+                  NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kY)));
     BindNumEdit(EditWindowW, (*f_.windowParams)[2], flag, Text::kHorizontalWindowSize);
     BindNumEdit(EditWindowH, (*f_.windowParams)[3], flag, Text::kVerticalWindowSize);
     BindNumEdit(EditSizeH, (*f_.windowParams)[4], flag, Text::kHorizontalFrameSize);
@@ -323,10 +323,10 @@ void RecorderSetupPages::FillAdapterPage(bool flag) {
     for (int i = 0; i < kAdapterInputCount; ++i) {
         const auto input = static_cast<TextId>(Text::kInput0 + i);
         BindLabel(LabelInput[i], input, flag);
-        CheckBoxUseInput[i]->setAccessibleName(
-            NameWithPlace(Local(Text::kUseThisInputForRecord), Local(input)));
-        CheckBoxHighLevel[i]->setAccessibleName(
-            NameWithPlace(Local(Text::kStartRecordWhenHighLogical), Local(input)));
+        SetSpokenName(CheckBoxUseInput[i],
+                      NameWithPlace(Local(Text::kUseThisInputForRecord), Local(input)));
+        SetSpokenName(CheckBoxHighLevel[i],
+                      NameWithPlace(Local(Text::kStartRecordWhenHighLogical), Local(input)));
     }
 }
 

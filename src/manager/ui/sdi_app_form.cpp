@@ -33,7 +33,6 @@ constexpr int kCheckDriveIntervalMs = 500;
 
 TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("SDIAppForm"));
-    setAccessibleDescription(objectName());
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -30,7 +30,7 @@ void TSDIAppForm::LocalizePage(QTabWidget* pages, int index, TextId title) {
     const QString caption = Local(title);
     pages->setTabText(index, caption);
     // A page has no caption of its own: its tab's text names it.
-    pages->widget(index)->setAccessibleName(caption);
+    SetSpokenName(pages->widget(index), caption);
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
@@ -103,10 +103,10 @@ bool TSDIAppForm::Relocalize() {
         LocalizePage(PageControlRecorderSetup, page, kRecorderPages[page].title);
     LocalizeColumns(ListViewRecord);
     // Controls without a caption or a label beside them.
-    PageControl1->setAccessibleName(Local(Text::kSections));
-    PageControlRecorderSetup->setAccessibleName(Local(Text::kRecorderSettings));
-    ListViewRecord->setAccessibleName(Local(Text::kRecordList));
-    ProgressBar->setAccessibleName(Local(Text::kProgress));
+    SetSpokenName(PageControl1, Local(Text::kSections));
+    SetSpokenName(PageControlRecorderSetup, Local(Text::kRecorderSettings));
+    SetSpokenName(ListViewRecord, Local(Text::kRecordList));
+    SetSpokenName(ProgressBar, Local(Text::kProgress));
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
@@ -142,7 +142,7 @@ bool TSDIAppForm::Relocalize() {
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
     // A picture without a caption or hint: only a screen reader is told what it opens.
-    SpeedButtonInfo->setAccessibleName(Local(Text::kAbout));
+    SetSpokenName(SpeedButtonInfo, Local(Text::kAbout));
 
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);

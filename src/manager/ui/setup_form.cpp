@@ -208,8 +208,7 @@ void TSetupForm::ApplyLanguage() {
     SetLabelText(LabelFileLimit, Local(Text::kFileSizeLimit));
     LabelFileLimit1->setText(Local(Text::kMegabytes));
     SetLabelText(LabelFileMask, Local(Text::kFileNameMask));
-    EditFileMask->setToolTip(Local(Text::kFileNameMaskHint));
-    EditFileMask->setToolTipDuration(kHintDurationMs);
+    SetHint(EditFileMask, Local(Text::kFileNameMaskHint));
     CheckBoxAutoScan->setText(Local(Text::kAutoscanWhenCardInserted));
     OkButton->setText(Local(Text::kOK));
     CancelButton->setText(Local(Text::kCancelButton));

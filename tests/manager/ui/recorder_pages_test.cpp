@@ -522,7 +522,6 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
             "Image|TabSheet)");
         if (!ours.match(name).hasMatch()) continue;
         ++named;
-        EXPECT_EQ(control->accessibleDescription(), name);
         // A control with a caption is called by it; one with a label beside it, by the label's
         // text; one with neither, by its hint (by its name until a fill gives it one). A page is
         // called by its tab's text.
@@ -535,7 +534,7 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
             EXPECT_EQ(control->accessibleName(), label->second->text()) << name.toStdString();
         } else if (!captioned) {
             EXPECT_EQ(control->accessibleName(),
-                      control->toolTip().isEmpty() ? name : control->toolTip());
+                      HintOf(control).isEmpty() ? name : HintOf(control));
         }
     }
     EXPECT_GT(named, 120);

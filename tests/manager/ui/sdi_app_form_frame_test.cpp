@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "manager/ui/control_names.h"
 #include "manager/ui/form_about.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_file_testing.h"
@@ -112,7 +113,6 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
         auto* control = SDIAppForm->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_TRUE(control->inherits(c.kind)) << c.name;
-        EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
         QString want;
         switch (c.spoken) {
             case Spoken::kCaption:
@@ -120,8 +120,7 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
                 EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
                 break;
             case Spoken::kHint:
-                want =
-                    control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
+                want = HintOf(control).isEmpty() ? QString::fromLatin1(c.name) : HintOf(control);
                 break;
             case Spoken::kLabel:
                 want = CaptionOf(Find<QWidget>(c.label));

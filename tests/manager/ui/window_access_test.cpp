@@ -3,12 +3,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include "layout_codec/string_code.h"
+#include "manager/ui/control_names.h"
 #include "manager/ui/local_text.h"
 #include "manager_window_fixture.h"
 #include "texts/text_names.h"
@@ -21,10 +24,15 @@ QString ReaderNameOf(QWidget* control) {
     return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
+QString ReaderDescriptionOf(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face != nullptr ? face->text(QAccessible::Description) : QString();
+}
+
 using WindowAccessTest = ManagerWindowTest;
 
 // A control without a caption is read out by its hint, in the language the window shows, and
-// described by its name.
+// described by nothing more, since its name says the hint already.
 TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrentLanguage) {
     struct Case {
         const char* name;
@@ -46,12 +54,46 @@ TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrent
             auto* control = Find<QWidget>(c.name);
             ASSERT_NE(control, nullptr);
             EXPECT_EQ(ReaderNameOf(control), Local(c.hint)) << c.name << ", language " << language;
-            EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name));
+            EXPECT_EQ(ReaderDescriptionOf(control), QString()) << c.name;
         }
         if (language == 0) english = ReaderNameOf(Find<QWidget>("SpeedButtonInfo"));
     }
     EXPECT_EQ(english, QStringLiteral("About"));
     EXPECT_NE(ReaderNameOf(Find<QWidget>("SpeedButtonInfo")), english) << "not re-applied";
+}
+
+// A hint comes up as the control's tool tip and is what a screen reader reads after the caption,
+// in the window's language, unless the caption says it already.
+TEST_F(WindowAccessTest, AHintIsTheToolTipAndIsReadAfterTheCaptionItDoesNotRepeat) {
+    struct Case {
+        const char* name;
+        TextId hint;
+        bool read;  // after the caption
+    };
+    const Case cases[] = {
+        {"ButtonDeleting", Text::kDeleteSelectedRecords, true},
+        {"ButtonFileTesting", Text::kVideoFileTest, true},
+        {"ButtonScan", Text::kScanHint, false},          // "Scan", "Scan"
+        {"ButtonFwRefresh", Text::kRefreshHint, false},  // "Refresh", "Refresh"
+    };
+    CreateShownForms();
+    for (const int language : {0, 1}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        for (const Case& c : cases) {
+            auto* control = Find<QWidget>(c.name);
+            ASSERT_NE(control, nullptr);
+            const QString hint = Local(c.hint);
+            EXPECT_EQ(ReaderDescriptionOf(control), c.read ? hint : QString())
+                << c.name << ", language " << language;
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(control, &help);
+            EXPECT_TRUE(QToolTip::isVisible()) << c.name;
+            EXPECT_EQ(QToolTip::text(), hint) << c.name << ", language " << language;
+            EXPECT_EQ(control->statusTip(), hint) << c.name;
+        }
+    }
+    QToolTip::hideText();
 }
 
 // Yes and No of a real message box follow the language chosen for the manager's texts.
