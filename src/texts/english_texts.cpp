@@ -409,6 +409,10 @@ const char* const EnglishTexts[] = {
     /* 398 */ "Copies of the card's data files are in the working folder. Put the card in: they can then be checked against it.",
     /* 399 */ "Checking the copies against the card and removing them",
     /* 400 */ "Checking the copies against the card",
+    /* 401 */ "Status",
+    /* 402 */ "Preview",
+    /* 403 */ "Timer %1",
+    /* 404 */ "Tick to convert or delete",
 };
 // clang-format on
 

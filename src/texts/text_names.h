@@ -408,7 +408,11 @@ namespace zopt {
     X(kADeletionLeftCopiesOf, 397) \
     X(kCopiesOfTheCardSDataFilesAre, 398) \
     X(kCheckingTheCopiesAgainstTheCard, 399) \
-    X(kCheckingTheCopies, 400)
+    X(kCheckingTheCopies, 400) \
+    X(kStatus, 401) \
+    X(kPreview, 402) \
+    X(kTimer, 403) \
+    X(kTickToConvertOrDelete, 404)
 // clang-format on
 
 namespace Text {

@@ -60,7 +60,6 @@ void UpdateDescription(QWidget* control) {
 
 void MarkCaption(QWidget* control, Caption caption) {
     control->setProperty(kNoCaptionProperty, caption == Caption::kNone);
-    if (caption == Caption::kNone) control->setAccessibleName(control->objectName());
 }
 
 void SetHint(QWidget* control, const QString& hint) {
@@ -69,8 +68,7 @@ void SetHint(QWidget* control, const QString& hint) {
     control->setProperty(kHintProperty, hint);
     control->setStatusTip(hint);
     control->setToolTipDuration(kHintDurationMs);
-    if (control->property(kNoCaptionProperty).toBool())
-        control->setAccessibleName(hint.isEmpty() ? control->objectName() : hint);
+    if (control->property(kNoCaptionProperty).toBool()) control->setAccessibleName(hint);
     UpdateDescription(control);
 }
 

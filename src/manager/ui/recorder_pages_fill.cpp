@@ -35,21 +35,20 @@ void LocalizeGroupBox(QGroupBox* group, TextId caption) {
     group->setTitle(QString::fromStdString(LangText(caption)));
 }
 
-// Without templates the tabs keep their texts ("0".."9", "1".."4").
-void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint) {
+// Without templates the tabs keep their texts ("0".."9", "1".."4"); a screen reader then hears
+// each as what its number stands for (|numbered|: "Timer 3").
+void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint,
+                  TextId numbered = kNoText) {
     if (templates != nullptr) {
         for (int k = 0; k < templates->count && k < tabs->count(); ++k) {
             tabs->setTabText(k, QString::fromStdString(LangExpand(templates->text[k])));
         }
     }
+    if (numbered != kNoText) {
+        for (int k = 0; k < tabs->count(); ++k)
+            tabs->setAccessibleTabName(k, NumberedName(numbered, tabs->tabText(k)));
+    }
     SetHint(tabs, hint);
-}
-
-// "Rectangle 2": the rectangle tabs show the number alone.
-QString RectangleName(const QString& number) {
-    const QString pattern = Local(Text::kRectangle);
-    if (!pattern.contains(QLatin1String("%1"))) return pattern + QLatin1Char(' ') + number;
-    return QString::fromStdString(LangFill(Text::kRectangle, {number.toStdString()}));
 }
 
 }  // namespace
@@ -130,7 +129,7 @@ void RecorderSetupPages::FillRecordPage(bool flag) {
     BindLabel(LabelRecordMode, Text::kRecordMode, flag);
     BindLabel(LabelRecordType, Text::kRecordType, flag);
     BindLabel(LabelPrehistory, Text::kPrehistory, flag);
-    LocalizeTabs(TabControlTimers, nullptr, Text::kSelectTimer);
+    LocalizeTabs(TabControlTimers, nullptr, Text::kSelectTimer, Text::kTimer);
     FillTimerGroup(flag);
 }
 
@@ -139,6 +138,10 @@ void RecorderSetupPages::FillTimerGroup(bool flag) {
     const int switches = TimerItem(t, TimerField::kSwitches);
     BindCheckBit(CheckBoxTimerEnable, switches, flag, Text::kTimerTurningOn, Text::kOn,
                  kTimerOnBit);
+    // One box reads "On" for each of the ten timers: it is told by the timer it switches on.
+    SetSpokenName(
+        CheckBoxTimerEnable,
+        NameWithPlace(Local(Text::kOn), NumberedName(Text::kTimer, TabControlTimers->tabText(t))));
     const TextId days[kWeekdays] = {Text::kMonday,   Text::kTuesday, Text::kWednesday,
                                     Text::kThursday, Text::kFriday,  Text::kSaturday,
                                     Text::kSunday};
@@ -178,7 +181,8 @@ void RecorderSetupPages::FillAutostartPage(bool flag) {
     BindLabel(LabelVASSens, Text::kSensitivity, flag);
     BindLabel(LabelVASHold, Text::kHoldTime, flag);
     LocalizeTabs(TabControlROI, &RegionTabNames, Text::kSettingOfAreasToControl);
-    LocalizeTabs(TabControlROIRect, nullptr, Text::kSettingOfRectangularFormWithin);
+    LocalizeTabs(TabControlROIRect, nullptr, Text::kSettingOfRectangularFormWithin,
+                 Text::kRectangle);
     FillRoiGroup(flag);
 }
 
@@ -192,7 +196,8 @@ void RecorderSetupPages::FillRoiGroup(bool flag) {
                  r);
     SetSpokenName(CheckBoxMDROIOn, NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
     SetSpokenName(CheckBoxMDROIRectOn,
-                  NameWithPlace(Local(Text::kOn), RectangleName(TabControlROIRect->tabText(r))));
+                  NameWithPlace(Local(Text::kOn),
+                                NumberedName(Text::kRectangle, TabControlROIRect->tabText(r))));
     BindTrackBar(TrackBarMDROI1, AreaItem(a, AreaField::kBrightnessSens), flag,
                  Text::kSensitivityForBrightnessChange);
     BindTrackBar(TrackBarMDROI2, AreaItem(a, AreaField::kSizeSens), flag,
@@ -249,6 +254,9 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
                  kText2Bit);
     BindTextEdit(EditText1, kOsdText1Slot, flag, Text::kFormatOfTheTextHint);
     BindTextEdit(EditText2, kOsdText2Slot, flag, Text::kFormatOfTheTextHint);
+    // Both share a hint of many lines, which is read after the text each holds.
+    SetSpokenName(EditText1, Local(Text::kText1));
+    SetSpokenName(EditText2, Local(Text::kText2));
     BindNumEdit(EditTextPos1, CropItem(CropFamily::kTextRow0, s, z), flag,
                 Text::kText1VerticalPosition);
     BindNumEdit(EditTextPos2, CropItem(CropFamily::kTextRow1, s, z), flag,

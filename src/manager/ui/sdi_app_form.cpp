@@ -79,7 +79,7 @@ void TSDIAppForm::CreateComponents() {
 
     ImageList1 = MakePreviewImageList();
 
-    // The filters' names come with the window's texts.
+    // The titles and the filters' names come with the window's texts.
     OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), {}, QString(), QString()};
     SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), {}, QString(), QStringLiteral("cfg")};
     OpenDialogFileTesting = {

@@ -1,11 +1,13 @@
 // The main window's texts: captions, hints, page titles and column headings outside the recorder
 // pages, applied again whenever the language of the program settings is not the one shown.
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -107,6 +109,8 @@ bool TSDIAppForm::Relocalize() {
     SetSpokenName(PageControlRecorderSetup, Local(Text::kRecorderSettings));
     SetSpokenName(ListViewRecord, Local(Text::kRecordList));
     SetSpokenName(ProgressBar, Local(Text::kProgress));
+    SetSpokenName(StatusBar, Local(Text::kStatus));
+    SetSpokenName(PanelCfg, Local(Text::kPreview));
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
@@ -141,6 +145,9 @@ bool TSDIAppForm::Relocalize() {
         {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
+    // Arrows say nothing to a screen reader: it hears which way each copies.
+    SetSpokenName(ButtonFwCopyToCard, Local(Text::kCopyFirmwareToCard));
+    SetSpokenName(ButtonFwCopyFromCard, Local(Text::kCopyFirmwareFromCard));
     // A picture without a caption or hint: only a screen reader is told what it opens.
     SetSpokenName(SpeedButtonInfo, Local(Text::kAbout));
 
@@ -154,6 +161,10 @@ bool TSDIAppForm::Relocalize() {
     OpenDialog1.filters = cfgFilters;
     SaveDialog1.filters = cfgFilters;
     OpenDialogFileTesting.filters = {Local(Text::kMP4File) + QStringLiteral(" (*.mp4)"), anyFile};
+    // A file dialog is titled, and so named, by the button or group that opens it.
+    OpenDialog1.title = Local(Text::kOpenConfigurationFile);
+    SaveDialog1.title = Local(Text::kSaveConfigurationFile);
+    OpenDialogFileTesting.title = Local(Text::kVideoFileIntegrityTest);
     return true;
 }
 

@@ -201,6 +201,9 @@ void TSetupForm::ApplyLanguage() {
     InFolderButton->setText(Local(Text::kBrowse));
     SetLabelText(OutFolderLabel, Local(Text::kOutputFolder));
     OutFolderButton->setText(Local(Text::kBrowse));
+    // Two buttons read "Browse...": each is told by the folder it chooses.
+    SetSpokenName(InFolderButton, NameWithPlace(Local(Text::kBrowse), Local(Text::kInputFolder)));
+    SetSpokenName(OutFolderButton, NameWithPlace(Local(Text::kBrowse), Local(Text::kOutputFolder)));
     GroupBoxConverting->setTitle(Local(Text::kConversion));
     CheckBoxGPSExtract->setText(Local(Text::kSavingGPSData));
     MiscSettingsGroupBox->setTitle(Local(Text::kMiscSettings));

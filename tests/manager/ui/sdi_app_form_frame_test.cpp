@@ -28,9 +28,9 @@
 namespace zopt::test {
 namespace {
 
-// What a screen reader reads for a control: its caption; its hint (its name while it has none);
-// the text of the label beside it; or a text of its own.
-enum class Spoken { kCaption, kHint, kLabel, kText };
+// What a screen reader reads for a control: its caption; the text of the label beside it; or a
+// text of its own, where the caption says nothing ("> > >") or there is none.
+enum class Spoken { kCaption, kLabel, kText };
 
 struct ControlCase {
     const char* name;
@@ -41,7 +41,7 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    {"StatusBar", "QStatusBar", Spoken::kHint},
+    {"StatusBar", "QStatusBar", Spoken::kText, nullptr, Text::kStatus},
     {"PageControl1", "QTabWidget", Spoken::kText, nullptr, Text::kSections},
     {"TabSheet1", "QWidget", Spoken::kCaption},
     {"ListViewRecord", "QTreeWidget", Spoken::kText, nullptr, Text::kRecordList},
@@ -70,7 +70,7 @@ const ControlCase kControls[] = {
     {"TabSheetTime", "QWidget", Spoken::kCaption},
     {"TabSheetAdapter", "QWidget", Spoken::kCaption},
     {"TabSheetMisc", "QWidget", Spoken::kCaption},
-    {"PanelCfg", "QFrame", Spoken::kHint},
+    {"PanelCfg", "QFrame", Spoken::kText, nullptr, Text::kPreview},
     {"ImageCfg", "QWidget", Spoken::kText, nullptr, Text::kPictureOfTheRecorder},
     {"ButtonResetSettings", "QPushButton", Spoken::kCaption},
     {"ButtonCfgRead", "QPushButton", Spoken::kCaption},
@@ -81,8 +81,8 @@ const ControlCase kControls[] = {
     {"LabelDataOnCard", "QLabel", Spoken::kCaption},
     {"ListBoxFirmwareOnCard", "QListWidget", Spoken::kLabel, "LabelDataOnCard"},
     {"ButtonFwRefresh", "QPushButton", Spoken::kCaption},
-    {"ButtonFwCopyToCard", "QPushButton", Spoken::kCaption},
-    {"ButtonFwCopyFromCard", "QPushButton", Spoken::kCaption},
+    {"ButtonFwCopyToCard", "QPushButton", Spoken::kText, nullptr, Text::kCopyFirmwareToCard},
+    {"ButtonFwCopyFromCard", "QPushButton", Spoken::kText, nullptr, Text::kCopyFirmwareFromCard},
     {"TabSheet6", "QWidget", Spoken::kCaption},
     {"GroupBoxFileTesting", "QGroupBox", Spoken::kCaption},
     {"LabelFileName", "QLabel", Spoken::kCaption},
@@ -118,9 +118,6 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
             case Spoken::kCaption:
                 want = CaptionOf(control);
                 EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
-                break;
-            case Spoken::kHint:
-                want = HintOf(control).isEmpty() ? QString::fromLatin1(c.name) : HintOf(control);
                 break;
             case Spoken::kLabel:
                 want = CaptionOf(Find<QWidget>(c.label));

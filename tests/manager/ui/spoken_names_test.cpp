@@ -206,6 +206,7 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
         {"ComboBoxReady", "ComboBoxSleep"},
         {"ComboBoxMDHold", "ComboBoxVASHold"},
         {"ComboBoxCPWRMode", "ComboBoxGPSPower"},
+        {"EditText1", "EditText2"},
     };
     std::vector<std::string> inputs;
     for (const char* stem : {"CheckBoxUseInput", "CheckBoxHighLevel"}) {
@@ -213,9 +214,20 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
     }
     sets.push_back(inputs);
     std::vector<std::string> bounds;
-    for (const char* what : {"MaskEditDate", "MaskEditTime", "MaskEditLength", "EditSizeX",
-                             "EditSizeY", "EditVideoBitrate", "EditAudioBitrate", "EditFPS"}) {
-        for (const char* side : {"From", "To"}) bounds.push_back(std::string(what) + side);
+    std::vector<std::string> boundBoxes;
+    const std::pair<const char*, const char*> criteria[] = {{"MaskEditDate", "Date"},
+                                                            {"MaskEditTime", "Time"},
+                                                            {"MaskEditLength", "Length"},
+                                                            {"EditSizeX", "SizeX"},
+                                                            {"EditSizeY", "SizeY"},
+                                                            {"EditVideoBitrate", "VideoBitrate"},
+                                                            {"EditAudioBitrate", "AudioBitrate"},
+                                                            {"EditFPS", "FPS"}};
+    for (const auto& [edit, what] : criteria) {
+        for (const char* side : {"From", "To"}) {
+            bounds.push_back(std::string(edit) + side);
+            boundBoxes.push_back(std::string("CheckBox") + what + side);
+        }
     }
 
     CreateEverything();
@@ -233,6 +245,50 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
         };
         for (const auto& set : sets) expectDistinct("main", set);
         expectDistinct("FormFiltering", bounds);
+        expectDistinct("FormFiltering", boundBoxes);
+        expectDistinct("SetupForm", {"InFolderButton", "OutFolderButton"});
+    }
+}
+
+// Tabs that show a number alone are read out as what the number stands for, and the one "On" box
+// of the timers as the timer it switches on: no two tabs and no two timers sound alike.
+TEST_F(SpokenNamesTest, NumberedTabsAndTheTimersBoxSayWhatTheirNumberIs) {
+    CreateEverything();
+    Find<QTabWidget>("PageControl1")->setCurrentIndex(kPageSettings);
+    auto* recorder = Find<QTabWidget>("PageControlRecorderSetup");
+    for (const int language : {0, 1}) {
+        ShowLanguage(language);
+        std::map<std::string, std::string> tabs;  // name -> tab bar and index
+        for (const auto& [page, bar] : {std::pair{kPageRecord, "TabControlTimers"},
+                                        std::pair{kPageAutostart, "TabControlROI"},
+                                        std::pair{kPageAutostart, "TabControlROIRect"}}) {
+            recorder->setCurrentIndex(page);
+            SDIAppForm->UpdateView();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Find<QTabBar>(bar));
+            for (int i = 0; i < face->childCount(); ++i) {
+                QAccessibleInterface* tab = face->child(i);
+                if (tab->role() != QAccessible::PageTab) continue;
+                const QString spoken = tab->text(QAccessible::Name);
+                const std::string name = spoken.toStdString();
+                const std::string where = std::string(bar) + " " + std::to_string(i);
+                bool number = false;
+                spoken.trimmed().toInt(&number);
+                EXPECT_FALSE(number) << where << " is a number alone: " << name;
+                const auto [at, fresh] = tabs.emplace(name, where);
+                EXPECT_TRUE(fresh) << "language " << language << ": " << where << " and "
+                                   << at->second << " are both \"" << name << "\"";
+            }
+        }
+        recorder->setCurrentIndex(kPageRecord);
+        auto* timers = Find<QTabBar>("TabControlTimers");
+        std::map<QString, int> boxes;
+        for (int t = 0; t < timers->count(); ++t) {
+            timers->setCurrentIndex(t);
+            const QString name = SpokenNameOf(Find<QWidget>("CheckBoxTimerEnable"));
+            EXPECT_TRUE(boxes.emplace(name, t).second)
+                << "language " << language << ": timers " << t << " and " << boxes[name]
+                << " are both \"" << name.toStdString() << "\"";
+        }
     }
 }
 

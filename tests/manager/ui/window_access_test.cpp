@@ -96,6 +96,55 @@ TEST_F(WindowAccessTest, AHintIsTheToolTipAndIsReadAfterTheCaptionItDoesNotRepea
     QToolTip::hideText();
 }
 
+// A real file dialog is titled, and so called by a screen reader, by the button or group that
+// opens it, in the window's language; a test still finds it by its internal name. None of Qt's
+// own parts of it is described by its name again.
+TEST_F(WindowAccessTest, FileDialogsAreTitledAndNamedByWhatOpensThem) {
+    struct Case {
+        const char* button;
+        const char* dialog;
+        TextId title;
+    };
+    const Case cases[] = {
+        {"ButtonCfgRead", "OpenDialog1", Text::kOpenConfigurationFile},
+        {"ButtonCfgSave", "SaveDialog1", Text::kSaveConfigurationFile},
+        {"ButtonFileName", "OpenDialogFileTesting", Text::kVideoFileIntegrityTest},
+    };
+    CreateShownForms();
+    SetDialogSeam(nullptr);
+    for (const int language : {0, 1}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        for (const Case& c : cases) {
+            QString objectName;
+            QString title;
+            QString spoken;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                ASSERT_NE(dialog, nullptr);
+                objectName = dialog->objectName();
+                title = dialog->windowTitle();
+                spoken = ReaderNameOf(dialog);
+                for (QWidget* part : dialog->findChildren<QWidget*>()) {
+                    const QString name = ReaderNameOf(part);
+                    if (name.isEmpty()) continue;
+                    EXPECT_NE(ReaderDescriptionOf(part), name)
+                        << c.button << ", language " << language << ": "
+                        << part->objectName().toStdString();
+                }
+                dialog->close();
+            });
+            auto* button = Find<QPushButton>(c.button);
+            button->setEnabled(true);
+            button->click();
+            EXPECT_EQ(objectName, QString::fromLatin1(c.dialog)) << c.button;
+            EXPECT_EQ(title, Local(c.title)) << c.button << ", language " << language;
+            EXPECT_EQ(spoken, title) << c.button << ", language " << language;
+        }
+    }
+    SetDialogSeam(&dialogs_);
+}
+
 // Yes and No of a real message box follow the language chosen for the manager's texts.
 TEST_F(WindowAccessTest, MessageBoxButtonsSpeakTheChosenLanguage) {
     struct Case {
