@@ -423,6 +423,10 @@ const char* const EnglishTexts[] = {
     /* 412 */ "Data files were found in the working folder that no list of a deletion's copies names, or copies with a gap in their numbers. Nothing is offered for them: they are left as they are.",
     /* 413 */ "Nothing was deleted: the working folder holds copies of the card's data files.",
     /* 414 */ "Parts that got other names, as theirs were taken in the output folder:",
+    /* 415 */ "Status",
+    /* 416 */ "Preview",
+    /* 417 */ "Timer %1",
+    /* 418 */ "Tick to convert or delete",
 };
 // clang-format on
 

@@ -422,7 +422,11 @@ namespace zopt {
     X(kOtherDataFilesStayIn, 411) \
     X(kDataFilesWereFoundIn, 412) \
     X(kNothingWasDeletedTheWorking, 413) \
-    X(kPartsThatGotOtherNames, 414)
+    X(kPartsThatGotOtherNames, 414) \
+    X(kStatus, 415) \
+    X(kPreview, 416) \
+    X(kTimer, 417) \
+    X(kTickToConvertOrDelete, 418)
 // clang-format on
 
 namespace Text {

@@ -1,65 +1,51 @@
 #pragma once
-// How a control makes itself known to screen readers and tests: its name as objectName and as
-// accessible description, and an accessible name that is its caption or, when it has none, its
-// hint in the current language (its name until it has a hint).
+// How a control makes itself known to screen readers and tests. Tests find it by its objectName,
+// which no person hears. A screen reader calls it by its caption, by the label beside it or, when
+// it has neither, by its hint, in the current language; after the name it reads the description,
+// which is the hint, or nothing when there is none or the name already says it.
 #include <QLabel>
-#include <QVariant>
+#include <QString>
 #include <QWidget>
 
 namespace zopt {
 
 enum class Caption { kShown, kNone };
 
-// Marks a control that shows no caption, so that SetHint makes its hint its accessible name.
-inline constexpr const char* kNoCaptionProperty = "zoptNoCaption";
+void MarkCaption(QWidget* control, Caption caption);
 
-// A control with Caption::kShown leaves its accessible name empty, so that the accessibility
-// layer reads its current caption whatever language the window shows.
+// A control with Caption::kShown is called by its current caption, whatever language the window
+// shows. One with Caption::kNone is called by its hint once SetHint gives it one.
 template <class Control>
 Control* NameControl(Control* control, const char* name, Caption caption = Caption::kNone) {
-    const QString text = QString::fromLatin1(name);
-    control->setObjectName(text);
-    control->setAccessibleDescription(text);
-    if (caption == Caption::kNone) {
-        control->setAccessibleName(text);
-        control->setProperty(kNoCaptionProperty, true);
-    }
+    control->setObjectName(QString::fromLatin1(name));
+    MarkCaption(control, caption);
     return control;
 }
 
 // How long a hint stays up.
 inline constexpr int kHintDurationMs = 30000;
 
-// A hint shows as the tool tip and, while the mouse is over the control, in the status bar. A
-// control without a caption is read out by its hint: each language change sets it again.
-inline void SetHint(QWidget* control, const QString& hint) {
-    control->setToolTip(hint);
-    control->setStatusTip(hint);
-    control->setToolTipDuration(kHintDurationMs);
-    if (control->property(kNoCaptionProperty).toBool())
-        control->setAccessibleName(hint.isEmpty() ? control->objectName() : hint);
-}
+// A hint shows as the tool tip and, while the mouse is over the control, in the status bar; it is
+// the control's description for a screen reader, and the name of a control without a caption.
+// Each language change sets it again.
+void SetHint(QWidget* control, const QString& hint);
+// The hint SetHint gave the control; empty for none.
+QString HintOf(const QWidget* control);
+
+// A name that says what the control is where its caption does not ("> > >", a tab's number), in
+// the current language; the visible caption stays. The description is kept in step.
+void SetSpokenName(QWidget* control, const QString& name);
+// What a screen reader calls the control: the name set for it, else its caption.
+QString SpokenName(const QWidget* control);
 
 // A control with a label beside it is read out by the label's text, in whatever language the
 // label shows: the label names it as its buddy (a label relation on the accessibility bus) and,
 // since a list view reads no buddy, as its accessible name, which SetLabelText keeps in step. No
 // hint takes the label's place.
-inline void NameByLabel(QLabel* label, QWidget* control) {
-    label->setBuddy(control);
-    control->setAccessibleName(label->text());
-    control->setProperty(kNoCaptionProperty, false);
-}
+void NameByLabel(QLabel* label, QWidget* control);
 
 // A label's caption, and the name of the control it names. A label that names a control would take
 // an ampersand of a language file for a shortcut mark: it is doubled there.
-inline void SetLabelText(QLabel* label, const QString& text) {
-    QWidget* named = label->buddy();
-    if (named == nullptr) {
-        label->setText(text);
-        return;
-    }
-    label->setText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
-    named->setAccessibleName(text);
-}
+void SetLabelText(QLabel* label, const QString& text);
 
 }  // namespace zopt

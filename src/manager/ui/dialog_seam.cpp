@@ -1,8 +1,12 @@
 #include "manager/ui/dialog_seam.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
+
+#include "manager/ui/control_names.h"
 
 namespace zopt {
 namespace {
@@ -22,8 +26,16 @@ QMessageBox::Icon IconOf(int flags) {
 
 void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
     dialog.setObjectName(spec.name);
-    dialog.setAccessibleName(spec.name);
     dialog.setWindowTitle(spec.title);
+    // Qt's own tool tips in the dialog become hints like the window's own, so that one its
+    // translation words as the button's name (Russian "Back" and "Go back") is not read twice. A
+    // language picked just now would put them back as the dialog opens: it comes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    for (QWidget* part : dialog.findChildren<QWidget*>()) {
+        if (part->toolTip().isEmpty()) continue;
+        SetHint(part, part->toolTip());
+        part->setToolTip(QString());
+    }
     if (!spec.filters.isEmpty()) dialog.setNameFilters(spec.filters);
     if (!spec.directory.isEmpty()) dialog.setDirectory(spec.directory);
     dialog.setSizeGripEnabled(true);

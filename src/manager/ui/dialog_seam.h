@@ -25,8 +25,8 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-// What a file dialog asks for. `name` becomes the dialog's objectName, so that a screen reader
-// and a test can tell the dialogs apart.
+// What a file dialog asks for. `name` becomes the dialog's objectName, by which a test tells the
+// dialogs apart; a screen reader calls a dialog by its title.
 struct FileDialogSpec {
     QString name;
     QString title;

@@ -26,7 +26,6 @@ TFormAbout::TFormAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FormAbout"));
-    setAccessibleDescription(objectName());
     setFixedSize(kClientWidth, kClientHeight);
     QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4};
     const char* names[] = {"Label1", "Label2", "Label3", "Label4"};

@@ -17,8 +17,7 @@ constexpr int kDeletingMargin = 12;
 
 void Name(QWidget* widget, const char* name, const QString& caption) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
-    widget->setAccessibleDescription(QString::fromLatin1(name));
+    widget->setAccessibleName(caption);
 }
 
 }  // namespace
@@ -27,7 +26,6 @@ TFormDeleting::TFormDeleting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       caption_(Text::kDeletingRecords) {
     setObjectName(QStringLiteral("FormDeleting"));
-    setAccessibleDescription(objectName());
     setModal(true);
     setFixedSize(kDeletingWidth, kDeletingHeight);
 

@@ -65,7 +65,7 @@ void TFormFileTesting::showEvent(QShowEvent* event) {
 void TFormFileTesting::FormShow() {
     setWindowTitle(Local(Text::kTestingVideoFile));
     ButtonCancel->setText(Local(Text::kCancelButton));
-    ProgressBar->setAccessibleName(Local(Text::kProgress));
+    SetSpokenName(ProgressBar, Local(Text::kProgress));
     ProgressBar->setValue(0);
     ProgressBar->setRange(0, kFileTestProgressRange);
 }

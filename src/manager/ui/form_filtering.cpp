@@ -230,15 +230,18 @@ void TFormFiltering::ApplyLanguage() {
     groups_[kFilterSizeX]->setTitle(Local(Text::kResolution));
     LabelX->setText(Local(Text::kHorizontal));
     LabelY->setText(Local(Text::kVertical));
-    // An edit is read out by what it bounds and which end: "Date, From".
+    // Sixteen boxes read "From" or "To": a box, and the edit beside it, is read out by what it
+    // bounds and which end, "Date, From".
     for (int c = 0; c < kFilterCriterionCount; ++c) {
         const QString what =
             c == kFilterSizeX   ? NameWithPlace(Local(Text::kResolution), LabelX->text())
             : c == kFilterSizeY ? NameWithPlace(Local(Text::kResolution), LabelY->text())
                                 : Local(kCriteria[c].caption);
-        for (int side = kFrom; side < kSideCount; ++side)
-            bounds_[c][side].edit->setAccessibleName(
-                NameWithPlace(what, bounds_[c][side].box->text()));
+        for (int side = kFrom; side < kSideCount; ++side) {
+            const QString bound = NameWithPlace(what, bounds_[c][side].box->text());
+            SetSpokenName(bounds_[c][side].box, bound);
+            SetSpokenName(bounds_[c][side].edit, bound);
+        }
     }
     CheckBoxLinear->setText(Local(Text::kLinear));
     CheckBoxLoop1->setText(Local(Text::kLoop1));

@@ -24,4 +24,12 @@ inline QString NameWithPlace(const QString& name, const QString& place) {
         LangFill(Text::kNameWithPlace, {name.toStdString(), place.toStdString()}));
 }
 
+// What a number shown alone stands for: "Timer 3", "Rectangle 2", from a pattern with one mark; a
+// pattern of a language file without it gives the words and the number.
+inline QString NumberedName(TextId pattern, const QString& number) {
+    const QString words = Local(pattern);
+    if (!words.contains(QLatin1String("%1"))) return words + QLatin1Char(' ') + number;
+    return QString::fromStdString(LangFill(pattern, {number.toStdString()}));
+}
+
 }  // namespace zopt

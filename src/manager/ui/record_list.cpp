@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/records/record_texts.h"
+#include "manager/ui/local_text.h"
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
 #include "texts/languages.h"
@@ -61,6 +62,10 @@ QTreeWidgetItem* MakeRow(uint32_t index) {
     for (int32_t key = kKeyDate; key <= kKeyGps; ++key)
         row->setData(key + 1, kSortKeyRole, RecordSortKey(static_cast<int32_t>(index), key));
     row->setCheckState(kCheckColumn, Qt::Unchecked);
+    // The box has no caption. Qt 6.4's bridge to the accessibility bus passes on "checked" but
+    // never "checkable", so an unticked box looks like nothing to tick: its name says it is one,
+    // and what ticking it does.
+    row->setData(kCheckColumn, Qt::AccessibleTextRole, Local(Text::kTickToConvertOrDelete));
     return row;
 }
 

@@ -35,29 +35,28 @@ void LocalizeGroupBox(QGroupBox* group, TextId caption) {
     group->setTitle(QString::fromStdString(LangText(caption)));
 }
 
-// Without templates the tabs keep their texts ("0".."9", "1".."4").
-void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint) {
+// Without templates the tabs keep their texts ("0".."9", "1".."4"); a screen reader then hears
+// each as what its number stands for (|numbered|: "Timer 3").
+void LocalizeTabs(QTabBar* tabs, const list_type* templates, TextId hint,
+                  TextId numbered = kNoText) {
     if (templates != nullptr) {
         for (int k = 0; k < templates->count && k < tabs->count(); ++k) {
             tabs->setTabText(k, QString::fromStdString(LangExpand(templates->text[k])));
         }
     }
+    if (numbered != kNoText) {
+        for (int k = 0; k < tabs->count(); ++k)
+            tabs->setAccessibleTabName(k, NumberedName(numbered, tabs->tabText(k)));
+    }
     SetHint(tabs, hint);
-}
-
-// "Rectangle 2": the rectangle tabs show the number alone.
-QString RectangleName(const QString& number) {
-    const QString pattern = Local(Text::kRectangle);
-    if (!pattern.contains(QLatin1String("%1"))) return pattern + QLatin1Char(' ') + number;
-    return QString::fromStdString(LangFill(Text::kRectangle, {number.toStdString()}));
 }
 
 }  // namespace
 
 void RecorderSetupPages::NamePicture(bool regionMap) {
     if (imageCfg_ == nullptr) return;
-    imageCfg_->setAccessibleName(
-        Local(regionMap ? Text::kMapOfTheMotionDetectionAreas : Text::kPictureOfTheRecorder));
+    SetSpokenName(imageCfg_, Local(regionMap ? Text::kMapOfTheMotionDetectionAreas
+                                             : Text::kPictureOfTheRecorder));
 }
 
 void RecorderSetupPages::FillActivePage() {
@@ -130,7 +129,7 @@ void RecorderSetupPages::FillRecordPage(bool flag) {
     BindLabel(LabelRecordMode, Text::kRecordMode, flag);
     BindLabel(LabelRecordType, Text::kRecordType, flag);
     BindLabel(LabelPrehistory, Text::kPrehistory, flag);
-    LocalizeTabs(TabControlTimers, nullptr, Text::kSelectTimer);
+    LocalizeTabs(TabControlTimers, nullptr, Text::kSelectTimer, Text::kTimer);
     FillTimerGroup(flag);
 }
 
@@ -139,6 +138,10 @@ void RecorderSetupPages::FillTimerGroup(bool flag) {
     const int switches = TimerItem(t, TimerField::kSwitches);
     BindCheckBit(CheckBoxTimerEnable, switches, flag, Text::kTimerTurningOn, Text::kOn,
                  kTimerOnBit);
+    // One box reads "On" for each of the ten timers: it is told by the timer it switches on.
+    SetSpokenName(
+        CheckBoxTimerEnable,
+        NameWithPlace(Local(Text::kOn), NumberedName(Text::kTimer, TabControlTimers->tabText(t))));
     const TextId days[kWeekdays] = {Text::kMonday,   Text::kTuesday, Text::kWednesday,
                                     Text::kThursday, Text::kFriday,  Text::kSaturday,
                                     Text::kSunday};
@@ -167,8 +170,8 @@ void RecorderSetupPages::FillAutostartPage(bool flag) {
     BindCheckBit(CheckBoxVASOn, Item::kAutoStartMode, flag, Text::kVASOn, Text::kOn,
                  kVoiceActivationBit);
     // Four boxes read "On": each is told by what it switches on.
-    CheckBoxMDOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kMotionDetection)));
-    CheckBoxVASOn->setAccessibleName(NameWithPlace(Local(Text::kOn), Local(Text::kVAS)));
+    SetSpokenName(CheckBoxMDOn, NameWithPlace(Local(Text::kOn), Local(Text::kMotionDetection)));
+    SetSpokenName(CheckBoxVASOn, NameWithPlace(Local(Text::kOn), Local(Text::kVAS)));
     BindComboBox(ComboBoxMDHold, MdDelayNames, flag, Text::kRecordTimeAfterMotionDetector,
                  Item::kMdDelay);
     BindComboBox(ComboBoxVASHold, VasDelayNames, flag, Text::kRecordLengthAfterVASOff,
@@ -178,7 +181,8 @@ void RecorderSetupPages::FillAutostartPage(bool flag) {
     BindLabel(LabelVASSens, Text::kSensitivity, flag);
     BindLabel(LabelVASHold, Text::kHoldTime, flag);
     LocalizeTabs(TabControlROI, &RegionTabNames, Text::kSettingOfAreasToControl);
-    LocalizeTabs(TabControlROIRect, nullptr, Text::kSettingOfRectangularFormWithin);
+    LocalizeTabs(TabControlROIRect, nullptr, Text::kSettingOfRectangularFormWithin,
+                 Text::kRectangle);
     FillRoiGroup(flag);
 }
 
@@ -190,9 +194,10 @@ void RecorderSetupPages::FillRoiGroup(bool flag) {
                  kMdAreaOnBit);
     BindCheckBit(CheckBoxMDROIRectOn, switches, flag, Text::kSelectRectangularFormInThe, Text::kOn,
                  r);
-    CheckBoxMDROIOn->setAccessibleName(NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
-    CheckBoxMDROIRectOn->setAccessibleName(
-        NameWithPlace(Local(Text::kOn), RectangleName(TabControlROIRect->tabText(r))));
+    SetSpokenName(CheckBoxMDROIOn, NameWithPlace(Local(Text::kOn), TabControlROI->tabText(a)));
+    SetSpokenName(CheckBoxMDROIRectOn,
+                  NameWithPlace(Local(Text::kOn),
+                                NumberedName(Text::kRectangle, TabControlROIRect->tabText(r))));
     BindTrackBar(TrackBarMDROI1, AreaItem(a, AreaField::kBrightnessSens), flag,
                  Text::kSensitivityForBrightnessChange);
     BindTrackBar(TrackBarMDROI2, AreaItem(a, AreaField::kSizeSens), flag,
@@ -231,10 +236,10 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
     BindTrackBar(TrackBarSaturation, PictureItem(s, PictureField::kSaturation), flag,
                  Text::kSaturation);
     // Each small picture shows what the bar below it changes.
-    ImageBright->setAccessibleName(Local(Text::kBrightness));
-    ImageContrast->setAccessibleName(Local(Text::kContrast));
-    ImageHue->setAccessibleName(Local(Text::kHue));
-    ImageSaturation->setAccessibleName(Local(Text::kSaturation));
+    SetSpokenName(ImageBright, Local(Text::kBrightness));
+    SetSpokenName(ImageContrast, Local(Text::kContrast));
+    SetSpokenName(ImageHue, Local(Text::kHue));
+    SetSpokenName(ImageSaturation, Local(Text::kSaturation));
     *f_.windowParams = {
         CropItem(CropFamily::kOffsetX, s, z),    CropItem(CropFamily::kOffsetY, s, z),
         CropItem(CropFamily::kWidth, s, z),      CropItem(CropFamily::kHeight, s, z),
@@ -249,6 +254,9 @@ void RecorderSetupPages::FillVideoPage(bool flag) {
                  kText2Bit);
     BindTextEdit(EditText1, kOsdText1Slot, flag, Text::kFormatOfTheTextHint);
     BindTextEdit(EditText2, kOsdText2Slot, flag, Text::kFormatOfTheTextHint);
+    // Both share a hint of many lines, which is read after the text each holds.
+    SetSpokenName(EditText1, Local(Text::kText1));
+    SetSpokenName(EditText2, Local(Text::kText2));
     BindNumEdit(EditTextPos1, CropItem(CropFamily::kTextRow0, s, z), flag,
                 Text::kText1VerticalPosition);
     BindNumEdit(EditTextPos2, CropItem(CropFamily::kTextRow1, s, z), flag,
@@ -262,10 +270,10 @@ void RecorderSetupPages::FillWindowEdits(bool flag) {
     BindNumEdit(EditWindowX, (*f_.windowParams)[0], flag, Text::kCoordinateOfTheLeftTop);
     BindNumEdit(EditWindowY, (*f_.windowParams)[1], flag, Text::kCoordinateOfTheLeftTop);
     // One hint for both coordinates: the axis above each tells them apart.
-    EditWindowX->setAccessibleName(
-        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kX)));
-    EditWindowY->setAccessibleName(
-        NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kY)));
+    SetSpokenName(EditWindowX,
+                  NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kX)));
+    SetSpokenName(EditWindowY,
+                  NameWithPlace(Local(Text::kCoordinateOfTheLeftTop), Local(Text::kY)));
     BindNumEdit(EditWindowW, (*f_.windowParams)[2], flag, Text::kHorizontalWindowSize);
     BindNumEdit(EditWindowH, (*f_.windowParams)[3], flag, Text::kVerticalWindowSize);
     BindNumEdit(EditSizeH, (*f_.windowParams)[4], flag, Text::kHorizontalFrameSize);
@@ -323,10 +331,10 @@ void RecorderSetupPages::FillAdapterPage(bool flag) {
     for (int i = 0; i < kAdapterInputCount; ++i) {
         const auto input = static_cast<TextId>(Text::kInput0 + i);
         BindLabel(LabelInput[i], input, flag);
-        CheckBoxUseInput[i]->setAccessibleName(
-            NameWithPlace(Local(Text::kUseThisInputForRecord), Local(input)));
-        CheckBoxHighLevel[i]->setAccessibleName(
-            NameWithPlace(Local(Text::kStartRecordWhenHighLogical), Local(input)));
+        SetSpokenName(CheckBoxUseInput[i],
+                      NameWithPlace(Local(Text::kUseThisInputForRecord), Local(input)));
+        SetSpokenName(CheckBoxHighLevel[i],
+                      NameWithPlace(Local(Text::kStartRecordWhenHighLogical), Local(input)));
     }
 }
 

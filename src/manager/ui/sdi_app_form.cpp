@@ -33,7 +33,6 @@ constexpr int kCheckDriveIntervalMs = 500;
 
 TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("SDIAppForm"));
-    setAccessibleDescription(objectName());
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -80,7 +79,7 @@ void TSDIAppForm::CreateComponents() {
 
     ImageList1 = MakePreviewImageList();
 
-    // The filters' names come with the window's texts.
+    // The titles and the filters' names come with the window's texts.
     OpenDialog1 = {QStringLiteral("OpenDialog1"), QString(), {}, QString(), QString()};
     SaveDialog1 = {QStringLiteral("SaveDialog1"), QString(), {}, QString(), QStringLiteral("cfg")};
     OpenDialogFileTesting = {

@@ -1,11 +1,13 @@
 // The main window's texts: captions, hints, page titles and column headings outside the recorder
 // pages, applied again whenever the language of the program settings is not the one shown.
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -30,7 +32,7 @@ void TSDIAppForm::LocalizePage(QTabWidget* pages, int index, TextId title) {
     const QString caption = Local(title);
     pages->setTabText(index, caption);
     // A page has no caption of its own: its tab's text names it.
-    pages->widget(index)->setAccessibleName(caption);
+    SetSpokenName(pages->widget(index), caption);
 }
 
 void TSDIAppForm::LocalizeGroupBox(QGroupBox* box, std::int16_t id) {
@@ -103,10 +105,12 @@ bool TSDIAppForm::Relocalize() {
         LocalizePage(PageControlRecorderSetup, page, kRecorderPages[page].title);
     LocalizeColumns(ListViewRecord);
     // Controls without a caption or a label beside them.
-    PageControl1->setAccessibleName(Local(Text::kSections));
-    PageControlRecorderSetup->setAccessibleName(Local(Text::kRecorderSettings));
-    ListViewRecord->setAccessibleName(Local(Text::kRecordList));
-    ProgressBar->setAccessibleName(Local(Text::kProgress));
+    SetSpokenName(PageControl1, Local(Text::kSections));
+    SetSpokenName(PageControlRecorderSetup, Local(Text::kRecorderSettings));
+    SetSpokenName(ListViewRecord, Local(Text::kRecordList));
+    SetSpokenName(ProgressBar, Local(Text::kProgress));
+    SetSpokenName(StatusBar, Local(Text::kStatus));
+    SetSpokenName(PanelCfg, Local(Text::kPreview));
     // While a job winds down the table is the worker's; its end refills the list anyway.
     if (WorkerIdle()) FillRecordList();
 
@@ -141,8 +145,11 @@ bool TSDIAppForm::Relocalize() {
         {ButtonFileTesting, Text::kTest, Text::kVideoFileTest},
     };
     for (const ButtonTexts& b : buttons) LocalizeButton(b.button, b.caption, b.hint);
+    // Arrows say nothing to a screen reader: it hears which way each copies.
+    SetSpokenName(ButtonFwCopyToCard, Local(Text::kCopyFirmwareToCard));
+    SetSpokenName(ButtonFwCopyFromCard, Local(Text::kCopyFirmwareFromCard));
     // A picture without a caption or hint: only a screen reader is told what it opens.
-    SpeedButtonInfo->setAccessibleName(Local(Text::kAbout));
+    SetSpokenName(SpeedButtonInfo, Local(Text::kAbout));
 
     LocalizeLabel(LabelDataOnDisk, Text::kAvailableFirmwareVersionsOnDisk);
     LocalizeLabel(LabelDataOnCard, Text::kFirmwareVersionOnCard);
@@ -154,6 +161,10 @@ bool TSDIAppForm::Relocalize() {
     OpenDialog1.filters = cfgFilters;
     SaveDialog1.filters = cfgFilters;
     OpenDialogFileTesting.filters = {Local(Text::kMP4File) + QStringLiteral(" (*.mp4)"), anyFile};
+    // A file dialog is titled, and so named, by the button or group that opens it.
+    OpenDialog1.title = Local(Text::kOpenConfigurationFile);
+    SaveDialog1.title = Local(Text::kSaveConfigurationFile);
+    OpenDialogFileTesting.title = Local(Text::kVideoFileIntegrityTest);
     return true;
 }
 

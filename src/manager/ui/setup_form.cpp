@@ -201,6 +201,9 @@ void TSetupForm::ApplyLanguage() {
     InFolderButton->setText(Local(Text::kBrowse));
     SetLabelText(OutFolderLabel, Local(Text::kOutputFolder));
     OutFolderButton->setText(Local(Text::kBrowse));
+    // Two buttons read "Browse...": each is told by the folder it chooses.
+    SetSpokenName(InFolderButton, NameWithPlace(Local(Text::kBrowse), Local(Text::kInputFolder)));
+    SetSpokenName(OutFolderButton, NameWithPlace(Local(Text::kBrowse), Local(Text::kOutputFolder)));
     GroupBoxConverting->setTitle(Local(Text::kConversion));
     CheckBoxGPSExtract->setText(Local(Text::kSavingGPSData));
     MiscSettingsGroupBox->setTitle(Local(Text::kMiscSettings));
@@ -208,8 +211,7 @@ void TSetupForm::ApplyLanguage() {
     SetLabelText(LabelFileLimit, Local(Text::kFileSizeLimit));
     LabelFileLimit1->setText(Local(Text::kMegabytes));
     SetLabelText(LabelFileMask, Local(Text::kFileNameMask));
-    EditFileMask->setToolTip(Local(Text::kFileNameMaskHint));
-    EditFileMask->setToolTipDuration(kHintDurationMs);
+    SetHint(EditFileMask, Local(Text::kFileNameMaskHint));
     CheckBoxAutoScan->setText(Local(Text::kAutoscanWhenCardInserted));
     OkButton->setText(Local(Text::kOK));
     CancelButton->setText(Local(Text::kCancelButton));

@@ -467,7 +467,6 @@ TEST_F(FormFilteringTest, CaptionsInTheCurrentLanguage) {
     Open();
     EXPECT_EQ(form_->windowTitle().toStdString(), LangText(11));
     EXPECT_EQ(Box("CheckBoxShowConverted")->text().toStdString(), LangText(233));
-    EXPECT_EQ(Box("CheckBoxShowConverted")->accessibleDescription(), "CheckBoxShowConverted");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
@@ -14,6 +15,7 @@
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -305,6 +307,32 @@ TEST_F(RecordListTest, AClickGivesTheListTheKeyboardAndSpaceTicksTheCurrentRow) 
     QTest::keyClick(&list_, Qt::Key_Space);
     EXPECT_FALSE(RowTicked(row));
     EXPECT_EQ(TickedRowCount(&list_), 0);
+}
+
+// A screen reader meets every tick box as something to tick, ticked or not, and hears what ticking
+// it does in the current language: the box has no caption of its own.
+TEST_F(RecordListTest, EveryTickBoxIsCheckableAndSaysWhatTickingDoes) {
+    SetTable({Record(1, 1, 9), Record(2, 1, 9)});
+    list_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
+    for (const int language : {0, 1}) {
+        LangSelect(language);
+        Fill();
+        Tick(1);
+        QCoreApplication::processEvents();  // the view lays its rows out
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list_);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->tableInterface(), nullptr);
+        for (int row = 0; row < list_.topLevelItemCount(); ++row) {
+            QAccessibleInterface* cell = face->tableInterface()->cellAt(row, kCheckColumn);
+            ASSERT_NE(cell, nullptr) << row;
+            EXPECT_EQ(cell->text(QAccessible::Name).toStdString(),
+                      LangText(Text::kTickToConvertOrDelete))
+                << "row " << row << ", language " << language;
+            EXPECT_TRUE(cell->state().checkable) << "row " << row;
+            EXPECT_EQ(cell->state().checked, RowTicked(list_.topLevelItem(row))) << "row " << row;
+        }
+    }
 }
 
 }  // namespace

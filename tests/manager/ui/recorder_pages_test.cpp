@@ -522,10 +522,9 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
             "Image|TabSheet)");
         if (!ours.match(name).hasMatch()) continue;
         ++named;
-        EXPECT_EQ(control->accessibleDescription(), name);
         // A control with a caption is called by it; one with a label beside it, by the label's
-        // text; one with neither, by its hint (by its name until a fill gives it one). A page is
-        // called by its tab's text.
+        // text; one with neither, by its hint (by nothing until a fill gives it one, never by its
+        // internal name). A page is called by its tab's text.
         const bool captioned = name.startsWith("TabSheet") ||
                                qobject_cast<QLabel*>(control) != nullptr ||
                                qobject_cast<QAbstractButton*>(control) != nullptr ||
@@ -534,8 +533,7 @@ TEST_F(RecorderSetupPagesTest, ControlsAreNamedForScreenReaders) {
         if (label != labelOf.end()) {
             EXPECT_EQ(control->accessibleName(), label->second->text()) << name.toStdString();
         } else if (!captioned) {
-            EXPECT_EQ(control->accessibleName(),
-                      control->toolTip().isEmpty() ? name : control->toolTip());
+            EXPECT_EQ(control->accessibleName(), HintOf(control)) << name.toStdString();
         }
     }
     EXPECT_GT(named, 120);

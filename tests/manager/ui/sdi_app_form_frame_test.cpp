@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "manager/ui/control_names.h"
 #include "manager/ui/form_about.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_file_testing.h"
@@ -27,9 +28,9 @@
 namespace zopt::test {
 namespace {
 
-// What a screen reader reads for a control: its caption; its hint (its name while it has none);
-// the text of the label beside it; or a text of its own.
-enum class Spoken { kCaption, kHint, kLabel, kText };
+// What a screen reader reads for a control: its caption; the text of the label beside it; or a
+// text of its own, where the caption says nothing ("> > >") or there is none.
+enum class Spoken { kCaption, kLabel, kText };
 
 struct ControlCase {
     const char* name;
@@ -40,7 +41,7 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    {"StatusBar", "QStatusBar", Spoken::kHint},
+    {"StatusBar", "QStatusBar", Spoken::kText, nullptr, Text::kStatus},
     {"PageControl1", "QTabWidget", Spoken::kText, nullptr, Text::kSections},
     {"TabSheet1", "QWidget", Spoken::kCaption},
     {"ListViewRecord", "QTreeWidget", Spoken::kText, nullptr, Text::kRecordList},
@@ -69,7 +70,7 @@ const ControlCase kControls[] = {
     {"TabSheetTime", "QWidget", Spoken::kCaption},
     {"TabSheetAdapter", "QWidget", Spoken::kCaption},
     {"TabSheetMisc", "QWidget", Spoken::kCaption},
-    {"PanelCfg", "QFrame", Spoken::kHint},
+    {"PanelCfg", "QFrame", Spoken::kText, nullptr, Text::kPreview},
     {"ImageCfg", "QWidget", Spoken::kText, nullptr, Text::kPictureOfTheRecorder},
     {"ButtonResetSettings", "QPushButton", Spoken::kCaption},
     {"ButtonCfgRead", "QPushButton", Spoken::kCaption},
@@ -80,8 +81,8 @@ const ControlCase kControls[] = {
     {"LabelDataOnCard", "QLabel", Spoken::kCaption},
     {"ListBoxFirmwareOnCard", "QListWidget", Spoken::kLabel, "LabelDataOnCard"},
     {"ButtonFwRefresh", "QPushButton", Spoken::kCaption},
-    {"ButtonFwCopyToCard", "QPushButton", Spoken::kCaption},
-    {"ButtonFwCopyFromCard", "QPushButton", Spoken::kCaption},
+    {"ButtonFwCopyToCard", "QPushButton", Spoken::kText, nullptr, Text::kCopyFirmwareToCard},
+    {"ButtonFwCopyFromCard", "QPushButton", Spoken::kText, nullptr, Text::kCopyFirmwareFromCard},
     {"TabSheet6", "QWidget", Spoken::kCaption},
     {"GroupBoxFileTesting", "QGroupBox", Spoken::kCaption},
     {"LabelFileName", "QLabel", Spoken::kCaption},
@@ -112,16 +113,11 @@ TEST_F(FrameTest, EveryControlHasItsKindAndItsNamesForScreenReaders) {
         auto* control = SDIAppForm->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_TRUE(control->inherits(c.kind)) << c.name;
-        EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name)) << c.name;
         QString want;
         switch (c.spoken) {
             case Spoken::kCaption:
                 want = CaptionOf(control);
                 EXPECT_FALSE(want.isEmpty()) << c.name << " has no caption";
-                break;
-            case Spoken::kHint:
-                want =
-                    control->toolTip().isEmpty() ? QString::fromLatin1(c.name) : control->toolTip();
                 break;
             case Spoken::kLabel:
                 want = CaptionOf(Find<QWidget>(c.label));

@@ -1,6 +1,7 @@
 // What a screen reader calls each control of the main window and of every dialog, after every page
 // has been shown, in English and in Russian: never nothing, never the control's internal name, and
-// never the same for controls that are not the same thing.
+// never the same for controls that are not the same thing. What it reads after the name is the
+// control's hint, or nothing where there is none or the name already says it.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "layout_codec/string_code.h"
+#include "manager/ui/control_names.h"
 #include "manager/ui/form_about.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_file_testing.h"
@@ -64,6 +66,30 @@ QString SpokenNameOf(QWidget* w) {
     for (const auto& [other, relation] : face->relations(QAccessible::Label))
         labels << other->text(QAccessible::Name);
     return labels.join(QLatin1String(" / "));
+}
+
+// The description and the name it follows. A combo box's name on the bus is its value: the name
+// its description follows is that of its label. Qt reads no description of a tab bar, only of each
+// of its tabs, which are read out one by one: each stands for the bar.
+struct Described {
+    QString name;
+    QString description;
+};
+std::vector<Described> DescriptionsOf(QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    if (face == nullptr) return {};
+    if (qobject_cast<QTabBar*>(w) != nullptr) {
+        std::vector<Described> tabs;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* tab = face->child(i);
+            if (tab->role() != QAccessible::PageTab) continue;
+            tabs.push_back({tab->text(QAccessible::Name), tab->text(QAccessible::Description)});
+        }
+        return tabs;
+    }
+    const QString name =
+        face->role() == QAccessible::ComboBox ? w->accessibleName() : face->text(QAccessible::Name);
+    return {{name, face->text(QAccessible::Description)}};
 }
 
 // objectName -> spoken name, per window title.
@@ -111,13 +137,36 @@ class SpokenNamesTest : public ManagerWindowTest {
 
     // Checks the controls of |window| inside |part| (a recorder page is filled only while shown).
     void Note(QWidget* window, QWidget* part, const std::string& key, SpokenNames* names) {
-        for (QWidget* w : part->findChildren<QWidget*>()) {
-            if (w->window() != window || !IsSpokenControl(w)) continue;
+        QList<QWidget*> widgets = part->findChildren<QWidget*>();
+        if (part == window) widgets.push_back(window);
+        for (QWidget* w : widgets) {
+            if (w->window() != window || w->objectName().isEmpty() ||
+                w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            ExpectDescribedByItsHint(w, key);
+            if (!IsSpokenControl(w)) continue;
             const QString spoken = SpokenNameOf(w);
             const std::string id = w->objectName().toStdString();
             EXPECT_FALSE(spoken.trimmed().isEmpty()) << key << ": " << id << " has no name";
             EXPECT_NE(spoken.toStdString(), id) << key << ": " << id << " is called by its name";
             (*names)[key][id] = spoken.toStdString();
+        }
+    }
+
+    // The hint, in the window's language; nothing where the control has none, or where its name
+    // already says it; never its internal name.
+    void ExpectDescribedByItsHint(QWidget* w, const std::string& key) {
+        const QString hint = HintOf(w);
+        const std::string id = w->objectName().toStdString();
+        for (const auto& [name, description] : DescriptionsOf(w)) {
+            EXPECT_NE(description, w->objectName())
+                << key << ": " << id << " is described by its name";
+            if (!name.isEmpty()) {
+                EXPECT_NE(description, name)
+                    << key << ": " << id << " is described by what it is called";
+            }
+            const QString want = name.contains(hint, Qt::CaseInsensitive) ? QString() : hint;
+            EXPECT_EQ(description.toStdString(), want.toStdString()) << key << ": " << id;
         }
     }
 };
@@ -157,6 +206,7 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
         {"ComboBoxReady", "ComboBoxSleep"},
         {"ComboBoxMDHold", "ComboBoxVASHold"},
         {"ComboBoxCPWRMode", "ComboBoxGPSPower"},
+        {"EditText1", "EditText2"},
     };
     std::vector<std::string> inputs;
     for (const char* stem : {"CheckBoxUseInput", "CheckBoxHighLevel"}) {
@@ -164,9 +214,20 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
     }
     sets.push_back(inputs);
     std::vector<std::string> bounds;
-    for (const char* what : {"MaskEditDate", "MaskEditTime", "MaskEditLength", "EditSizeX",
-                             "EditSizeY", "EditVideoBitrate", "EditAudioBitrate", "EditFPS"}) {
-        for (const char* side : {"From", "To"}) bounds.push_back(std::string(what) + side);
+    std::vector<std::string> boundBoxes;
+    const std::pair<const char*, const char*> criteria[] = {{"MaskEditDate", "Date"},
+                                                            {"MaskEditTime", "Time"},
+                                                            {"MaskEditLength", "Length"},
+                                                            {"EditSizeX", "SizeX"},
+                                                            {"EditSizeY", "SizeY"},
+                                                            {"EditVideoBitrate", "VideoBitrate"},
+                                                            {"EditAudioBitrate", "AudioBitrate"},
+                                                            {"EditFPS", "FPS"}};
+    for (const auto& [edit, what] : criteria) {
+        for (const char* side : {"From", "To"}) {
+            bounds.push_back(std::string(edit) + side);
+            boundBoxes.push_back(std::string("CheckBox") + what + side);
+        }
     }
 
     CreateEverything();
@@ -184,6 +245,50 @@ TEST_F(SpokenNamesTest, ControlsThatLookAlikeAreToldApart) {
         };
         for (const auto& set : sets) expectDistinct("main", set);
         expectDistinct("FormFiltering", bounds);
+        expectDistinct("FormFiltering", boundBoxes);
+        expectDistinct("SetupForm", {"InFolderButton", "OutFolderButton"});
+    }
+}
+
+// Tabs that show a number alone are read out as what the number stands for, and the one "On" box
+// of the timers as the timer it switches on: no two tabs and no two timers sound alike.
+TEST_F(SpokenNamesTest, NumberedTabsAndTheTimersBoxSayWhatTheirNumberIs) {
+    CreateEverything();
+    Find<QTabWidget>("PageControl1")->setCurrentIndex(kPageSettings);
+    auto* recorder = Find<QTabWidget>("PageControlRecorderSetup");
+    for (const int language : {0, 1}) {
+        ShowLanguage(language);
+        std::map<std::string, std::string> tabs;  // name -> tab bar and index
+        for (const auto& [page, bar] : {std::pair{kPageRecord, "TabControlTimers"},
+                                        std::pair{kPageAutostart, "TabControlROI"},
+                                        std::pair{kPageAutostart, "TabControlROIRect"}}) {
+            recorder->setCurrentIndex(page);
+            SDIAppForm->UpdateView();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Find<QTabBar>(bar));
+            for (int i = 0; i < face->childCount(); ++i) {
+                QAccessibleInterface* tab = face->child(i);
+                if (tab->role() != QAccessible::PageTab) continue;
+                const QString spoken = tab->text(QAccessible::Name);
+                const std::string name = spoken.toStdString();
+                const std::string where = std::string(bar) + " " + std::to_string(i);
+                bool number = false;
+                spoken.trimmed().toInt(&number);
+                EXPECT_FALSE(number) << where << " is a number alone: " << name;
+                const auto [at, fresh] = tabs.emplace(name, where);
+                EXPECT_TRUE(fresh) << "language " << language << ": " << where << " and "
+                                   << at->second << " are both \"" << name << "\"";
+            }
+        }
+        recorder->setCurrentIndex(kPageRecord);
+        auto* timers = Find<QTabBar>("TabControlTimers");
+        std::map<QString, int> boxes;
+        for (int t = 0; t < timers->count(); ++t) {
+            timers->setCurrentIndex(t);
+            const QString name = SpokenNameOf(Find<QWidget>("CheckBoxTimerEnable"));
+            EXPECT_TRUE(boxes.emplace(name, t).second)
+                << "language " << language << ": timers " << t << " and " << boxes[name]
+                << " are both \"" << name.toStdString() << "\"";
+        }
     }
 }
 

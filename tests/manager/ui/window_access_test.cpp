@@ -3,12 +3,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include "layout_codec/string_code.h"
+#include "manager/ui/control_names.h"
 #include "manager/ui/local_text.h"
 #include "manager_window_fixture.h"
 #include "texts/text_names.h"
@@ -21,10 +24,15 @@ QString ReaderNameOf(QWidget* control) {
     return face != nullptr ? face->text(QAccessible::Name) : QString();
 }
 
+QString ReaderDescriptionOf(QWidget* control) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face != nullptr ? face->text(QAccessible::Description) : QString();
+}
+
 using WindowAccessTest = ManagerWindowTest;
 
 // A control without a caption is read out by its hint, in the language the window shows, and
-// described by its name.
+// described by nothing more, since its name says the hint already.
 TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrentLanguage) {
     struct Case {
         const char* name;
@@ -46,12 +54,95 @@ TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrent
             auto* control = Find<QWidget>(c.name);
             ASSERT_NE(control, nullptr);
             EXPECT_EQ(ReaderNameOf(control), Local(c.hint)) << c.name << ", language " << language;
-            EXPECT_EQ(control->accessibleDescription(), QString::fromLatin1(c.name));
+            EXPECT_EQ(ReaderDescriptionOf(control), QString()) << c.name;
         }
         if (language == 0) english = ReaderNameOf(Find<QWidget>("SpeedButtonInfo"));
     }
     EXPECT_EQ(english, QStringLiteral("About"));
     EXPECT_NE(ReaderNameOf(Find<QWidget>("SpeedButtonInfo")), english) << "not re-applied";
+}
+
+// A hint comes up as the control's tool tip and is what a screen reader reads after the caption,
+// in the window's language, unless the caption says it already.
+TEST_F(WindowAccessTest, AHintIsTheToolTipAndIsReadAfterTheCaptionItDoesNotRepeat) {
+    struct Case {
+        const char* name;
+        TextId hint;
+        bool read;  // after the caption
+    };
+    const Case cases[] = {
+        {"ButtonDeleting", Text::kDeleteSelectedRecords, true},
+        {"ButtonFileTesting", Text::kVideoFileTest, true},
+        {"ButtonScan", Text::kScanHint, false},          // "Scan", "Scan"
+        {"ButtonFwRefresh", Text::kRefreshHint, false},  // "Refresh", "Refresh"
+    };
+    CreateShownForms();
+    for (const int language : {0, 1}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        for (const Case& c : cases) {
+            auto* control = Find<QWidget>(c.name);
+            ASSERT_NE(control, nullptr);
+            const QString hint = Local(c.hint);
+            EXPECT_EQ(ReaderDescriptionOf(control), c.read ? hint : QString())
+                << c.name << ", language " << language;
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(control, &help);
+            EXPECT_TRUE(QToolTip::isVisible()) << c.name;
+            EXPECT_EQ(QToolTip::text(), hint) << c.name << ", language " << language;
+            EXPECT_EQ(control->statusTip(), hint) << c.name;
+        }
+    }
+    QToolTip::hideText();
+}
+
+// A real file dialog is titled, and so called by a screen reader, by the button or group that
+// opens it, in the window's language; a test still finds it by its internal name. None of Qt's
+// own parts of it is described by its name again.
+TEST_F(WindowAccessTest, FileDialogsAreTitledAndNamedByWhatOpensThem) {
+    struct Case {
+        const char* button;
+        const char* dialog;
+        TextId title;
+    };
+    const Case cases[] = {
+        {"ButtonCfgRead", "OpenDialog1", Text::kOpenConfigurationFile},
+        {"ButtonCfgSave", "SaveDialog1", Text::kSaveConfigurationFile},
+        {"ButtonFileName", "OpenDialogFileTesting", Text::kVideoFileIntegrityTest},
+    };
+    CreateShownForms();
+    SetDialogSeam(nullptr);
+    for (const int language : {0, 1}) {
+        Ini->Language = language;
+        SDIAppForm->UpdateView();
+        for (const Case& c : cases) {
+            QString objectName;
+            QString title;
+            QString spoken;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                ASSERT_NE(dialog, nullptr);
+                objectName = dialog->objectName();
+                title = dialog->windowTitle();
+                spoken = ReaderNameOf(dialog);
+                for (QWidget* part : dialog->findChildren<QWidget*>()) {
+                    const QString name = ReaderNameOf(part);
+                    if (name.isEmpty()) continue;
+                    EXPECT_NE(ReaderDescriptionOf(part), name)
+                        << c.button << ", language " << language << ": "
+                        << part->objectName().toStdString();
+                }
+                dialog->close();
+            });
+            auto* button = Find<QPushButton>(c.button);
+            button->setEnabled(true);
+            button->click();
+            EXPECT_EQ(objectName, QString::fromLatin1(c.dialog)) << c.button;
+            EXPECT_EQ(title, Local(c.title)) << c.button << ", language " << language;
+            EXPECT_EQ(spoken, title) << c.button << ", language " << language;
+        }
+    }
+    SetDialogSeam(&dialogs_);
 }
 
 // Yes and No of a real message box follow the language chosen for the manager's texts.

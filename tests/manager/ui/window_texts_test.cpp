@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "manager/ui/control_names.h"
 #include "manager_window_fixture.h"
 #include "sdi_app_form_access.h"
 #include "texts/text_names.h"
@@ -77,7 +78,7 @@ class WindowTextsTest : public ManagerWindowTest {
         for (const ButtonCase& c : kButtons) {
             auto* button = Find<QPushButton>(c.name);
             EXPECT_EQ(button->text(), TextOf(c.caption)) << when << " " << c.name;
-            EXPECT_EQ(button->toolTip(), TextOf(c.hint)) << when << " " << c.name;
+            EXPECT_EQ(HintOf(button), TextOf(c.hint)) << when << " " << c.name;
             EXPECT_EQ(button->statusTip(), TextOf(c.hint)) << when << " " << c.name;
             EXPECT_EQ(button->toolTipDuration(), 30000) << c.name;
         }
@@ -98,7 +99,7 @@ class WindowTextsTest : public ManagerWindowTest {
         }
         // The settings pages' hints stay up as long as the window's own.
         for (const QWidget* control : setupPages->findChildren<QWidget*>()) {
-            if (control->toolTip().isEmpty()) continue;
+            if (HintOf(control).isEmpty()) continue;
             EXPECT_EQ(control->toolTipDuration(), 30000) << control->objectName().toStdString();
         }
         const QTreeWidgetItem* header = Find<QTreeWidget>("ListViewRecord")->headerItem();
