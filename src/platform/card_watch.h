@@ -22,6 +22,9 @@ class CardWatch {
     // One test's answer for the input folder |folder|.
     CardChange Update(const std::string& folder, const platform::CardPresence& presence);
     bool Present() const { return present_; }
+    // The folder and the device of the card last found there.
+    const std::string& Folder() const { return folder_; }
+    uint64_t Device() const { return device_; }
 
   private:
     bool present_ = false;

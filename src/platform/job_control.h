@@ -6,7 +6,9 @@
 //     that starts jobs clears it with Reset() before the next one (a job never clears it itself,
 //     so a cancel that comes before the job has started is not lost);
 //   - progress is |done| of |total| units of the job's own choosing (bytes, blocks); a window
-//     that shows a bar of a fixed range asks for Scaled(range): done × range / total.
+//     that shows a bar of a fixed range asks for Scaled(range): done × range / total;
+//   - a job of several steps may tell which one it is at (its stage, a number of its own
+//     choosing, 0 until it says), so that a window can say what it does.
 // Every member is lock-free and may be used from any thread.
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@ class JobControl {
     void Reset() {
         cancel_.store(false, std::memory_order_relaxed);
         SetProgress(0, 0);
+        SetStage(0);
     }
 
     void RequestCancel() { cancel_.store(true, std::memory_order_relaxed); }
@@ -36,6 +39,9 @@ class JobControl {
         done_.store(done, std::memory_order_release);
     }
     void SetDone(uint64_t done) { done_.store(done, std::memory_order_release); }
+
+    void SetStage(uint32_t stage) { stage_.store(stage, std::memory_order_relaxed); }
+    uint32_t Stage() const { return stage_.load(std::memory_order_relaxed); }
 
     uint64_t Done() const { return done_.load(std::memory_order_acquire); }
     uint64_t Total() const {
@@ -57,6 +63,7 @@ class JobControl {
     std::atomic<bool> cancel_{false};
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> total_{0};
+    std::atomic<uint32_t> stage_{0};
 };
 
 }  // namespace zopt

@@ -100,18 +100,25 @@ bool ReadMaskedBlock(const HeldFolder& folder, const BlockAt& at, std::vector<ui
 
 }  // namespace
 
-CardAgainstCopies CheckCardAgainstCopies(const HeldFolder& card, const HeldFolder& temp,
-                                         unsigned copyCount, CheckDepth depth, JobControl* job) {
-    CardAgainstCopies result;
-    JobControl unseen;
-    JobControl& control = job != nullptr ? *job : unseen;
-    const uint64_t copyPasses = depth == CheckDepth::kBytes ? 2 : 1;
+uint64_t BlocksToCheck(const HeldFolder& card, const HeldFolder& temp, unsigned copyCount,
+                       CheckDepth depth) {
     uint64_t cardBlocks = 0;
     uint64_t copyBlocks = 0;
     for (unsigned i = 0; i < kMaxDataFiles; ++i) cardBlocks += BlocksOfFile(card, i);
     for (unsigned j = 0; j < copyCount; ++j) copyBlocks += BlocksOfFile(temp, j);
-    control.SetProgress(0, cardBlocks + copyPasses * copyBlocks);
-    BlockProgress progress{control};
+    return cardBlocks + (depth == CheckDepth::kBytes ? 2 : 1) * copyBlocks;
+}
+
+CardAgainstCopies CheckCardAgainstCopies(const HeldFolder& card, const HeldFolder& temp,
+                                         unsigned copyCount, CheckDepth depth,
+                                         BlockProgress* counted, const JobControl* stop) {
+    CardAgainstCopies result;
+    JobControl unseen;
+    BlockProgress uncounted{unseen};
+    BlockProgress& progress = counted != nullptr ? *counted : uncounted;
+    const JobControl& control = stop != nullptr ? *stop : unseen;
+    uint64_t copyBlocks = 0;
+    for (unsigned j = 0; j < copyCount; ++j) copyBlocks += BlocksOfFile(temp, j);
 
     std::vector<BlockAt> copies;
     for (unsigned j = 0; j < copyCount; ++j) {

@@ -10,6 +10,7 @@
 #include "platform/held_folder.h"
 #include "platform/io_error.h"
 #include "platform/job_control.h"
+#include "recordings/data_set_copy.h"
 
 namespace zopt {
 
@@ -39,11 +40,15 @@ struct CardAgainstCopies {
 };
 
 // Reads copies 000 to |copyCount| - 1 of |temp| against every data file of |card|. A block of no
-// recording (ID 0) holds nothing to keep: a rebuilt card drops them. |job| (may be null) counts
-// the blocks read, the copies' twice with kBytes (their headers, then their bytes); its cancel
-// ends the reading as kCancelled.
+// recording (ID 0) holds nothing to keep: a rebuilt card drops them. |progress| (may be null)
+// counts the blocks read, BlocksToCheck of them in all: the card's once, the copies' once, and
+// with kBytes twice (their headers, then their bytes). A cancel of |stop| (may be null) ends the
+// reading as kCancelled.
 CardAgainstCopies CheckCardAgainstCopies(const platform::HeldFolder& card,
                                          const platform::HeldFolder& temp, unsigned copyCount,
-                                         CheckDepth depth, JobControl* job);
+                                         CheckDepth depth, BlockProgress* progress,
+                                         const JobControl* stop = nullptr);
+uint64_t BlocksToCheck(const platform::HeldFolder& card, const platform::HeldFolder& temp,
+                       unsigned copyCount, CheckDepth depth);
 
 }  // namespace zopt

@@ -48,6 +48,10 @@ bool FoldersStillThere(const HeldFolder& card, const HeldFolder& temp, const Cop
     return card.StillNamed() && temp.StillNamed() && OnListedVolume(card, list);
 }
 
+void SetCopiesStage(JobControl& job, CopiesStage stage) {
+    job.SetStage(static_cast<uint32_t>(stage));
+}
+
 bool DeviceGone(const platform::IoError& error) {
     switch (error.code) {
         case ENODEV:

@@ -8,6 +8,7 @@
 
 #include "platform/held_folder.h"
 #include "platform/io_error.h"
+#include "platform/job_control.h"
 #include "recordings/copies_list.h"
 
 namespace zopt {
@@ -37,6 +38,17 @@ enum class RestoreResult : uint8_t {
     kCardGone,       // the card's folder went away (unmounted, renamed) or its device failed
                      // while the job ran; the copies are kept
 };
+
+// The steps of a job on copies, as its JobControl tells them (Stage()), so that a window can say
+// what it does.
+enum class CopiesStage : uint32_t {
+    kNone = 0,
+    kChecking,     // the card and the copies are read against each other
+    kPuttingBack,  // the copies are written onto the card
+    kReadingBack,  // the card is read back against the copies
+    kRemoving,     // the copies are removed
+};
+void SetCopiesStage(JobControl& job, CopiesStage stage);
 
 // What a job on the copies tells besides its result.
 struct CopiesJobOutcome {

@@ -132,8 +132,15 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     // list) are compared byte for byte, so that a card block they do not hold as it is stays.
     const CheckDepth depth =
         listed && list.state == CopiesState::kRewriting ? CheckDepth::kHeaders : CheckDepth::kBytes;
-    const CardAgainstCopies check = CheckCardAgainstCopies(
-        cardFolder, tempFolder, static_cast<unsigned>(lengths.size()), depth, nullptr);
+    const unsigned count = static_cast<unsigned>(lengths.size());
+    uint64_t blocks = 0;
+    for (uint64_t length : lengths) blocks += length / kBlockSize;
+    // The bar moves from the start: the check, the copies written, the card read back.
+    job.SetProgress(0, BlocksToCheck(cardFolder, tempFolder, count, depth) + 2 * blocks);
+    SetCopiesStage(job, CopiesStage::kChecking);
+    BlockProgress progress{job};
+    const CardAgainstCopies check =
+        CheckCardAgainstCopies(cardFolder, tempFolder, count, depth, &progress);
     switch (check.outcome) {
         case CardAgainstCopies::Outcome::kRead:
             break;
@@ -147,10 +154,6 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     }
     if (!check.cardOnlyFromCopies) return RestoreResult::kOtherCard;
 
-    uint64_t blocks = 0;
-    for (uint64_t length : lengths) blocks += length / kBlockSize;
-    job.SetProgress(0, 2 * blocks);
-    BlockProgress progress{job};
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
     // After a failure: the card that went away, a copy that changed, or the step itself.
     auto failed = [&](RestoreResult step) {
@@ -161,6 +164,7 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
         return CopiesAsListed(tempFolder, lengths) ? step : RestoreResult::kCopiesChanged;
     };
 
+    SetCopiesStage(job, CopiesStage::kPuttingBack);
     if (!CopySet(tempFolder, cardFolder, lengths, CopyInto::kExistingFiles, buffer.get(), nullptr,
                  progress, error))
         return failed(RestoreResult::kWriteFailed);
@@ -169,6 +173,7 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     if (!RemoveFilesAfter(cardFolder, static_cast<unsigned>(lengths.size()), error) ||
         !cardFolder.Flush(error))
         return failed(RestoreResult::kWriteFailed);
+    SetCopiesStage(job, CopiesStage::kReadingBack);
     for (unsigned j = 0; j < lengths.size(); ++j) {
         if (!SameDataFile(cardFolder, tempFolder, j, lengths[j], /*exactLength=*/true, buffer.get(),
                           &progress, error))
@@ -179,6 +184,7 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
         KeepFirstError(error, FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
         return RestoreResult::kCardGone;
     }
+    SetCopiesStage(job, CopiesStage::kRemoving);
     if (!RemoveListedCopies(tempFolder, list, &told.othersKept, error))
         return RestoreResult::kCopiesNotRemoved;
     return RestoreResult::kOk;

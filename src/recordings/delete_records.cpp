@@ -55,6 +55,21 @@ struct Deletion {
     }
 };
 
+// Whether the card's files began to go: the card holds another set, or part of one, from then on.
+bool CardWasRewritten(DeleteResult result) {
+    switch (result) {
+        case DeleteResult::kOk:
+        case DeleteResult::kCardDeleteFailed:
+        case DeleteResult::kRebuildFailed:
+        case DeleteResult::kEndOfDataFailed:
+        case DeleteResult::kCardGone:
+        case DeleteResult::kCopiesNotRemoved:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Holds the working folder (when |temp| is given) and the card folder against a second deletion,
 // restore or clean; kOk, or why not.
 DeleteResult HoldFolders(const std::string& card, const std::string* temp, Deletion& d) {
@@ -462,8 +477,9 @@ DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tem
     if (all == 0 || kept == all) return DeleteResult::kOk;
     if (!table.wholeCard.load()) return DeleteResult::kListIncomplete;
     if (kept == 0) return DeleteWholeSet(cardFolder, table, count, d);
-    DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, d);
-    table.Count = 0;
+    const DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, d);
+    // Once the card's files went, the table stands for records no more.
+    if (CardWasRewritten(result)) table.Count = 0;
     return result;
 }
 

@@ -75,8 +75,8 @@ struct DeleteOutcome {
 // Removes the records of the table whose State is not idle from the card in |cardFolder|,
 // through temporary copies in |tempFolder|. It cannot be cancelled; its progress counts the
 // blocks copied out and written back (or, when copies are found there, read against the card).
-// Afterwards the record table is empty (except when nothing was to do, or every record was
-// selected) until the next scan.
+// Once the card's files began to go, the record table is empty until the next scan (except when
+// every record was selected: the whole set went).
 DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tempFolder,
                            JobControl& job, DeleteOutcome* outcome = nullptr);
 

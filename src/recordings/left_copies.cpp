@@ -9,6 +9,7 @@
 #include "recordings/copies_check.h"
 #include "recordings/copies_removal.h"
 #include "recordings/data_files.h"
+#include "recordings/data_set_copy.h"
 
 namespace zopt {
 namespace {
@@ -22,8 +23,15 @@ LeftCopiesFound Examine(const HeldFolder& card, const HeldFolder& temp, LeftCopi
     LeftCopiesFound found;
     found.kind = kind;
     if (kind != LeftCopies::kUnlisted) return found;
-    const CardAgainstCopies check = CheckCardAgainstCopies(
-        card, temp, static_cast<unsigned>(copies.lengths.size()), CheckDepth::kBytes, job);
+    const unsigned count = static_cast<unsigned>(copies.lengths.size());
+    JobControl unseen;
+    JobControl& control = job != nullptr ? *job : unseen;
+    control.SetProgress(0, BlocksToCheck(card, temp, count, CheckDepth::kBytes));
+    SetCopiesStage(control, CopiesStage::kChecking);
+    BlockProgress progress{control};
+    // The reading changes nothing: a cancel stops it.
+    const CardAgainstCopies check =
+        CheckCardAgainstCopies(card, temp, count, CheckDepth::kBytes, &progress, &control);
     switch (check.outcome) {
         case CardAgainstCopies::Outcome::kRead:
             found.kind = check.missingRecords == 0 ? LeftCopies::kOnCard : LeftCopies::kNotOnCard;
@@ -135,10 +143,13 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
         case LeftCopies::kFinished:
             break;
         default: {
-            const CardAgainstCopies check = CheckCardAgainstCopies(
-                cardFolder, tempFolder, static_cast<unsigned>(copies.lengths.size()),
-                CheckDepth::kBytes, &job);
-            // A reading stopped half-way tells nothing: nothing goes.
+            const unsigned count = static_cast<unsigned>(copies.lengths.size());
+            job.SetProgress(0, BlocksToCheck(cardFolder, tempFolder, count, CheckDepth::kBytes));
+            SetCopiesStage(job, CopiesStage::kChecking);
+            BlockProgress progress{job};
+            const CardAgainstCopies check = CheckCardAgainstCopies(cardFolder, tempFolder, count,
+                                                                   CheckDepth::kBytes, &progress);
+            // Copies or a card that could not be read tell nothing: nothing goes.
             if (check.outcome != CardAgainstCopies::Outcome::kRead) {
                 KeepFirstError(error, check.error);
                 return RestoreResult::kCheckFailed;
@@ -154,6 +165,7 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
             break;
         }
     }
+    SetCopiesStage(job, CopiesStage::kRemoving);
     if (!RemoveListedCopies(tempFolder, copies, &told.othersKept, error))
         return RestoreResult::kCopiesNotRemoved;
     return RestoreResult::kRemoved;

@@ -427,6 +427,13 @@ const char* const EnglishTexts[] = {
     /* 416 */ "Preview",
     /* 417 */ "Timer %1",
     /* 418 */ "Tick to convert or delete",
+    /* 419 */ "This cannot be interrupted: the window closes when it is done.",
+    /* 420 */ "The card is being put back as it was: the window closes when that is done.",
+    /* 421 */ "Checking the card against the copies",
+    /* 422 */ "Writing the copies back onto the card",
+    /* 423 */ "Reading the card back against the copies",
+    /* 424 */ "Removing the copies",
+    /* 425 */ "Copies of an interrupted deletion are kept in:",
 };
 // clang-format on
 

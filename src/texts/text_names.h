@@ -426,7 +426,14 @@ namespace zopt {
     X(kStatus, 415) \
     X(kPreview, 416) \
     X(kTimer, 417) \
-    X(kTickToConvertOrDelete, 418)
+    X(kTickToConvertOrDelete, 418) \
+    X(kThisCannotBeInterrupted, 419) \
+    X(kTheCardIsBeingPutBack, 420) \
+    X(kCheckingTheCardAgainstTheCopies, 421) \
+    X(kWritingTheCopiesBackOnto, 422) \
+    X(kReadingTheCardBackAgainst, 423) \
+    X(kRemovingTheCopies, 424) \
+    X(kCopiesOfAnInterruptedDeletion, 425)
 // clang-format on
 
 namespace Text {

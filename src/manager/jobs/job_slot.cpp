@@ -29,6 +29,7 @@ bool JobSlot::Take() {
 
 void JobSlot::Finish() {
     control_.SetProgress(0, 0);
+    control_.SetStage(0);
     uint8_t taken = kRequestTaken;
     request_.compare_exchange_strong(taken, kRequestNone);
 }

@@ -75,6 +75,14 @@ void TSecondThread::CancelConvert() {
     convertJob_.Withdraw();
 }
 
+void TSecondThread::CancelCopiesReading() {
+    std::lock_guard<std::mutex> lock(inputMutex_);
+    // The input stays as it was taken while its job runs: no new request replaces it before the
+    // job has ended.
+    if (restoreJob_.Requested() && restoreInput_.mode == CopiesJob::kExamine)
+        restoreJob_.Withdraw();
+}
+
 bool TSecondThread::IsIdle() const {
     // FBusy first: its acquire makes the results of the job that cleared it visible, and a
     // request taken after this load shows in the loads below.
@@ -83,20 +91,30 @@ bool TSecondThread::IsIdle() const {
            FDeleteRequest.load() == kRequestNone && FRestoreRequest.load() == kRequestNone;
 }
 
-uint32_t TSecondThread::Progress() const {
+const JobSlot* TSecondThread::RunningSlot() const {
     switch (FBusy.load(std::memory_order_acquire)) {
         case SecondThreadJob::kScan:
-            return scanJob_.Control().Scaled(ProgressScale);
+            return &scanJob_;
         case SecondThreadJob::kConvert:
-            return convertJob_.Control().Scaled(ProgressScale);
+            return &convertJob_;
         case SecondThreadJob::kDelete:
-            return deleteJob_.Control().Scaled(ProgressScale);
+            return &deleteJob_;
         case SecondThreadJob::kRestore:
-            return restoreJob_.Control().Scaled(ProgressScale);
+            return &restoreJob_;
         case SecondThreadJob::kNone:
             break;
     }
-    return 0;
+    return nullptr;
+}
+
+uint32_t TSecondThread::Progress() const {
+    const JobSlot* running = RunningSlot();
+    return running != nullptr ? running->Control().Scaled(ProgressScale) : 0;
+}
+
+uint32_t TSecondThread::Stage() const {
+    const JobSlot* running = RunningSlot();
+    return running != nullptr ? running->Control().Stage() : 0;
 }
 
 // Marks the worker busy, then takes the request with its input unless the window withdrew it

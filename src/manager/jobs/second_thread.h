@@ -66,10 +66,16 @@ class TSecondThread {
     bool StartRestore(RestoreRequest request);
     void CancelScan();
     void CancelConvert();
+    // Stops the reading of the copies against the card (CopiesJob::kExamine), asked for or
+    // running; a put-back or a removal of the copies is left to run to its end.
+    void CancelCopiesReading();
     // No request is set and no job runs; the last job's results and the record table may be read.
     bool IsIdle() const;
     // Progress of the running job, 0..ProgressScale; 0 when none runs.
     uint32_t Progress() const;
+    // The step the running job is at, as it tells it (CopiesStage for the jobs on copies); 0
+    // when none runs or it tells none.
+    uint32_t Stage() const;
 
     // What the last job that ended handed back; complete only while IsIdle().
     JobResult Result() const;
@@ -94,6 +100,8 @@ class TSecondThread {
   private:
     // Serves one request if one is set; false when there was none.
     bool ServeOneRequest();
+    // The slot of the job that runs; null when none does.
+    const JobSlot* RunningSlot() const;
     template <typename Request>
     bool Take(JobSlot& slot, SecondThreadJob job, const Request& pending, Request* input);
     void Finish(JobSlot& slot, const JobResult& result);

@@ -1,19 +1,25 @@
 #include "manager/ui/form_deleting.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QString>
 #include <QTimer>
 
 #include "manager/jobs/second_thread.h"
-#include "texts/languages.h"
+#include "manager/ui/local_text.h"
 #include "texts/text_names.h"
 
 namespace zopt {
 namespace {
 
 constexpr int kDeletingMargin = 12;
+constexpr int kLineHeight = 18;
+constexpr int kLineGap = 6;
+constexpr int kBarHeight = kDeletingHeight - 2 * kDeletingMargin;
+constexpr int kCancelWidth = 90;
 
 void Name(QWidget* widget, const char* name, const QString& caption) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -23,31 +29,57 @@ void Name(QWidget* widget, const char* name, const QString& caption) {
 }  // namespace
 
 TFormDeleting::TFormDeleting(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      caption_(Text::kDeletingRecords) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FormDeleting"));
     setModal(true);
-    setFixedSize(kDeletingWidth, kDeletingHeight);
+    texts_.caption = Text::kDeletingRecords;
+
+    LabelStage = new QLabel(this);
+    Name(LabelStage, "LabelStage", QString());
+    LabelStage->setTextFormat(Qt::PlainText);
+    LabelStage->hide();
 
     ProgressBar = new QProgressBar(this);
     Name(ProgressBar, "ProgressBar", QString());
     ProgressBar->setTextVisible(false);
-    ProgressBar->setGeometry(kDeletingMargin, kDeletingMargin, kDeletingWidth - 2 * kDeletingMargin,
-                             kDeletingHeight - 2 * kDeletingMargin);
+
+    ButtonCancel = new QPushButton(this);
+    Name(ButtonCancel, "ButtonCancel", QString());
+    ButtonCancel->hide();
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormDeleting::ButtonCancelClick);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kDeletingPollMs);
     connect(Timer, &QTimer::timeout, this, &TFormDeleting::TimerTimer);
+    Arrange();
 }
 
-void TFormDeleting::SetWorker(DeletionWorker* worker, TextId caption) {
+void TFormDeleting::SetWorker(DeletionWorker* worker, const DeletionWindowTexts& texts) {
     worker_ = worker;
-    caption_ = caption;
+    texts_ = texts;
 }
 
 void TFormDeleting::SetWorker(DeletionWorker* worker) {
-    SetWorker(worker, Text::kDeletingRecords);
+    DeletionWindowTexts texts;
+    texts.caption = Text::kDeletingRecords;
+    texts.stillRunning = Text::kThisCannotBeInterrupted;
+    SetWorker(worker, texts);
+}
+
+void TFormDeleting::Arrange() {
+    const bool line = !texts_.stages.empty() || toldStillRunning_;
+    const bool cancel = worker_ != nullptr && worker_->Cancellable();
+    const int top = line ? kDeletingMargin + kLineHeight + kLineGap : kDeletingMargin;
+    const int barWidth =
+        kDeletingWidth - 2 * kDeletingMargin - (cancel ? kCancelWidth + kLineGap : 0);
+    setFixedSize(kDeletingWidth, top + kBarHeight + kDeletingMargin);
+    LabelStage->setGeometry(kDeletingMargin, kDeletingMargin, kDeletingWidth - 2 * kDeletingMargin,
+                            kLineHeight);
+    LabelStage->setVisible(line);
+    ProgressBar->setGeometry(kDeletingMargin, top, barWidth, kBarHeight);
+    ButtonCancel->setGeometry(kDeletingMargin + barWidth + kLineGap, top, kCancelWidth, kBarHeight);
+    ButtonCancel->setVisible(cancel);
 }
 
 void TFormDeleting::showEvent(QShowEvent* event) {
@@ -56,21 +88,38 @@ void TFormDeleting::showEvent(QShowEvent* event) {
 }
 
 void TFormDeleting::FormShow() {
-    const QString caption = QString::fromStdString(LangText(caption_));
+    const QString caption = Local(texts_.caption);
     setWindowTitle(caption);
     setAccessibleName(caption);
-    ProgressBar->setAccessibleName(QString::fromStdString(LangText(Text::kProgress)));
+    ProgressBar->setAccessibleName(Local(Text::kProgress));
+    ButtonCancel->setText(Local(Text::kCancel));
     ProgressBar->setRange(0, static_cast<int>(ProgressScale));
     ProgressBar->setValue(0);
     finished_ = false;
+    cancelled_ = false;
+    toldStillRunning_ = false;
+    shownStage_ = 0;
+    ButtonCancel->setEnabled(true);
+    Arrange();
+    if (!texts_.stages.empty()) ShowLine(texts_.stages.front());
     if (worker_ != nullptr) worker_->RequestDeletion();
     Timer->setInterval(kDeletingPollMs);
     Timer->start();
 }
 
+void TFormDeleting::ShowLine(TextId text) {
+    LabelStage->setText(Local(text));
+    LabelStage->setAccessibleName(LabelStage->text());
+}
+
 void TFormDeleting::TimerTimer() {
     if (worker_ != nullptr) {
         ProgressBar->setValue(static_cast<int>(worker_->Progress()));
+        const uint32_t stage = worker_->Stage();
+        if (stage != shownStage_ && stage < texts_.stages.size()) {
+            shownStage_ = stage;
+            if (!toldStillRunning_) ShowLine(texts_.stages[stage]);
+        }
         if (worker_->DeletionPending()) return;
     }
     Timer->stop();
@@ -78,18 +127,42 @@ void TFormDeleting::TimerTimer() {
     accept();
 }
 
-// Escape and the window manager's close would leave the deletion running unseen: both wait for
-// the worker instead.
+void TFormDeleting::ButtonCancelClick() {
+    if (finished_ || cancelled_ || worker_ == nullptr || !worker_->Cancellable()) return;
+    cancelled_ = true;
+    ButtonCancel->setEnabled(false);
+    worker_->Cancel();
+}
+
+void TFormDeleting::CloseTried() {
+    if (worker_ != nullptr && worker_->Cancellable()) {
+        ButtonCancelClick();
+        return;
+    }
+    if (texts_.stillRunning == kNoText || toldStillRunning_) return;
+    // A window that only showed its bar grows a line for it.
+    toldStillRunning_ = true;
+    Arrange();
+    ShowLine(texts_.stillRunning);
+}
+
+// Escape and the window manager's close would leave the job running unseen: both wait for the
+// worker instead, or stop a job that loses nothing by it.
 void TFormDeleting::reject() {
-    if (finished_) QDialog::reject();
+    if (finished_) {
+        QDialog::reject();
+        return;
+    }
+    CloseTried();
 }
 
 void TFormDeleting::closeEvent(QCloseEvent* event) {
     if (finished_) {
         QDialog::closeEvent(event);
-    } else {
-        event->ignore();
+        return;
     }
+    event->ignore();
+    CloseTried();
 }
 
 }  // namespace zopt

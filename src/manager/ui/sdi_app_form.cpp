@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -52,6 +53,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     CreateUtilitiesPage();
     CreateStatusBar();
     CreateComponents();
+    copies_ = std::make_unique<CopiesDialogue>(static_cast<CopiesDialogueWindow&>(*this));
     CreateRecorderPages();
     setFixedSize(kMainClientWidth, kMainClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -120,7 +122,13 @@ void TSDIAppForm::ConnectHandlers() {
 
 int TSDIAppForm::MsgBox(const QString& text, int flags) {
     const ModalScope scope(&boxDepth_);
-    return Dialogs().MsgBox(this, text, flags);
+    // Each line of a box stands as a sentence of its own, a reason composed to follow a colon
+    // ("cannot write ...") too.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (!line.isEmpty()) line[0] = line[0].toUpper();
+    }
+    return Dialogs().MsgBox(this, lines.join(QLatin1Char('\n')), flags);
 }
 
 void TSDIAppForm::MsgBoxWhenFree(const QString& text, int flags) {

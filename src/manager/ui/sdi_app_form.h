@@ -17,6 +17,7 @@
 
 #include "manager/jobs/job_requests.h"
 #include "manager/jobs/job_result.h"
+#include "manager/ui/copies_dialogue.h"
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/window_controls.h"
@@ -62,7 +63,7 @@ struct list_type {
 // Templates of the four region tabs; "*R" stands for the word "Region" in the current language.
 extern const list_type RegionTabNames;
 
-class TSDIAppForm : public QMainWindow {
+class TSDIAppForm : public QMainWindow, private CopiesDialogueWindow {
     Q_OBJECT
 
   public:
@@ -220,7 +221,7 @@ class TSDIAppForm : public QMainWindow {
     CardChange CheckCard();
     // Tests the card again right before a card command acts: false, after the removal's steps
     // (status "Drive is not ready"), when the card has gone or another one took its place.
-    bool CardStillThere();
+    bool CardStillThere() override;
     // The camera or video-input dialog is open: the card's settings file must not replace what
     // it edits.
     bool RecorderDialogOpen() const;
@@ -231,42 +232,36 @@ class TSDIAppForm : public QMainWindow {
     void ForgetCardRecords();
     // The Yes/No question, then the format; a FormatResult code, and the reason of a failure.
     int FormatDrive(std::string* reason);
-    // The worker's side of a deletion (sdi_app_form_card_worker.cpp).
-    // The deletion window's side of the worker, which asks for the deletion of |request| (its
-    // temporary folder filled in here).
+    // The copies dialogue's view of the window (sdi_app_form_copies.cpp).
+    int CopiesBox(const QString& text, int flags) override;
+    bool CardReady() const override { return FCardReady; }
+    bool CardFreeForJob() const override;
+    bool StartCopiesJob(WindowJob job) override;
+    std::string CopiesFolder() const override;
+    std::string CardFolder() const override;
+    std::string CardKey() const override;
+    void ShowKeptCopies(const QString& notice) override;
+    void ScanAsAtArrival() override;
+    std::unique_ptr<CopiesDialogue> copies_;
+
+    // ---- Jobs that the deletion window follows (sdi_app_form_progress_jobs.cpp) ----
+    // The deletion of the ticked records and the jobs on a deletion's copies: each starts with
+    // the deletion window up, which asks the worker for it, and ends, once the worker is idle and
+    // the window closed, with the end of its kind (EndDeletion, or the copies dialogue's). False
+    // when it could not start (another job runs, no worker).
+    bool StartProgressJob(WindowJob job, std::unique_ptr<DeletionWorker> worker,
+                          const DeletionWindowTexts& texts);
+    void EndProgressJob();
+    bool ProgressWindowOpen() const;
+    void EndDeletion(const JobResult& result);
+    // The deletion window's side of the worker (sdi_app_form_card_worker.cpp): the deletion of
+    // |request| (its temporary folder filled in here), or a job on the copies.
     std::unique_ptr<DeletionWorker> MakeWorkerDeletion(DeleteRequest request);
+    std::unique_ptr<DeletionWorker> MakeWorkerCopies(RestoreRequest request);
     void ClearWorkerRecordCount();
-    // Copies that a deletion left behind in the worker's folder for them
-    // (sdi_app_form_copies.cpp). At the card's arrival the user may put the card back as it was,
-    // or remove copies that are left over; copies without a list are first read against the card
-    // by the worker, and the question comes when it is done. While no card is there, the first
-    // test tells where they are.
-    void OfferDeletionCopies();
-    // Asks about |found| (or tells it, when nothing is offered) and starts what the user chose;
-    // true when a job of the worker was started. |deletionRefused|: a deletion was refused as
-    // they were there.
-    bool AskAboutLeftCopies(const LeftCopiesFound& found, bool deletionRefused = false);
-    // The end of the reading of the copies against the card.
-    void EndCopiesExamination(const LeftCopiesFound& found);
-    void ReportDeletionCopiesWithoutCard();
-    bool deletionCopiesTold_ = false;
-    // The card's folder is the copies' folder: said once a run, not at every arrival.
-    bool sameFolderTold_ = false;
-    // The card went (or was swapped) while the copies were read against it.
-    bool examinedCardGone_ = false;
-    // A job of the worker on those copies that the deletion window follows
-    // (sdi_app_form_restore.cpp): the restore of the card from them, the removal of copies that
-    // the card holds, or their reading against the card; false when it could not start. The end
-    // of a restore or a removal shows the outcome and, after a restore, lists the card afresh; the
-    // end of a reading asks about the copies.
-    bool StartRestore(CopiesJob mode);
-    CopiesJob restoreMode_ = CopiesJob::kPutBack;
-    void StopRestore();
-    bool RestoreWindowOpen() const;
-    std::unique_ptr<DeletionWorker> MakeWorkerRestore(RestoreRequest request);
+    std::unique_ptr<DeletionWorker> progressWorker_;
 
     CardWatch FCardWatch;
-    std::unique_ptr<DeletionWorker> deletionWorker_;
     bool forgetRecordsPending_ = false;
 
   private:
@@ -306,6 +301,9 @@ class TSDIAppForm : public QMainWindow {
     // ---- Controls ----
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusLabel = nullptr;
+    // Where the copies of an interrupted deletion are kept, while the user has not had them put
+    // back; hidden otherwise.
+    QLabel* LabelCopiesKept = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
@@ -392,8 +390,6 @@ class TSDIAppForm : public QMainWindow {
         int flags;
     };
     std::vector<WaitingBox> waitingBoxes_;
-    // See WindowState; set and cleared by RefillRecordListWhenIdle only.
-    bool workerBusy_ = false;
     TSecondThread* worker_ = nullptr;
     // The language whose texts the window shows; -1 until the first re-localisation.
     int shownLanguage_ = -1;

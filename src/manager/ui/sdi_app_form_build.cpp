@@ -113,6 +113,11 @@ void TSDIAppForm::CreateStatusBar() {
     StatusLabel = NameControl(new QLabel(StatusBar), "StatusText", Caption::kShown);
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusLabel, 1);
+    LabelCopiesKept = NameControl(new QLabel(StatusBar), "LabelCopiesKept", Caption::kShown);
+    LabelCopiesKept->setTextFormat(Qt::PlainText);
+    LabelCopiesKept->setMaximumWidth(kMainClientWidth / 2);
+    LabelCopiesKept->hide();
+    StatusBar->addPermanentWidget(LabelCopiesKept);
     setStatusBar(StatusBar);
 }
 

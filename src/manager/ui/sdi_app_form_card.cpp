@@ -125,12 +125,10 @@ void TSDIAppForm::TimerCheckDriveTimer() {
     if (InBox() || RecorderDialogOpen()) return;
     // An arrival asks about copies a deletion left before anything lists the card: under a
     // dialog that question would be a second modal box, so the arrival waits for the dialog.
-    if (InModal() && !FCardReady && worker_ != nullptr &&
-        FindLeftCopies(worker_->TempFolder()) != LeftCopies::kNone)
-        return;
+    if (InModal() && !FCardReady && worker_ != nullptr && copies_->ArrivalWouldAsk()) return;
     ShowWaitingBoxes();
     CheckCard();
-    if (!FCardReady) ReportDeletionCopiesWithoutCard();
+    if (!FCardReady && worker_ != nullptr) copies_->TellWithoutCard();
     if (FCardReady) TakeFirmwareLists();
 }
 
@@ -182,7 +180,7 @@ void TSDIAppForm::CardArrival() {
     FVideoSource = CfgGetItem(kItemVideoSource);
     FirmwareCardArrived();
     // Before a scan lists a card that may lack the records that only the copies hold.
-    if (!jobRuns) OfferDeletionCopies();
+    if (!jobRuns && worker_ != nullptr) copies_->CardArrived();
     if (Ini != nullptr && Ini->AutoScan.load() && !jobRuns) StartScan();
     // A fresh card has no settings file: the defaults stay, and there is nothing to tell. Any
     // other trouble would otherwise pass unseen, with the pages showing settings the card lacks.
@@ -199,8 +197,7 @@ void TSDIAppForm::CardRemoval() {
     StoreMovedTrackBars();
     FCardReady = false;
     // What the reading of the copies finds is about this card, not the next.
-    if (job_ == WindowJob::kRestore && restoreMode_ == CopiesJob::kExamine)
-        examinedCardGone_ = true;
+    if (job_ == WindowJob::kReadCopies) copies_->CardWent();
     ForgetCardRecords();
     FirmwareCardRemoved();
     SetStatus({Text::kDriveIsNotReady});
@@ -223,7 +220,7 @@ void TSDIAppForm::ForgetCardRecords() {
 
 void TSDIAppForm::ButtonPrepareClick() {
     // A click can come before the controls follow the card's removal or a job's start.
-    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (!CardFree(State())) return;
     if (!CardStillThere()) return;
     const std::string folder = InPath();
     if (!CardVolumesInUse().IsFat32Drive(CardDrive(), folder)) {
@@ -273,7 +270,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
 }
 
 void TSDIAppForm::ButtonFormatClick() {
-    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (!CardFree(State())) return;
     // Formatting a folder that is not its file system's root would take more than the folder.
     if (Ini == nullptr || !Ini->CardIsRoot.load()) {
         MsgBox(
@@ -309,7 +306,7 @@ void TSDIAppForm::ButtonFormatClick() {
 }
 
 void TSDIAppForm::ButtonCleanClick() {
-    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (!CardFree(State())) return;
     if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (!CardStillThere()) return;
     platform::IoError failure;
@@ -337,29 +334,18 @@ void TSDIAppForm::ButtonDeletingClick() {
     if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Local(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
     if (MsgBox(Local(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
-    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (!CardFree(State())) return;
     if (!CardStillThere()) return;
     // The ticks may have gone while the questions were open (a removal empties the list).
     DeleteRequest request;
     request.cardFolder = InPath();
     request.records = MarkCheckedRecords();
     if (request.records.empty()) return;
-    if (FormDeleting != nullptr) {
-        const ModalScope scope(&boxDepth_);
-        deletionWorker_ = MakeWorkerDeletion(std::move(request));
-        FormDeleting->SetWorker(deletionWorker_.get());
-        FormDeleting->exec();
-    }
-    const JobResult ended = WorkerResult();
-    // Copies found in the working folder: what they are, and the question a start would ask.
-    if (ended.deletion == DeleteResult::kCopiesPresent && ended.copies.kind != LeftCopies::kNone) {
-        if (AskAboutLeftCopies(ended.copies, /*deletionRefused=*/true)) return;
-    } else if (ended.deletion != DeleteResult::kOk) {
-        MsgBox(QString::fromStdString(DeletionFailureText(ended.deletion, ended.copiesFolder,
-                                                          WorkerFailure().toStdString())),
-               kMbError);
-    }
-    StartScan();
+    DeletionWindowTexts texts;
+    texts.caption = Text::kDeletingRecords;
+    texts.stillRunning = Text::kThisCannotBeInterrupted;
+    // Its end (EndDeletion) tells what went wrong, and scans the card again.
+    StartProgressJob(WindowJob::kDelete, MakeWorkerDeletion(std::move(request)), texts);
 }
 
 }  // namespace zopt

@@ -14,20 +14,25 @@ class SecondThreadDeletion : public DeletionWorker {
     void RequestDeletion() override { worker_->StartDelete(request_); }
     uint32_t Progress() const override { return worker_->Progress(); }
     bool DeletionPending() const override { return !worker_->IsIdle(); }
+    uint32_t Stage() const override { return worker_->Stage(); }
 
   private:
     TSecondThread* worker_;
     const DeleteRequest request_;
 };
 
-// The restore, through the deletion window's side of the worker.
-class SecondThreadRestore : public DeletionWorker {
+// A job on the copies, through the deletion window's side of the worker: its steps, and for the
+// reading of the copies, which changes nothing, a Cancel.
+class SecondThreadCopiesJob : public DeletionWorker {
   public:
-    SecondThreadRestore(TSecondThread* worker, RestoreRequest request)
+    SecondThreadCopiesJob(TSecondThread* worker, RestoreRequest request)
         : worker_(worker), request_(std::move(request)) {}
     void RequestDeletion() override { worker_->StartRestore(request_); }
     uint32_t Progress() const override { return worker_->Progress(); }
     bool DeletionPending() const override { return !worker_->IsIdle(); }
+    uint32_t Stage() const override { return worker_->Stage(); }
+    bool Cancellable() const override { return request_.mode == CopiesJob::kExamine; }
+    void Cancel() override { worker_->CancelCopiesReading(); }
 
   private:
     TSecondThread* worker_;
@@ -36,9 +41,9 @@ class SecondThreadRestore : public DeletionWorker {
 
 }  // namespace
 
-std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerRestore(RestoreRequest request) {
+std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerCopies(RestoreRequest request) {
     if (worker_ == nullptr) return nullptr;
-    return std::make_unique<SecondThreadRestore>(worker_, std::move(request));
+    return std::make_unique<SecondThreadCopiesJob>(worker_, std::move(request));
 }
 
 std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion(DeleteRequest request) {

@@ -11,7 +11,8 @@ namespace zopt {
 WindowState TSDIAppForm::State() const {
     WindowState state;
     state.job = job_;
-    state.workerBusy = workerBusy_;
+    // The one notion of busy: the handlers ask CardFree(State()) as the controls do.
+    state.workerBusy = !WorkerIdle();
     state.cardReady = FCardReady;
     state.recordsListed = recordsListed_;
     state.firmwareListed = firmwareListed_;

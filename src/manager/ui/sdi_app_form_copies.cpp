@@ -1,86 +1,100 @@
-// Copies of the card's data files found in the working folder. A deletion stopped half-way (the
-// program killed, the machine off) leaves the card with a few of its records and the copies with
-// all of them; the next start must say so, and offer to put the card back before anything else
-// reads or changes it. Copies are removed only when the deletion finished with the card, or when
-// the card was read to hold every block of them.
+// The main window as the copies dialogue (copies_dialogue.h) reaches it: its boxes, the card, the
+// jobs on the copies under the deletion window, and the notice of copies kept in the status bar.
+#include <QLabel>
+
 #include <string>
+#include <utility>
 
 #include "manager/jobs/second_thread.h"
-#include "manager/ui/deletion_report.h"
+#include "manager/ui/form_deleting.h"
 #include "manager/ui/sdi_app_form.h"
-#include "platform/folder_guard.h"
-#include "recordings/left_copies.h"
+#include "platform/file_system_uuid.h"
 #include "settings/program_settings.h"
+#include "texts/text_names.h"
 
 namespace zopt {
+namespace {
 
-void TSDIAppForm::OfferDeletionCopies() {
-    if (worker_ == nullptr || !WorkerIdle()) return;
-    const std::string temp = worker_->TempFolder();
-    const std::string card = Ini != nullptr ? Ini->InPath() : std::string();
-    // Only what the working folder shows by itself: reading copies without a list against a full
-    // card takes minutes, which the worker spends while the window goes on.
-    LeftCopiesFound found;
-    found.kind = FindLeftCopies(temp);
-    if (found.kind == LeftCopies::kNone) return;
-    if (platform::SameFolder(card, temp)) {
-        // Nothing is offered there, and nothing changes from one arrival to the next.
-        if (sameFolderTold_) return;
-        sameFolderTold_ = true;
-        found.kind = LeftCopies::kInCardFolder;
-    } else if (found.kind == LeftCopies::kUnlisted) {
-        // The question comes at the reading's end; a removal meanwhile has nothing to tell.
-        deletionCopiesTold_ = true;
-        examinedCardGone_ = false;
-        StartRestore(CopiesJob::kExamine);
-        return;
+// What the deletion window says while a job on the copies runs, step by step (CopiesStage).
+DeletionWindowTexts CopiesJobTexts(WindowJob job) {
+    DeletionWindowTexts texts;
+    switch (job) {
+        case WindowJob::kPutBack:
+            texts.caption = Text::kPuttingTheCardBackAsItWas;
+            texts.stages = {Text::kCheckingTheCardAgainstTheCopies,
+                            Text::kCheckingTheCardAgainstTheCopies, Text::kWritingTheCopiesBackOnto,
+                            Text::kReadingTheCardBackAgainst, Text::kRemovingTheCopies};
+            texts.stillRunning = Text::kTheCardIsBeingPutBack;
+            break;
+        case WindowJob::kRemoveCopies:
+            texts.caption = Text::kCheckingTheCopiesAgainstTheCard;
+            texts.stages = {Text::kCheckingTheCopies, Text::kCheckingTheCopies,
+                            Text::kCheckingTheCopies, Text::kCheckingTheCopies,
+                            Text::kRemovingTheCopies};
+            texts.stillRunning = Text::kThisCannotBeInterrupted;
+            break;
+        default:
+            // The reading changes nothing: Cancel stops it.
+            texts.caption = Text::kCheckingTheCopies;
+            break;
     }
-    AskAboutLeftCopies(found);
+    return texts;
 }
 
-bool TSDIAppForm::AskAboutLeftCopies(const LeftCopiesFound& found, bool deletionRefused) {
-    deletionCopiesTold_ = true;
-    const std::string folder = CopiesFolderPath(worker_->TempFolder());
-    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder, deletionRefused));
-    if (!LeftCopiesOffered(found.kind)) {
-        MsgBox(said, deletionRefused ? kMbError : kMbInformation);
-        return false;
+CopiesJob CopiesJobOf(WindowJob job) {
+    switch (job) {
+        case WindowJob::kPutBack:
+            return CopiesJob::kPutBack;
+        case WindowJob::kRemoveCopies:
+            return CopiesJob::kRemove;
+        default:
+            break;
     }
-    if (MsgBox(said, kMbQuestion) != kIdYes) return false;
-    // The answer took a while: the card may have gone meanwhile.
-    if (!FCardReady || !WorkerIdle()) return false;
-    // Writing the card back and reading it again, or reading the copies against the card before
-    // they go, take minutes on a full card: the worker does it while the deletion window shows how
-    // far it got, and StopRestore shows the outcome.
-    const bool putBack =
-        found.kind == LeftCopies::kRestorable || found.kind == LeftCopies::kNotOnCard;
-    return StartRestore(putBack ? CopiesJob::kPutBack : CopiesJob::kRemove);
+    return CopiesJob::kExamine;
 }
 
-void TSDIAppForm::EndCopiesExamination(const LeftCopiesFound& found) {
-    const bool cardGone = examinedCardGone_;
-    examinedCardGone_ = false;
-    bool started = false;
-    if (!cardGone && FCardReady) {
-        started = AskAboutLeftCopies(found);
-    } else if (FCardReady) {
-        // The copies were read against a card that has gone; the card in its place arrived while
-        // the reading ran, and was offered nothing then.
-        OfferDeletionCopies();
-        started = job_ != WindowJob::kNone;
-    }
-    // The scan that the card's arrival would have started.
-    if (!started && FCardReady && Ini != nullptr && Ini->AutoScan.load()) StartScan();
+}  // namespace
+
+int TSDIAppForm::CopiesBox(const QString& text, int flags) {
+    return MsgBox(text, flags);
 }
 
-void TSDIAppForm::ReportDeletionCopiesWithoutCard() {
-    if (deletionCopiesTold_ || worker_ == nullptr) return;
-    deletionCopiesTold_ = true;
-    const std::string temp = worker_->TempFolder();
-    const LeftCopies left = FindLeftCopies(temp);
-    if (left == LeftCopies::kNone) return;
-    MsgBox(QString::fromStdString(LeftCopiesWithoutCardText(left, CopiesFolderPath(temp))),
-           kMbInformation);
+bool TSDIAppForm::CardFreeForJob() const {
+    return CardFree(State());
+}
+
+bool TSDIAppForm::StartCopiesJob(WindowJob job) {
+    RestoreRequest request;
+    request.cardFolder = CardFolder();
+    request.tempFolder = CopiesFolder();
+    request.mode = CopiesJobOf(job);
+    return StartProgressJob(job, MakeWorkerCopies(std::move(request)), CopiesJobTexts(job));
+}
+
+std::string TSDIAppForm::CopiesFolder() const {
+    return worker_ != nullptr ? worker_->TempFolder() : std::string();
+}
+
+std::string TSDIAppForm::CardFolder() const {
+    return Ini != nullptr ? Ini->InPath() : std::string();
+}
+
+std::string TSDIAppForm::CardKey() const {
+    // The device number follows the reader, the file system's UUID (for FAT its serial) the card.
+    return FCardWatch.Folder() + '\n' + std::to_string(FCardWatch.Device()) + '\n' +
+           platform::FileSystemUuid(FCardWatch.Device());
+}
+
+void TSDIAppForm::ShowKeptCopies(const QString& notice) {
+    // A long folder is shortened in its middle on the screen, and read out whole.
+    LabelCopiesKept->setText(LabelCopiesKept->fontMetrics().elidedText(
+        notice, Qt::ElideMiddle, LabelCopiesKept->maximumWidth()));
+    LabelCopiesKept->setAccessibleName(notice);
+    LabelCopiesKept->setVisible(!notice.isEmpty());
+}
+
+void TSDIAppForm::ScanAsAtArrival() {
+    if (FCardReady && Ini != nullptr && Ini->AutoScan.load()) StartScan();
 }
 
 }  // namespace zopt

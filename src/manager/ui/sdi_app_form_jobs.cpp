@@ -170,7 +170,7 @@ void TSDIAppForm::ButtonConvertClick() {
     }
     // While a cancelled job winds down the button is off and the ticks cannot reach the table
     // yet; a click that came before the controls followed is ignored.
-    if (!CardFree(State()) || !WorkerIdle()) return;
+    if (!CardFree(State())) return;
     // The button stays on while rows are listed, ticked or not: a click on it says why nothing
     // starts.
     if (MarkCheckedRecords().empty()) {
@@ -230,10 +230,10 @@ void TSDIAppForm::TimerCommonTimer() {
         // box, also a GPX track or a converted mark the conversion went on without, and the
         // names parts took in place of theirs.
         if (!told.text.isEmpty()) MsgBox(told.text, told.flags);
-    } else if (job_ == WindowJob::kRestore) {
+    } else if (HoldsTheCard(job_)) {
         // The deletion window closes itself once the worker is idle; the outcome comes after it.
-        if (!WorkerIdle() || RestoreWindowOpen()) return;
-        StopRestore();
+        if (!WorkerIdle() || ProgressWindowOpen()) return;
+        EndProgressJob();
     }
 }
 
@@ -242,14 +242,12 @@ void TSDIAppForm::RefillRecordListWhenIdle() {
     if (job_ != WindowJob::kNone) return;
     if (!WorkerIdle()) {
         // Also when it was busy already: the window's own job may have ended since.
-        workerBusy_ = true;
         UpdateControls();
         TimerCommon->setInterval(kJobPollMs);
         if (!TimerCommon->isActive()) TimerCommon->start();
         return;
     }
     TimerCommon->stop();
-    workerBusy_ = false;
     // Also sets the controls, the ones the busy worker held off included.
     FillRecordList();
 }

@@ -98,6 +98,7 @@ bool TSDIAppForm::Relocalize() {
     }
     // The status stays what it said, in the new words; a hint over it is left alone.
     if (!statusPieces_.empty()) StatusLabel->setText(ComposedStatus());
+    if (copies_ != nullptr) copies_->Relocalize();
 
     for (int page = 0; page < kMainPageCount; ++page)
         LocalizePage(PageControl1, page, kMainPageTitles[page]);

@@ -2,6 +2,21 @@
 
 namespace zopt {
 
+bool HoldsTheCard(WindowJob job) {
+    switch (job) {
+        case WindowJob::kDelete:
+        case WindowJob::kPutBack:
+        case WindowJob::kRemoveCopies:
+        case WindowJob::kReadCopies:
+            return true;
+        case WindowJob::kNone:
+        case WindowJob::kScan:
+        case WindowJob::kConvert:
+            break;
+    }
+    return false;
+}
+
 bool CardFree(const WindowState& state) {
     return state.job == WindowJob::kNone && !state.workerBusy && state.cardReady;
 }
@@ -25,9 +40,10 @@ ControlEnables EnabledControls(const WindowState& state) {
     on.buttonDeleting = records;
     on.buttonSetAll = cardWaits && state.recordsListed;
     on.buttonClearAll = cardWaits && state.recordsListed;
-    // The recorder's settings are the card's; a scan or conversion does not hold them. While the
-    // card is put back from a deletion's copies nothing else is done with it.
-    const bool restoring = state.job == WindowJob::kRestore;
+    // The recorder's settings are the card's; a scan or conversion does not hold them. While a
+    // deletion rewrites the card, or the card is put back from a deletion's copies, nothing else
+    // is done with it.
+    const bool restoring = HoldsTheCard(state.job);
     on.buttonResetSettings = state.cardReady && !restoring;
     on.buttonCfgRead = state.cardReady && !restoring;
     on.buttonCfgSave = state.cardReady && !restoring;

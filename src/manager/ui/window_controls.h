@@ -7,9 +7,14 @@
 // Enabled is not shown: a control that the layout hides keeps the state decided here.
 namespace zopt {
 
-// kRestore: the worker puts the card back from the copies of an interrupted deletion, removes
-// them, or reads them against the card.
-enum class WindowJob { kNone, kScan, kConvert, kRestore };
+// The job of the worker that the window follows. The last four hold the card, and the deletion
+// window follows them: the deletion of the ticked records, and the jobs on the copies that an
+// interrupted deletion left (the card put back from them, their removal, their reading against
+// the card).
+enum class WindowJob { kNone, kScan, kConvert, kDelete, kPutBack, kRemoveCopies, kReadCopies };
+
+// The job holds the card with the deletion window up: nothing else is done with the card.
+bool HoldsTheCard(WindowJob job);
 
 struct WindowState {
     WindowJob job = WindowJob::kNone;
@@ -20,8 +25,9 @@ struct WindowState {
     bool firmwareListed = false;
     bool firmwareOnDisk = false;
     bool firmwareOnCard = false;
-    // The worker still runs a job that the window no longer follows: a cancelled scan or
-    // conversion that has not reached its next poll yet. It owns the record table until then.
+    // The worker is not idle: it runs a job that the window no longer follows (a cancelled scan
+    // or conversion that has not reached its next poll yet), or one the window has just asked
+    // for. It owns the record table until then.
     bool workerBusy = false;
 };
 

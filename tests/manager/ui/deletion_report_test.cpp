@@ -49,10 +49,21 @@ TEST(DeletionReportTest, EveryOutcomeIsToldInTheLanguageChosen) {
     LangResetForTests();
     ASSERT_EQ(english.size(), russian.size());
     const std::regex latinWord("[A-Za-z]{2,}");
+    // The title, then what happened: in Russian neither says "deletion" twice in a row, nor does
+    // a box name "the card's data files' copies" twice.
+    const std::string title = "Удаление записей: ";
+    const std::string copiesPhrase = "опии файлов данных карты";
     for (size_t i = 0; i < english.size(); ++i) {
         SCOPED_TRACE(english[i]);
         EXPECT_GT(english[i].size(), 20u);
         EXPECT_FALSE(std::regex_search(russian[i], latinWord)) << "English left in: " << russian[i];
+        if (russian[i].starts_with(title)) {
+            EXPECT_FALSE(russian[i].substr(title.size()).starts_with("Удален")) << russian[i];
+        }
+        const size_t first = russian[i].find(copiesPhrase);
+        EXPECT_TRUE(first == std::string::npos ||
+                    russian[i].find(copiesPhrase, first + 1) == std::string::npos)
+            << russian[i];
     }
 }
 

@@ -25,6 +25,7 @@
 #include <set>
 #include <thread>
 
+#include "card_window_fixture.h"
 #include "layout_codec/string_code.h"
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/card_volume_seam.h"
@@ -56,134 +57,6 @@
 
 namespace zopt::test {
 namespace {
-
-constexpr int kJobTimeoutMs = 60000;
-
-// The card's volume: presence as the file system answers for the folder, with another device
-// number when a test swaps the card; FAT32 and formatting as the test chooses.
-class FakeCardVolumes : public platform::CardVolumes {
-  public:
-    FakeCardVolumes() { SetCardVolumes(this); }
-    ~FakeCardVolumes() override { SetCardVolumes(nullptr); }
-
-    platform::CardPresence IsDriveReady(int cardDrive, const std::string& folder) override {
-        platform::CardPresence presence = platform::IsDriveReady(cardDrive, folder);
-        if (presence.ready && device) presence.device = *device;
-        return presence;
-    }
-    bool IsFat32Drive(int, const std::string&) override { return fat32; }
-    platform::FormatOutcome FormatDrive(int, const std::string& folder) override {
-        formatted.push_back(folder);
-        return format;
-    }
-
-    std::optional<uint64_t> device;
-    bool fat32 = true;
-    platform::FormatOutcome format{platform::FormatResult::kFormatted};
-    std::vector<std::string> formatted;
-};
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-class CardWindowTest : public ManagerWindowTest {
-  protected:
-    void SetUp() override {
-        ManagerWindowTest::SetUp();
-        ResetRecordTable();
-        card_ = dir_.Join("card");
-        out_ = dir_.Join("out");
-        ASSERT_EQ(::mkdir(card_.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
-        ini_->SetInPath(card_);
-        ini_->SetOutPath(out_);
-        ini_->SetFileMask("%D_%T");
-        ini_->AutoScan = true;
-        // The deletion's temporary copies go to the test's own folder.
-        worker_ = std::make_unique<TSecondThread>(false, dir_.Path());
-        form_ = CreateForms();
-        form_->SetWorker(worker_.get());
-        // The tests give the ticks themselves.
-        Find<QTimer>("TimerCheckDrive")->stop();
-        list_ = Find<QTreeWidget>("ListViewRecord");
-        status_ = Find<QLabel>("StatusText");
-    }
-    void TearDown() override {
-        DestroyManagerForms();
-        worker_.reset();
-        ResetRecordTable();
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ManagerWindowTest::TearDown();
-    }
-
-    void WriteCard(uint32_t records) { WriteCard(SampleRecords(records)); }
-    void WriteCard(const std::vector<SampleRecord>& records) {
-        std::string error;
-        ASSERT_TRUE(
-            WriteSampleCard(card_, records, std::string(ZOPT_BINARY_DIR) + "/test-cache", &error))
-            << error;
-    }
-    void Tick() {
-        ASSERT_TRUE(QMetaObject::invokeMethod(form_, "TimerCheckDriveTimer", Qt::DirectConnection));
-    }
-    bool WaitUntil(const std::function<bool()>& done) {
-        return QTest::qWaitFor(done, kJobTimeoutMs);
-    }
-    QString Status() const { return status_->text(); }
-    bool WaitForStatus(const QString& text) {
-        return WaitUntil([&] { return Status() == text; });
-    }
-    // The first two ticks: the card is found on the second, and autoscan lists it.
-    void Arrive(uint32_t records) {
-        Tick();
-        EXPECT_NE(Status(), "Drive is ready") << "the first tick only counts";
-        Tick();
-        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(records)))
-            << Status().toStdString();
-    }
-    std::vector<int32_t> Rows() const {
-        std::vector<int32_t> rows;
-        rows.reserve(list_->topLevelItemCount());
-        for (int i = 0; i < list_->topLevelItemCount(); ++i)
-            rows.push_back(RowRecordIndex(list_->topLevelItem(i)));
-        return rows;
-    }
-    void TickRecords(const std::set<int32_t>& records) {
-        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list_->topLevelItem(i);
-            if (records.count(RowRecordIndex(row))) row->setCheckState(kCheckColumn, Qt::Checked);
-        }
-    }
-    QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
-    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
-    // Clicks the heading of |column| as a person would.
-    void ClickHeading(int column) {
-        QHeaderView* header = list_->header();
-        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-    }
-    // What the message boxes said, in order.
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts;
-        texts.reserve(dialogs_.boxes.size());
-        for (const ShownBox& box : dialogs_.boxes) texts.push_back(box.text.toStdString());
-        return texts;
-    }
-    std::string Mp4Of(uint32_t record) const {
-        return MakeMp4Name(ini_->FileMask(), GetRecordTable()[record], 0);
-    }
-
-    std::string card_;
-    std::string out_;
-    FakeCardVolumes volumes_;
-    std::unique_ptr<TSecondThread> worker_;
-    TSDIAppForm* form_ = nullptr;
-    QTreeWidget* list_ = nullptr;
-    QLabel* status_ = nullptr;
-};
 
 TEST_F(CardWindowTest, ArrivalOnTheSecondTickThenAutoscanListsTheCard) {
     WriteCard(3);
@@ -222,10 +95,10 @@ TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
          {"File read error\n" + cfg + ": line 2: unknown key: FOO = 1"}},
         {"4 GiB",
          write("TIME_ZONE = 3\r\n", uint64_t{4} << 30),
-         {"File read error\ncannot read " + cfg + ": File too large"}},
+         {"File read error\nCannot read " + cfg + ": File too large"}},
         {"a folder in its place",
          [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
-         {"File read error\ncannot open " + cfg + ": it is a folder, not a file"}},
+         {"File read error\nCannot open " + cfg + ": it is a folder, not a file"}},
     };
     Tick();  // the first tick only counts
     uint64_t device = 0;
@@ -394,6 +267,7 @@ TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
     TickRecords({0});
     dialogs_.answers = {kIdYes, kIdYes, kIdNo};
     Click("ButtonDeleting");
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 3u; }));
     ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
     ASSERT_EQ(dialogs_.boxes.size(), 3u);
     const ShownBox& box = dialogs_.boxes[2];
@@ -403,7 +277,6 @@ TEST_F(CardWindowTest, RefusedDeletionSaysWhereTheCopiesAre) {
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QString::fromStdString(CopiesFolderPath(dir_.Path()))))
         << box.text.toStdString();
-    EXPECT_EQ(worker_->Result().copiesFolder, CopiesFolderPath(dir_.Path()));
     EXPECT_TRUE(Exists(CardFileName(dir_.Path(), 0))) << "No removes nothing";
     EXPECT_EQ(Rows().size(), 3u);
 }
@@ -420,6 +293,7 @@ TEST_F(CardWindowTest, FailedDeletionSaysWhereTheCopiesAre) {
     SetDeletionPhaseObserver(FailWriteBack);
     dialogs_.answers = {kIdYes, kIdYes};
     Click("ButtonDeleting");
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 3u; }));
     SetDeletionPhaseObserver(nullptr);
     platform::ResetIoFault();
     ASSERT_EQ(dialogs_.boxes.size(), 3u);
@@ -469,6 +343,7 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
         }
         dialogs_.answers = {kIdYes, kIdYes};
         Click("ButtonDeleting");
+        ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 3u; }));
         platform::SetIoObserver(nullptr);
         SetDeletionPhaseObserver(nullptr);
         platform::ResetIoFault();
@@ -578,8 +453,11 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
          "Recordings only in the copies: 3", 3, false},
     };
     const std::string copies = CopiesFolderPath(dir_.Path());
+    uint64_t card = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case's card is another one: copies are read against a card once a run.
+        volumes_.device = ++card;
         dialogs_.boxes.clear();
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();
@@ -762,8 +640,11 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
          "the card holds every recording they hold", 3},
         {"asked at the end", Meanwhile::kNothing, "Recordings only in the copies: 3", 0},
     };
+    uint64_t card = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case's card is another one: copies are read against a card once a run.
+        volumes_.device = ++card;
         dialogs_.boxes.clear();
         ini_->SetInPath(dir_.Join("nowhere"));
         Tick();  // the first tick only counts; then the card of the case before goes
@@ -865,7 +746,9 @@ TEST_F(CardWindowTest, CopiesTheCardHoldsAreOfferedAgainByTheDeletion) {
     EXPECT_EQ(Boxes()[3], "Deleting records: The copies were removed.");
     EXPECT_FALSE(Exists(CardFileName(dir_.Path(), 0)));
     EXPECT_TRUE(Exists(CardFileName(card_, 0)));
-    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3u && worker_->IsIdle(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Rows().size() == 3u && worker_->IsIdle() && Button("ButtonDeleting")->isEnabled();
+    }));
 
     // Nothing stands in the way now.
     dialogs_.boxes.clear();
@@ -981,8 +864,11 @@ TEST_F(CardWindowTest, SelectAllOnAListThatIsNotTheWholeCardDeletesNothing) {
 
         Click("ButtonSetAll");
         dialogs_.answers = {kIdYes, kIdYes};
+        // The two questions, then the deletion's outcome.
+        const size_t boxesBefore = dialogs_.boxes.size();
         Click("ButtonDeleting");
-        ASSERT_TRUE(WaitUntil([&] { return worker_->IsIdle() && !dialogs_.boxes.empty(); }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return worker_->IsIdle() && dialogs_.boxes.size() >= boxesBefore + 3; }));
         bool refused = false;
         for (const ShownBox& box : dialogs_.boxes) {
             if (box.text.contains(c.reason) && box.flags == kMbError) refused = true;
@@ -1132,7 +1018,7 @@ TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
     EXPECT_EQ(Boxes()[1],
-              "Write error\ncannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+              "Write error\nCannot delete " + CardFileName(card_, 0) + ": Read-only file system");
     // The status said 2 before the clean: wait for the list, then check that they agree.
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
     EXPECT_EQ(Status(), "Records found: 2");
@@ -1177,7 +1063,7 @@ TEST_F(CardWindowTest, FormatCommands) {
          kIdYes,
          {platform::FormatResult::kNoDrive, platform::FormatFault::kNoBlockDevice, "/media/c"},
          true,
-         {"Incorrect drive\nno block device holds /media/c"},
+         {"Incorrect drive\nNo block device holds /media/c"},
          true,
          true},
         {"failed",
@@ -1240,11 +1126,11 @@ TEST_F(CardWindowTest, FormatFaultsReadInTheWindowsLanguage) {
     };
     const Case cases[] = {
         {{FormatResult::kNoDrive, FormatFault::kNoCardFolder},
-         incorrectDrive + "\nнет папки карты"},
+         incorrectDrive + "\nНет папки карты"},
         {{FormatResult::kNoDrive, FormatFault::kNotTopFolder, "/m/c/x"},
          incorrectDrive + "\n/m/c/x — не корневая папка своей файловой системы"},
         {{FormatResult::kNoDrive, FormatFault::kNoBlockDevice, "/m/c"},
-         incorrectDrive + "\nни одно блочное устройство не содержит /m/c"},
+         incorrectDrive + "\nНи одно блочное устройство не содержит /m/c"},
         {{FormatResult::kFailed, FormatFault::kSystemDevice, "/m/c"},
          formatError + "\n/m/c находится на системном устройстве"},
         {{FormatResult::kFailed, FormatFault::kNotRemovable, "/m/c"},
@@ -1252,17 +1138,17 @@ TEST_F(CardWindowTest, FormatFaultsReadInTheWindowsLanguage) {
         {{FormatResult::kFailed, FormatFault::kNoFileSystem, "/m/c"},
          formatError + "\n/m/c находится на устройстве без файловой системы"},
         {{FormatResult::kFailed, FormatFault::kNoMessageBus, "", "no socket"},
-         formatError + "\nнет шины сообщений: no socket"},
+         formatError + "\nНет шины сообщений: no socket"},
         {{FormatResult::kFailed, FormatFault::kDiskService, "", busy},
-         formatError + "\nслужба дисков: " + busy},
+         formatError + "\nСлужба дисков: " + busy},
         {{FormatResult::kFailed, FormatFault::kUnexpectedAnswer, "", "s"},
-         formatError + "\nслужба дисков: неожиданный ответ с сигнатурой s"},
+         formatError + "\nСлужба дисков: неожиданный ответ с сигнатурой s"},
         {{FormatResult::kFailed, FormatFault::kUnmountFailed, "", busy},
-         formatError + "\nне удаётся отключить карту: " + busy},
+         formatError + "\nНе удаётся отключить карту: " + busy},
         {{FormatResult::kFailed, FormatFault::kFormatFailed, "", busy},
-         formatError + "\nформатирование не удалось: " + busy},
+         formatError + "\nФорматирование не удалось: " + busy},
         {{FormatResult::kFailed, FormatFault::kMountFailed, "", busy},
-         formatError + "\nотформатировано, но карту не удаётся подключить снова: " + busy},
+         formatError + "\nОтформатировано, но карту не удаётся подключить снова: " + busy},
     };
     for (const Case& c : cases) {
         volumes_.format = c.outcome;
@@ -1318,7 +1204,7 @@ TEST_F(CardWindowTest, PrepareAndFormatWaitForAnotherHoldAndTellWhy) {
     Click("ButtonPrepare");
     platform::ResetIoFault();
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
-    EXPECT_TRUE(Boxes()[0].starts_with("Write error\ncannot create " + card_)) << Boxes()[0];
+    EXPECT_TRUE(Boxes()[0].starts_with("Write error\nCannot create " + card_)) << Boxes()[0];
     EXPECT_TRUE(Boxes()[0].ends_with("Read-only file system")) << Boxes()[0];
 }
 

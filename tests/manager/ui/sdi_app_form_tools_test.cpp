@@ -160,7 +160,7 @@ TEST_F(FirmwareTabTest, AnEmptyFirmwareFileIsNotCopiedAndTheWindowSaysWhy) {
     EXPECT_EQ(test::ReadFile(card_ + "/zopt-h264_v110.fw"), "ten");
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
-              "Write error\ncannot read " + dir_.Join("zopt-h264_v120.fw") + ": the file is empty");
+              "Write error\nCannot read " + dir_.Join("zopt-h264_v120.fw") + ": the file is empty");
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
 }
 
@@ -175,7 +175,7 @@ TEST_F(FirmwareTabTest, AFailedCopyIsToldInTheWindowsLanguage) {
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(
         dialogs_.boxes[0].text.toStdString(),
-        "Ошибка записи\nне удаётся прочитать " + dir_.Join("zopt-h264_v120.fw") + ": файл пуст");
+        "Ошибка записи\nНе удаётся прочитать " + dir_.Join("zopt-h264_v120.fw") + ": файл пуст");
 }
 
 TEST_F(FirmwareTabTest, RefreshDisablesTheButtonsUntilTheNextLists) {
@@ -287,7 +287,7 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
     EXPECT_EQ(box.title, "zOPT-H.264 V1.16");
 
     box = TestThroughTheTab(QString::fromStdString(dir_.Join("missing.mp4")));
-    EXPECT_EQ(box.text.toStdString(), "File read error\ncannot open " + dir_.Join("missing.mp4") +
+    EXPECT_EQ(box.text.toStdString(), "File read error\nCannot open " + dir_.Join("missing.mp4") +
                                           ": No such file or directory");
     EXPECT_EQ(box.flags, kMbError);
     EXPECT_TRUE(TestThroughTheTab(QString()).text.startsWith("File read error\n"));
@@ -349,8 +349,8 @@ TEST_F(UtilitiesTabTest, AReadErrorTellsTheFileAndWhy) {
             const test::ShownBox box = TestThroughTheTab(QString::fromStdString(c.path));
             const std::string want =
                 language == 0
-                    ? "File read error\ncannot open " + c.path + ": " + c.english
-                    : "Ошибка чтения файла\nне удаётся открыть " + c.path + ": " + c.russian;
+                    ? "File read error\nCannot open " + c.path + ": " + c.english
+                    : "Ошибка чтения файла\nНе удаётся открыть " + c.path + ": " + c.russian;
             EXPECT_EQ(box.text.toStdString(), want);
             EXPECT_EQ(box.flags, kMbError) << c.path;
         }

@@ -40,7 +40,7 @@ Names EnabledNames(const ControlEnables& on) {
 constexpr WindowJob kIdle = WindowJob::kNone;
 constexpr WindowJob kScan = WindowJob::kScan;
 constexpr WindowJob kConvert = WindowJob::kConvert;
-constexpr WindowJob kRestore = WindowJob::kRestore;
+constexpr WindowJob kPutBack = WindowJob::kPutBack;
 
 TEST(WindowControlsTest, EachStateEnablesItsControls) {
     struct Case {
@@ -96,7 +96,13 @@ TEST(WindowControlsTest, EachStateEnablesItsControls) {
          {kIdle, false, true, false, false, false, true},
          {"ButtonSetup"}},
         {"the card is put back from a deletion's copies: every command waits",
-         {kRestore, true, false, true, true, true},
+         {kPutBack, true, false, true, true, true},
+         {}},
+        {"a deletion rewrites the card: every command waits",
+         {WindowJob::kDelete, true, true, true, true, true},
+         {}},
+        {"the copies are read against the card: every command waits",
+         {WindowJob::kReadCopies, true, true, true, true, true},
          {}},
         {"a job leaves the firmware tab alone",
          {kConvert, true, true, true, true, true},
@@ -114,7 +120,9 @@ TEST(WindowControlsTest, TheCardIsFreeOnlyWhenThereAndNoJobHoldsItOrWindsDown) {
     EXPECT_FALSE(CardFree({kIdle, false}));
     EXPECT_FALSE(CardFree({kScan, true}));
     EXPECT_FALSE(CardFree({kConvert, true}));
-    EXPECT_FALSE(CardFree({kRestore, true}));
+    for (WindowJob job : {WindowJob::kDelete, WindowJob::kPutBack, WindowJob::kRemoveCopies,
+                          WindowJob::kReadCopies})
+        EXPECT_FALSE(CardFree({job, true})) << static_cast<int>(job);
     EXPECT_FALSE(CardFree({kIdle, true, false, false, false, false, true})) << "worker busy";
 }
 

@@ -255,7 +255,7 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
         EXPECT_EQ(Status(), QString::fromUtf8(c.status));
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
-                  std::string(c.boxHead) + "\ncannot create " + refused + ": Permission denied");
+                  std::string(c.boxHead) + "\nCannot create " + refused + ": Permission denied");
         EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
 }
@@ -515,7 +515,7 @@ TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
                  "может показать. Записи сверх этого числа не показаны."},
         {ScanResult::kReadError,
          {platform::IoOp::kRead, platform::kErrorBlockDamaged, "/card/d.dat", 512},
-         "Ошибка чтения файла\nне удаётся прочитать /card/d.dat по смещению 512: блок повреждён"},
+         "Ошибка чтения файла\nНе удаётся прочитать /card/d.dat по смещению 512: блок повреждён"},
     };
     for (const Case& c : cases) {
         dialogs_.boxes.clear();
@@ -583,22 +583,22 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
     const Case cases[] = {
         {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
          none, "Conversion error",
-         "Conversion error\ncannot write " + part +
+         "Conversion error\nCannot write " + part +
              ": No space left on device\nThis part could not be completed and was removed: " +
              part},
         {"the part could not be removed either", false, IoError{IoOp::kWrite, ENOSPC, part}, part,
          IoError{IoOp::kDelete, EROFS, part}, "", none, "Conversion error",
-         "Conversion error\ncannot write " + part +
+         "Conversion error\nCannot write " + part +
              ": No space left on device\nThis part could not be completed, nor removed: " + part +
-             "\ncannot delete " + part + ": Read-only file system"},
+             "\nCannot delete " + part + ": Read-only file system"},
         {"the card went away under a part", false, IoError{IoOp::kRead, EIO, card}, "", none, part,
          none, "Conversion error",
-         "Conversion error\ncannot read " + card +
+         "Conversion error\nCannot read " + card +
              ": Input/output error\nThe record is incomplete in this file: " + part},
         {"a read-only card", true, none, "", none, "", IoError{IoOp::kOpen, EROFS, card},
          "Conversion completed succesfully",
          "The MP4 files are complete, but the records could not be marked as converted on the "
-         "card:\ncannot open " +
+         "card:\nCannot open " +
              card + ": Read-only file system"},
         {"a GPX track could not be written",
          true,
@@ -608,7 +608,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          "",
          none,
          "Conversion completed succesfully",
-         "Write error\ncannot write " + track +
+         "Write error\nCannot write " + track +
              ": No space left on device\nThis part could not be completed and was removed: " +
              track,
          {RemovedFile{track, none}}},
@@ -620,9 +620,9 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          "",
          none,
          "Conversion completed succesfully",
-         "Write error\ncannot write " + track +
+         "Write error\nCannot write " + track +
              ": No space left on device\nThis part could not be completed, nor removed: " + track +
-             "\ncannot delete " + track + ": Read-only file system",
+             "\nCannot delete " + track + ": Read-only file system",
          {RemovedFile{track, IoError{IoOp::kDelete, EROFS, track}}}},
         {"parts took other names",
          true,
@@ -645,7 +645,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          "",
          none,
          "Conversion error",
-         "Conversion error\ncannot write " + part +
+         "Conversion error\nCannot write " + part +
              ": No space left on device\nThis part could not be completed and was removed: " +
              part + "\nParts that got other names, as theirs were taken in the output folder: 12" +
              renamedList + "\n\u2026",

@@ -1,0 +1,322 @@
+// The copies of a deletion as the main window deals with them: their reading against the card
+// once per card and run, with Cancel; what the deletion window says at each step of a put-back
+// and when it is asked to close; the notice of copies kept after a No; and the order of things
+// around the questions and the jobs (the card tested again after a question, the outcome shown
+// only once the deletion window is closed, the records forgotten only after a put-back).
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "card_window_fixture.h"
+#include "manager/ui/form_deleting.h"
+#include "platform/io_fault.h"
+#include "recordings/card_format.h"
+#include "recordings/card_scan.h"
+#include "recordings/clean_card.h"
+#include "recordings/copies_list.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_phases.h"
+#include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
+#include "recordings/record_table.h"
+
+namespace zopt::test {
+namespace {
+
+void StopTheDeletionAtItsWriteBack(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+// A worker job held at its first operation of |op| on a path that begins with |prefix| until the
+// test lets it go on (or a few seconds have passed).
+struct HeldJob {
+    platform::IoOp op = platform::IoOp::kNone;
+    std::string prefix;
+    std::atomic<bool> held{false};
+    std::atomic<bool> goOn{false};
+};
+HeldJob g_heldJob;
+
+void HoldTheJobThere(platform::IoOp op, const std::string& path) {
+    if (op != g_heldJob.op || !path.starts_with(g_heldJob.prefix) || g_heldJob.held.exchange(true))
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!g_heldJob.goOn && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class CopiesWindowTest : public CardWindowTest {
+  protected:
+    void TearDown() override {
+        platform::SetIoObserver(nullptr);
+        dialogs_.insideBox = nullptr;
+        CardWindowTest::TearDown();
+    }
+
+    // Holds the next job at its first |op| on a path under |prefix|.
+    void HoldAt(platform::IoOp op, const std::string& prefix) {
+        g_heldJob.op = op;
+        g_heldJob.prefix = prefix;
+        g_heldJob.held = false;
+        g_heldJob.goOn = false;
+        platform::SetIoObserver(&HoldTheJobThere);
+    }
+    void LetGo() { g_heldJob.goOn = true; }
+    bool Held() {
+        return WaitUntil([] { return g_heldJob.held.load(); });
+    }
+
+    // The card of three records, and the copies of a deletion of its second record that stopped
+    // after the card's files went: the card is empty, and the copies are to be put back.
+    void LeaveCopiesToPutBack() {
+        WriteCard(3);
+        JobControl job;
+        ResetRecordTable();
+        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+        ASSERT_TRUE(SetRecordSelected(1, true));
+        SetDeletionPhaseObserver(StopTheDeletionAtItsWriteBack);
+        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
+        SetDeletionPhaseObserver(nullptr);
+        platform::ResetIoFault();
+        ResetRecordTable();
+        ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
+    }
+    // Copies of the card that no list names (a user's own): read against the card, which holds
+    // every recording of them.
+    void LeaveUnlistedCopies() {
+        WriteCard(3);
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+            std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
+                << ReadFile(CardFileName(card_, i));
+        }
+        ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kUnlisted);
+    }
+    // The card goes and comes back, as the same card (same device), or as another.
+    void CardAgain(bool sameCard) {
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        if (!sameCard) volumes_.device = volumes_.device.value_or(0) + 1;
+        ini_->SetInPath(card_);
+        Tick();
+    }
+    // No job runs, and none follows: the scan that an end or an arrival starts has ended too.
+    bool JobsOver() {
+        return WaitUntil([&] {
+            return worker_->IsIdle() && !FormDeleting->isVisible() &&
+                   Button("ButtonScan")->isEnabled() && Button("ButtonScan")->text() == "Scan";
+        });
+    }
+    QString Stage() const { return FormDeleting->LabelStage->text(); }
+};
+
+// Copies without a list are read against the card once per card and run: the No to the question
+// after the reading stands until the next start, and a Cancel of the reading likewise; another
+// card is read anew.
+TEST_F(CopiesWindowTest, CopiesWithoutAListAreReadOncePerCardAndRun) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "the reading cancelled" : "the question answered No");
+        volumes_.device = cancel ? 500 : 400;
+        test::RemoveDataFiles(dir_.Path());
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        LeaveUnlistedCopies();
+        const std::string copy = ReadFile(CardFileName(dir_.Path(), 0));
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdNo};
+        if (cancel) HoldAt(platform::IoOp::kRead, CardFileName(dir_.Path(), 0));
+        CardAgain(true);
+        if (cancel) {
+            ASSERT_TRUE(Held());
+            ASSERT_TRUE(FormDeleting->isVisible());
+            EXPECT_TRUE(FormDeleting->ButtonCancel->isVisible());
+            QTest::mouseClick(FormDeleting->ButtonCancel, Qt::LeftButton);
+            LetGo();
+        }
+        ASSERT_TRUE(JobsOver());
+        platform::SetIoObserver(nullptr);
+        ASSERT_TRUE(WaitForStatus("Records found: 3")) << Status().toStdString();
+        EXPECT_EQ(dialogs_.boxes.size(), cancel ? 0u : 1u) << "a Cancel asks nothing";
+        EXPECT_EQ(ReadFile(CardFileName(dir_.Path(), 0)), copy) << "nothing changes";
+
+        // The same card again: neither read nor asked about.
+        dialogs_.boxes.clear();
+        CardAgain(true);
+        ASSERT_TRUE(JobsOver());
+        QTest::qWait(100);
+        EXPECT_TRUE(dialogs_.boxes.empty());
+        EXPECT_FALSE(FormDeleting->isVisible());
+
+        // Another card is read, and asked about.
+        dialogs_.answers = {kIdNo};
+        CardAgain(false);
+        ASSERT_TRUE(WaitUntil([&] { return !dialogs_.boxes.empty(); }));
+        EXPECT_TRUE(dialogs_.boxes.front().text.contains("Remove the copies?"))
+            << dialogs_.boxes.front().text.toStdString();
+        ASSERT_TRUE(JobsOver());
+    }
+}
+
+// The removal of copies the card holds shows how far it got and what it does, as the put-back.
+TEST_F(CopiesWindowTest, TheRemovalOfCopiesShowsItsSteps) {
+    volumes_.device = 600;
+    LeaveUnlistedCopies();
+    dialogs_.answers = {kIdYes};
+    HoldAt(platform::IoOp::kDelete, CardFileName(dir_.Path(), 0));
+    Tick();
+    Tick();
+    ASSERT_TRUE(WaitUntil([] { return g_heldJob.held.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Stage() == "Removing the copies"; }))
+        << Stage().toStdString();
+    EXPECT_GT(FormDeleting->ProgressBar->value(), 0);
+    EXPECT_FALSE(FormDeleting->ButtonCancel->isVisible()) << "a removal runs to its end";
+    LetGo();
+    ASSERT_TRUE(JobsOver());
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
+}
+
+// The put-back says what it does at each step, its bar moves from the start, a try to close its
+// window says that the card is being put back, and its outcome comes once the window is closed:
+// never a box over it.
+TEST_F(CopiesWindowTest, ThePutBackSaysWhatItDoesAndEndsAfterItsWindow) {
+    volumes_.device = 700;
+    LeaveCopiesToPutBack();
+    bool boxOverTheWindow = false;
+    dialogs_.insideBox = [&] {
+        if (FormDeleting->isVisible()) boxOverTheWindow = true;
+    };
+    dialogs_.answers = {kIdYes};
+    HoldAt(platform::IoOp::kCreate, card_ + "/");
+    Tick();
+    Tick();
+    ASSERT_TRUE(Held());
+    EXPECT_TRUE(WaitUntil([&] { return Stage() == "Writing the copies back onto the card"; }))
+        << Stage().toStdString();
+    EXPECT_GT(FormDeleting->ProgressBar->value(), 0) << "the check before it counts";
+    FormDeleting->close();
+    EXPECT_TRUE(FormDeleting->isVisible());
+    EXPECT_EQ(Stage(),
+              "The card is being put back as it was: the window closes when that is done.");
+    // The window's poll comes late: the worker is done first, and the outcome still waits.
+    FormDeleting->Timer->stop();
+    LetGo();
+    ASSERT_TRUE(WaitUntil([&] { return worker_->IsIdle(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << "the outcome came with its window open";
+    FormDeleting->Timer->start();
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() == 2u; }));
+    EXPECT_FALSE(boxOverTheWindow);
+    EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
+        << dialogs_.boxes[1].text.toStdString();
+    ASSERT_TRUE(JobsOver());
+}
+
+// After a No to the put-back, the status bar says where the copies of the interrupted deletion
+// are kept, in the window's language, until they are put back.
+TEST_F(CopiesWindowTest, CopiesKeptAfterANoAreNoticedUntilPutBack) {
+    volumes_.device = 800;
+    LeaveCopiesToPutBack();
+    QLabel* notice = Find<QLabel>("LabelCopiesKept");
+    EXPECT_TRUE(notice->isHidden());
+    dialogs_.answers = {kIdNo};
+    Tick();
+    Tick();
+    ASSERT_TRUE(JobsOver());
+    const QString folder = QString::fromStdString(CopiesFolderPath(dir_.Path()));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->accessibleName(), "Copies of an interrupted deletion are kept in: " + folder);
+    ini_->Language = 1;
+    SDIAppForm->UpdateView();
+    EXPECT_EQ(notice->accessibleName(),
+              QString::fromUtf8("Копии прерванного удаления хранятся в папке: ") + folder);
+    ini_->Language = 0;
+    SDIAppForm->UpdateView();
+    // Still there at the next arrival, and asked about again: Yes puts the card back.
+    dialogs_.answers = {kIdYes};
+    CardAgain(true);
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 3u; }));
+    ASSERT_TRUE(JobsOver());
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
+}
+
+// The answer to a question about copies takes as long as the user likes: a card that went
+// meanwhile is not written to, and the copies stay for it.
+TEST_F(CopiesWindowTest, TheCardIsTestedAgainAfterTheQuestion) {
+    volumes_.device = 900;
+    LeaveCopiesToPutBack();
+    dialogs_.insideBox = [&] { ini_->SetInPath(dir_.Join("nowhere")); };
+    dialogs_.answers = {kIdYes};
+    Tick();
+    Tick();
+    QTest::qWait(200);
+    EXPECT_FALSE(FormDeleting->isVisible()) << "a job began for a card that went";
+    EXPECT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(Status(), "Drive is not ready");
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
+}
+
+// A put-back leaves the card holding other records than were listed: they are forgotten. A removal
+// of copies changes nothing on the card: what is listed stays.
+TEST_F(CopiesWindowTest, OnlyAPutBackForgetsTheListedRecords) {
+    struct Case {
+        const char* name;
+        bool putBack;
+        size_t rowsAfter;
+    };
+    const Case cases[] = {{"copies removed", false, 3}, {"card put back", true, 0}};
+    ini_->AutoScan = false;
+    uint64_t card = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        volumes_.device = ++card;
+        ini_->SetInPath(dir_.Join("nowhere"));
+        Tick();
+        Tick();
+        test::RemoveDataFiles(dir_.Path());
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        WriteCard(3);
+        ini_->SetInPath(card_);
+        Tick();
+        Click("ButtonScan");
+        ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 3u && worker_->IsIdle(); }));
+        ASSERT_TRUE(WaitUntil([&] { return Button("ButtonDeleting")->isEnabled(); }));
+        if (c.putBack) {
+            // Copies of an interrupted deletion of this very card: the card holds all of them.
+            for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
+                std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
+                    << ReadFile(CardFileName(card_, i));
+            }
+            CopiesList list;
+            list.state = CopiesState::kRewriting;
+            for (unsigned i = 0; Exists(CardFileName(dir_.Path(), i)); ++i)
+                list.lengths.push_back(ReadFile(CardFileName(dir_.Path(), i)).size());
+            ASSERT_TRUE(WriteDeletionCopiesList(dir_.Path(), list, nullptr));
+        } else {
+            std::ofstream(CardFileName(dir_.Path(), 0), std::ios::binary)
+                << ReadFile(CardFileName(card_, 0));
+        }
+        dialogs_.boxes.clear();
+        // Delete, Yes, Yes: refused for the copies, and their question answered Yes.
+        dialogs_.answers = {kIdYes, kIdYes, kIdYes};
+        TickRecords({0});
+        Click("ButtonDeleting");
+        ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() >= 4u; }));
+        ASSERT_TRUE(JobsOver());
+        EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
+        QTest::qWait(100);
+        EXPECT_EQ(Rows().size(), c.rowsAfter);
+    }
+}
+
+}  // namespace
+}  // namespace zopt::test
