@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/local_text.h"
 #include "texts/text_names.h"
@@ -37,6 +39,8 @@ TFormDeleting::TFormDeleting(QWidget* parent)
     LabelStage = new QLabel(this);
     Name(LabelStage, "LabelStage", QString());
     LabelStage->setTextFormat(Qt::PlainText);
+    // A long text (a language file's, or a long language) takes a second line.
+    LabelStage->setWordWrap(true);
     LabelStage->hide();
 
     ProgressBar = new QProgressBar(this);
@@ -70,12 +74,12 @@ void TFormDeleting::SetWorker(DeletionWorker* worker) {
 void TFormDeleting::Arrange() {
     const bool line = !texts_.stages.empty() || toldStillRunning_;
     const bool cancel = worker_ != nullptr && worker_->Cancellable();
-    const int top = line ? kDeletingMargin + kLineHeight + kLineGap : kDeletingMargin;
-    const int barWidth =
-        kDeletingWidth - 2 * kDeletingMargin - (cancel ? kCancelWidth + kLineGap : 0);
+    const int lineWidth = kDeletingWidth - 2 * kDeletingMargin;
+    const int lineHeight = std::max(kLineHeight, LabelStage->heightForWidth(lineWidth));
+    const int top = line ? kDeletingMargin + lineHeight + kLineGap : kDeletingMargin;
+    const int barWidth = lineWidth - (cancel ? kCancelWidth + kLineGap : 0);
     setFixedSize(kDeletingWidth, top + kBarHeight + kDeletingMargin);
-    LabelStage->setGeometry(kDeletingMargin, kDeletingMargin, kDeletingWidth - 2 * kDeletingMargin,
-                            kLineHeight);
+    LabelStage->setGeometry(kDeletingMargin, kDeletingMargin, lineWidth, lineHeight);
     LabelStage->setVisible(line);
     ProgressBar->setGeometry(kDeletingMargin, top, barWidth, kBarHeight);
     ButtonCancel->setGeometry(kDeletingMargin + barWidth + kLineGap, top, kCancelWidth, kBarHeight);
@@ -110,6 +114,7 @@ void TFormDeleting::FormShow() {
 void TFormDeleting::ShowLine(TextId text) {
     LabelStage->setText(Local(text));
     LabelStage->setAccessibleName(LabelStage->text());
+    Arrange();
 }
 
 void TFormDeleting::TimerTimer() {
@@ -142,7 +147,6 @@ void TFormDeleting::CloseTried() {
     if (texts_.stillRunning == kNoText || toldStillRunning_) return;
     // A window that only showed its bar grows a line for it.
     toldStillRunning_ = true;
-    Arrange();
     ShowLine(texts_.stillRunning);
 }
 

@@ -6,14 +6,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "texts/languages.h"
+#include "texts/text_names.h"
 
 namespace zopt {
 namespace {
@@ -96,6 +100,74 @@ TEST(FormDeletingTest, NothingToDeleteClosesAtTheFirstPoll) {
     EXPECT_EQ(worker.requests, 1);
     EXPECT_EQ(worker.seenProgress.size(), 1u);
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// A job of steps, held at the step the test sets, that may be stopped when it says so.
+class SteppedWorker : public DeletionWorker {
+  public:
+    void RequestDeletion() override {}
+    uint32_t Progress() const override { return 5000; }
+    bool DeletionPending() const override { return pending; }
+    uint32_t Stage() const override { return stage; }
+    bool Cancellable() const override { return cancellable; }
+    void Cancel() override { ++cancels; }
+
+    bool pending = true;
+    uint32_t stage = 0;
+    bool cancellable = false;
+    int cancels = 0;
+};
+
+// The window says each step of its job, says on a close that a job which cannot stop goes on, and
+// stops with Cancel (or a close) only a job that loses nothing; a text longer than a line wraps.
+TEST(FormDeletingTest, SaysEachStepAndWhyItWaits) {
+    LangResetForTests();
+    struct Case {
+        const char* name;
+        bool cancellable;
+    };
+    for (const Case& c : {Case{"cannot stop", false}, Case{"may stop", true}}) {
+        SCOPED_TRACE(c.name);
+        TFormDeleting form;
+        SteppedWorker worker;
+        worker.cancellable = c.cancellable;
+        DeletionWindowTexts texts;
+        texts.caption = Text::kPuttingTheCardBackAsItWas;
+        texts.stages = {Text::kCheckingTheCardAgainstTheCopies,
+                        Text::kCheckingTheCardAgainstTheCopies, Text::kWritingTheCopiesBackOnto};
+        texts.stillRunning = Text::kTheCardIsBeingPutBack;
+        form.SetWorker(&worker, texts);
+        form.show();
+        EXPECT_EQ(form.LabelStage->text(), "Checking the card against the copies");
+        EXPECT_EQ(form.ButtonCancel->isVisible(), c.cancellable);
+        worker.stage = 2;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form.LabelStage->text() == "Writing the copies back onto the card"; }));
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(worker.cancels, c.cancellable ? 1 : 0);
+        EXPECT_EQ(form.Cancelled(), c.cancellable);
+        if (!c.cancellable) {
+            EXPECT_EQ(form.LabelStage->text(),
+                      "The card is being put back as it was: the window closes when that is done.");
+            // The Russian words take two lines; nothing covers the bar, and nothing is cut.
+            test::TempDir noLanguageFiles;
+            LangScan(noLanguageFiles.Path());
+            LangSelect(1);
+            form.SetWorker(&worker, texts);
+            form.hide();
+            form.show();
+            form.close();
+            EXPECT_GT(form.LabelStage->heightForWidth(form.LabelStage->width()),
+                      form.LabelStage->fontMetrics().height() + 2);
+            LangResetForTests();
+        }
+        EXPECT_LE(form.LabelStage->geometry().bottom(), form.ProgressBar->geometry().top());
+        EXPECT_GE(form.LabelStage->height(),
+                  form.LabelStage->heightForWidth(form.LabelStage->width()));
+        worker.pending = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
+    }
 }
 
 }  // namespace
