@@ -2,7 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+#include "platform/job_control.h"
+#include "recordings/card_scan.h"
+#include "recordings/record_table.h"
 
 namespace zopt::bench {
 
@@ -27,6 +32,24 @@ void PrintProcessIo() {
 double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int ScanAndSelect(const std::string& card, const std::vector<std::string>& indexes) {
+    JobControl job;
+    if (ScanRecords(card, job) != ScanResult::kComplete) {
+        std::fprintf(stderr, "the scan did not complete\n");
+        return 1;
+    }
+    for (const std::string& text : indexes) {
+        char* end = nullptr;
+        const unsigned long long index = std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || index >= GetRecordCount()) {
+            std::fprintf(stderr, "no record %s (records: %u)\n", text.c_str(), GetRecordCount());
+            return 2;
+        }
+        SetRecordSelected(static_cast<uint32_t>(index), true);
+    }
+    return 0;
 }
 
 }  // namespace zopt::bench

@@ -24,5 +24,8 @@ std::map<std::string, Entry>& Commands();
 void PrintProcessIo();
 // Seconds on a monotonic clock.
 double Now();
+// Scans the card in |card| into the record table and selects the records whose table indexes
+// |indexes| give; 0, or the exit code of the command after it has said what went wrong.
+int ScanAndSelect(const std::string& card, const std::vector<std::string>& indexes);
 
 }  // namespace zopt::bench

@@ -75,19 +75,8 @@ int RunDelete(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench delete CARD_FOLDER TEMP_FOLDER INDEX...\n");
         return 2;
     }
+    if (int failed = ScanAndSelect(args[0], {args.begin() + 2, args.end()})) return failed;
     JobControl job;
-    if (ScanRecords(args[0], job) != ScanResult::kComplete) {
-        std::fprintf(stderr, "the scan did not complete\n");
-        return 1;
-    }
-    for (size_t i = 2; i < args.size(); ++i) {
-        unsigned long long index = 0;
-        if (!ParseNumber(args[i], &index) || index >= GetRecordCount()) {
-            std::fprintf(stderr, "no record %s (records: %u)\n", args[i].c_str(), GetRecordCount());
-            return 2;
-        }
-        SetRecordSelected(static_cast<uint32_t>(index), true);
-    }
     const bool phases = std::getenv("ZOPT_DELETE_PHASES") != nullptr;
     if (phases) SetDeletionPhaseObserver(MarkPhase);
     double start = Now();

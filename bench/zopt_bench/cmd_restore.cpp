@@ -4,16 +4,13 @@
 // from the copies; prints the restore's result and the time it took: its checks, the copies
 // written back and flushed, the card read back from the device, the copies removed.
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "bench_util.h"
 #include "platform/io_fault.h"
-#include "recordings/card_scan.h"
 #include "recordings/copies_restore.h"
 #include "recordings/delete_records.h"
 #include "recordings/deletion_phases.h"
-#include "recordings/record_table.h"
 
 namespace zopt::bench {
 namespace {
@@ -27,20 +24,8 @@ int RunRestore(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zopt_bench restore CARD_FOLDER TEMP_FOLDER INDEX...\n");
         return 2;
     }
+    if (int failed = ScanAndSelect(args[0], {args.begin() + 2, args.end()})) return failed;
     JobControl job;
-    if (ScanRecords(args[0], job) != ScanResult::kComplete) {
-        std::fprintf(stderr, "the scan did not complete\n");
-        return 1;
-    }
-    for (size_t i = 2; i < args.size(); ++i) {
-        char* end = nullptr;
-        const unsigned long index = std::strtoul(args[i].c_str(), &end, 10);
-        if (args[i].empty() || *end != '\0' || index >= GetRecordCount()) {
-            std::fprintf(stderr, "no record %s (records: %u)\n", args[i].c_str(), GetRecordCount());
-            return 2;
-        }
-        SetRecordSelected(static_cast<uint32_t>(index), true);
-    }
     SetDeletionPhaseObserver(StopAtTheWriteBack);
     const DeleteResult deleted = DeleteRecords(args[0], args[1], job);
     SetDeletionPhaseObserver(nullptr);

@@ -20,14 +20,6 @@ namespace {
 // One system call at most this long, so that a count never overflows ssize_t.
 constexpr size_t kMaxCall = size_t{1} << 30;
 
-IoError MakeError(IoOp op, int code, const std::string& path) {
-    IoError e;
-    e.op = op;
-    e.code = code;
-    e.path = path;
-    return e;
-}
-
 FileKind KindOf(mode_t mode) {
     if (S_ISDIR(mode)) return FileKind::kFolder;
     if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
@@ -98,7 +90,7 @@ void File::Release() {
 }
 
 bool File::Fail(IoOp op, int code) {
-    if (!error_.Failed()) error_ = MakeError(op, code, path_);
+    if (!error_.Failed()) error_ = IoErrorOf(op, code, path_);
     return false;
 }
 
@@ -380,7 +372,7 @@ bool RemoveFile(const std::string& path, IoError* error) {
     int code = IoOperationBegins(IoOp::kDelete, path);
     if (code == 0 && ::unlink(path.c_str()) == 0) return true;
     if (code == 0) code = errno;
-    if (error) *error = MakeError(IoOp::kDelete, code, path);
+    if (error) *error = IoErrorOf(IoOp::kDelete, code, path);
     errno = code;
     return false;
 }
@@ -389,7 +381,7 @@ bool RenameFile(const std::string& from, const std::string& to, IoError* error) 
     int code = IoOperationBegins(IoOp::kRename, to);
     if (code == 0 && ::rename(from.c_str(), to.c_str()) == 0) return true;
     if (code == 0) code = errno;
-    if (error) *error = MakeError(IoOp::kRename, code, to);
+    if (error) *error = IoErrorOf(IoOp::kRename, code, to);
     return false;
 }
 
@@ -413,7 +405,7 @@ bool FlushFolder(const std::string& folder, IoError* error) {
         }
     }
     if (code == 0) return true;
-    if (error) *error = MakeError(IoOp::kFlushFolder, code, path);
+    if (error) *error = IoErrorOf(IoOp::kFlushFolder, code, path);
     return false;
 }
 

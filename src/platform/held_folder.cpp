@@ -65,11 +65,7 @@ void HeldFolder::Release() {
 }
 
 IoError HeldFolder::Failure(IoOp op, int code, const std::string& name) const {
-    IoError e;
-    e.op = op;
-    e.code = code;
-    e.path = name.empty() ? FolderPath(path_) : PathOf(name);
-    return e;
+    return IoErrorOf(op, code, name.empty() ? FolderPath(path_) : PathOf(name));
 }
 
 bool HeldFolder::Open(const std::string& folder, IoError* error) {

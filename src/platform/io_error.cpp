@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zopt::platform {
 namespace {
@@ -73,6 +74,15 @@ std::string IoError::Message() const {
     std::string where = path;
     if (offset >= 0) where += " at offset " + std::to_string(offset);
     return Verb(op) + where + ": " + Reason(code, kind);
+}
+
+IoError IoErrorOf(IoOp op, int code, std::string path, FileKind kind) {
+    IoError e;
+    e.op = op;
+    e.code = code;
+    e.path = std::move(path);
+    e.kind = kind;
+    return e;
 }
 
 void KeepFirstError(IoError* out, const IoError& error) {

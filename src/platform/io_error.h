@@ -54,6 +54,9 @@ struct IoError {
     std::string Message() const;
 };
 
+// A failure of |op| on |path| with |code| (and, for kErrorNotRegularFile, what the path is).
+IoError IoErrorOf(IoOp op, int code, std::string path, FileKind kind = FileKind::kUnknown);
+
 // Stores |error| into |*out| unless |out| is null or already holds a failure: the first failure of
 // a job is its cause, later ones mostly follow from it.
 void KeepFirstError(IoError* out, const IoError& error);

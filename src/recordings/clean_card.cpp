@@ -38,14 +38,10 @@ bool DeleteDataFiles(const std::string& folder, platform::IoError* error) {
     switch (CleanCard(folder, error)) {
         case CleanResult::kCleaned:
             return true;
-        case CleanResult::kBusy: {
-            platform::IoError busy;
-            busy.op = platform::IoOp::kOpen;
-            busy.code = EBUSY;
-            busy.path = platform::FolderPath(folder);
-            platform::KeepFirstError(error, busy);
+        case CleanResult::kBusy:
+            platform::KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kOpen, EBUSY,
+                                                                platform::FolderPath(folder)));
             return false;
-        }
         case CleanResult::kFailed:
             break;
     }

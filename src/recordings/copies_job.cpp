@@ -9,10 +9,8 @@ namespace zopt {
 
 using platform::HeldFolder;
 
-RestoreResult HoldCopiesFolders(const std::string& card, const std::string& temp,
-                                HeldFolder* cardFolder, HeldFolder* tempFolder,
-                                platform::IoError* error) {
-    switch (tempFolder->Take(temp, error)) {
+RestoreResult CopiesJobScope::Hold(const std::string& cardPath, const std::string& tempPath) {
+    switch (temp.Take(tempPath, Error())) {
         case HeldFolder::Result::kHeld:
             break;
         case HeldFolder::Result::kBusy:
@@ -20,12 +18,13 @@ RestoreResult HoldCopiesFolders(const std::string& card, const std::string& temp
         case HeldFolder::Result::kFailed:
             return RestoreResult::kWorkingFolderUnusable;
     }
-    // The same folder under two names: the card's files would be the copies.
+    // The same folder under two names: the card's files would be the copies, and its lock the
+    // one just taken.
     platform::FileId cardId;
-    if (platform::FolderIdOf(card, &cardId) && cardId.device == tempFolder->Id().device &&
-        cardId.inode == tempFolder->Id().inode)
+    if (platform::FolderIdOf(cardPath, &cardId) && cardId.device == temp.Id().device &&
+        cardId.inode == temp.Id().inode)
         return RestoreResult::kInCardFolder;
-    switch (cardFolder->Take(card, error)) {
+    switch (card.Take(cardPath, Error())) {
         case HeldFolder::Result::kHeld:
             break;
         case HeldFolder::Result::kBusy:
@@ -33,7 +32,7 @@ RestoreResult HoldCopiesFolders(const std::string& card, const std::string& temp
         case HeldFolder::Result::kFailed:
             return RestoreResult::kOtherVolume;
     }
-    if (cardFolder->Is(*tempFolder)) return RestoreResult::kInCardFolder;
+    if (card.Is(temp)) return RestoreResult::kInCardFolder;
     return RestoreResult::kOk;
 }
 
@@ -65,11 +64,8 @@ bool DeviceGone(const platform::IoError& error) {
 }
 
 platform::IoError FolderGone(const HeldFolder& folder) {
-    platform::IoError gone;
-    gone.op = platform::IoOp::kOpen;
-    gone.code = platform::kErrorFolderGone;
-    gone.path = platform::FolderPath(folder.Path());
-    return gone;
+    return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorFolderGone,
+                               platform::FolderPath(folder.Path()));
 }
 
 }  // namespace zopt

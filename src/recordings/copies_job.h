@@ -9,6 +9,7 @@
 #include "platform/held_folder.h"
 #include "platform/io_error.h"
 #include "platform/job_control.h"
+#include "platform/termination_hold.h"
 #include "recordings/copies_list.h"
 
 namespace zopt {
@@ -57,11 +58,29 @@ struct CopiesJobOutcome {
     bool othersKept = false;
 };
 
-// Opens and holds the card folder and the working folder, the working folder first; kOk, or why
-// not (kInCardFolder, kBusy, kWorkingFolderUnusable, kOtherVolume).
-RestoreResult HoldCopiesFolders(const std::string& card, const std::string& temp,
-                                platform::HeldFolder* cardFolder, platform::HeldFolder* tempFolder,
-                                platform::IoError* error);
+// One job on the copies, from its start to its end: a request to end the program waits for it,
+// and it holds the card folder and the working folder, and tells its outcome.
+class CopiesJobScope {
+    // First: the signals are held before anything is.
+    const platform::TerminationHold signals_;
+    CopiesJobOutcome unseen_;
+
+  public:
+    // |outcome| (may be null) receives what the job tells.
+    explicit CopiesJobScope(CopiesJobOutcome* outcome)
+        : told(outcome != nullptr ? *outcome : unseen_) {}
+    CopiesJobScope(const CopiesJobScope&) = delete;
+    CopiesJobScope& operator=(const CopiesJobScope&) = delete;
+
+    // Opens and holds the working folder, then the card folder; kOk, or why not (kInCardFolder,
+    // kBusy, kWorkingFolderUnusable, kOtherVolume).
+    RestoreResult Hold(const std::string& cardPath, const std::string& tempPath);
+    platform::IoError* Error() { return &told.error; }
+
+    CopiesJobOutcome& told;
+    platform::HeldFolder card;
+    platform::HeldFolder temp;
+};
 
 // Whether |card| lies on the volume |list| names (true for a list without one).
 bool OnListedVolume(const platform::HeldFolder& card, const CopiesList& list);

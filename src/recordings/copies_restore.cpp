@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/termination_hold.h"
 #include "recordings/card_format.h"
 #include "recordings/copies_check.h"
 #include "recordings/copies_removal.h"
@@ -49,12 +48,8 @@ RestoreResult SetToPutBack(const HeldFolder& temp, CopiesList* list, bool* liste
 }
 
 IoError LinkAt(const HeldFolder& folder, unsigned index) {
-    IoError linked;
-    linked.op = platform::IoOp::kOpen;
-    linked.code = platform::kErrorNotRegularFile;
-    linked.kind = platform::FileKind::kLink;
-    linked.path = folder.PathOf(DataFileLeaf(index));
-    return linked;
+    return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorNotRegularFile,
+                               folder.PathOf(DataFileLeaf(index)), platform::FileKind::kLink);
 }
 
 // A copy that is a link leads to a file the job did not look at, and a card file that is a link
@@ -108,16 +103,13 @@ bool TakesCopiesWithoutVolume(bool cardHasDataFiles, bool cardIsMountPoint,
 
 RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& temp,
                                     JobControl& job, CopiesJobOutcome* outcome) {
-    const platform::TerminationHold signals;
-    CopiesJobOutcome unseen;
-    CopiesJobOutcome& told = outcome != nullptr ? *outcome : unseen;
-    IoError* error = &told.error;
+    CopiesJobScope scope(outcome);
+    CopiesJobOutcome& told = scope.told;
+    IoError* error = scope.Error();
     job.SetProgress(0, 0);
-    HeldFolder cardFolder;
-    HeldFolder tempFolder;
-    if (RestoreResult held = HoldCopiesFolders(card, temp, &cardFolder, &tempFolder, error);
-        held != RestoreResult::kOk)
-        return held;
+    if (RestoreResult held = scope.Hold(card, temp); held != RestoreResult::kOk) return held;
+    HeldFolder& cardFolder = scope.card;
+    HeldFolder& tempFolder = scope.temp;
     CopiesList list;
     bool listed = false;
     if (RestoreResult set = SetToPutBack(tempFolder, &list, &listed, error);

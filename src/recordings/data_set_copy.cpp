@@ -20,15 +20,6 @@ using platform::KeepFirstError;
 // works on them meanwhile; at most this many are held open.
 constexpr size_t kMaxPendingFlushes = 4;
 
-// The error of a step that failed without a system error, or was refused.
-IoError Refusal(platform::IoOp op, int code, const std::string& path) {
-    IoError e;
-    e.op = op;
-    e.code = code;
-    e.path = path;
-    return e;
-}
-
 }  // namespace
 
 void Writeback::Wrote(File& file, uint64_t end) {
@@ -61,7 +52,7 @@ bool PendingFlushes::FinishOldest() {
         KeepFirstError(error_, p.file.Error());
     } else if (!measured || size != p.length) {
         // A file that came out of another length than was written.
-        KeepFirstError(error_, Refusal(platform::IoOp::kWrite, EIO, p.file.Path()));
+        KeepFirstError(error_, platform::IoErrorOf(platform::IoOp::kWrite, EIO, p.file.Path()));
         ok = false;
     }
     pending_.pop_front();
@@ -88,19 +79,18 @@ bool OpenTarget(platform::HeldFolder& to, unsigned index, CopyInto into, const F
     platform::FileId target;
     uint64_t links = 0;
     if (!in.Identity(&source) || !out->Identity(&target, &links)) {
-        KeepFirstError(error, Refusal(platform::IoOp::kOpen, EIO, out->Path()));
+        KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kOpen, EIO, out->Path()));
         return false;
     }
     if (source.device == target.device && source.inode == target.inode) {
-        KeepFirstError(error,
-                       Refusal(platform::IoOp::kCreate, platform::kErrorSameFile, out->Path()));
+        KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kCreate, platform::kErrorSameFile,
+                                                  out->Path()));
         return false;
     }
     if (links > 1) {
-        IoError linked =
-            Refusal(platform::IoOp::kCreate, platform::kErrorNotRegularFile, out->Path());
-        linked.kind = platform::FileKind::kLink;
-        KeepFirstError(error, linked);
+        KeepFirstError(error,
+                       platform::IoErrorOf(platform::IoOp::kCreate, platform::kErrorNotRegularFile,
+                                           out->Path(), platform::FileKind::kLink));
         return false;
     }
     if (out->Truncate(0)) return true;
@@ -116,7 +106,8 @@ bool CopySet(const platform::HeldFolder& from, platform::HeldFolder& to,
     if (received != nullptr) *received = 0;
     // Each copy would be emptied before it is read.
     if (from.Is(to)) {
-        KeepFirstError(error, Refusal(platform::IoOp::kCreate, EEXIST, to.PathOf(DataFileLeaf(0))));
+        KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kCreate, EEXIST,
+                                                  to.PathOf(DataFileLeaf(0))));
         return false;
     }
     PendingFlushes flushes(error);
@@ -169,8 +160,8 @@ bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, 
     first.Advise(File::Access::kFromDevice);
     uint64_t size = 0;
     if (exactLength && (!first.Size(&size) || size != length)) {
-        KeepFirstError(error,
-                       Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers, first.Path()));
+        KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kRead,
+                                                  platform::kErrorCopyDiffers, first.Path()));
         return false;
     }
     const size_t half = kCopyBufferBytes / 2;
@@ -181,8 +172,8 @@ bool SameDataFile(const platform::HeldFolder& a, const platform::HeldFolder& b, 
             return false;
         }
         if (std::memcmp(buffer, buffer + half, n) != 0) {
-            IoError differs =
-                Refusal(platform::IoOp::kRead, platform::kErrorCopyDiffers, first.Path());
+            IoError differs = platform::IoErrorOf(platform::IoOp::kRead,
+                                                  platform::kErrorCopyDiffers, first.Path());
             differs.offset = static_cast<int64_t>(offset);
             KeepFirstError(error, differs);
             return false;

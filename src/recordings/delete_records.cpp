@@ -31,14 +31,6 @@ using platform::HeldFolder;
 using platform::IoError;
 using platform::KeepFirstError;
 
-IoError Refusal(platform::IoOp op, int code, const std::string& path) {
-    IoError e;
-    e.op = op;
-    e.code = code;
-    e.path = path;
-    return e;
-}
-
 // Everything one deletion works with: the two folders it holds from its start to its end, the
 // record table, and what it tells.
 struct Deletion {
@@ -104,7 +96,8 @@ DeleteResult CheckTheSet(const HeldFolder& card, std::vector<uint64_t>* lengths,
     if (lengths->empty()) {
         const platform::Entry first = card.Look(DataFileLeaf(0));
         if (first.kind != EntryKind::kLink) {
-            IoError missing = Refusal(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(0)));
+            IoError missing =
+                platform::IoErrorOf(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(0)));
             if (first.kind != EntryKind::kMissing) missing.code = platform::kErrorNotRegularFile;
             KeepFirstError(error, missing);
             return DeleteResult::kNoCard;
@@ -112,15 +105,16 @@ DeleteResult CheckTheSet(const HeldFolder& card, std::vector<uint64_t>* lengths,
     }
     const int linked = FirstLinkedDataFile(card, /*namesOtherFiles=*/false);
     if (linked >= 0) {
-        IoError link = Refusal(platform::IoOp::kOpen, platform::kErrorNotRegularFile,
-                               card.PathOf(DataFileLeaf(static_cast<unsigned>(linked))));
-        link.kind = platform::FileKind::kLink;
-        KeepFirstError(error, link);
+        KeepFirstError(error,
+                       platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorNotRegularFile,
+                                           card.PathOf(DataFileLeaf(static_cast<unsigned>(linked))),
+                                           platform::FileKind::kLink));
         return DeleteResult::kLinkedFile;
     }
     const unsigned count = static_cast<unsigned>(lengths->size());
     if (FirstDataFileFrom(card, count) < 0) return DeleteResult::kOk;
-    IoError gap = Refusal(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(count)));
+    IoError gap =
+        platform::IoErrorOf(platform::IoOp::kOpen, ENOENT, card.PathOf(DataFileLeaf(count)));
     if (card.Look(DataFileLeaf(count)).kind != EntryKind::kMissing)
         gap.code = platform::kErrorNotRegularFile;
     KeepFirstError(error, gap);

@@ -4,7 +4,6 @@
 
 #include "platform/folder_guard.h"
 #include "platform/folders.h"
-#include "platform/termination_hold.h"
 #include "recordings/card_format.h"
 #include "recordings/copies_check.h"
 #include "recordings/copies_removal.h"
@@ -123,16 +122,12 @@ LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp,
 
 RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp, JobControl& job,
                                CopiesJobOutcome* outcome) {
-    const platform::TerminationHold signals;
-    CopiesJobOutcome unseen;
-    CopiesJobOutcome& told = outcome != nullptr ? *outcome : unseen;
-    IoError* error = &told.error;
+    CopiesJobScope scope(outcome);
+    IoError* error = scope.Error();
     job.SetProgress(0, 0);
-    HeldFolder cardFolder;
-    HeldFolder tempFolder;
-    if (RestoreResult held = HoldCopiesFolders(card, temp, &cardFolder, &tempFolder, error);
-        held != RestoreResult::kOk)
-        return held;
+    if (RestoreResult held = scope.Hold(card, temp); held != RestoreResult::kOk) return held;
+    HeldFolder& cardFolder = scope.card;
+    HeldFolder& tempFolder = scope.temp;
     CopiesList copies;
     bool listed = false;
     switch (CopiesIn(tempFolder, &copies, &listed)) {
@@ -166,7 +161,7 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
         }
     }
     SetCopiesStage(job, CopiesStage::kRemoving);
-    if (!RemoveListedCopies(tempFolder, copies, &told.othersKept, error))
+    if (!RemoveListedCopies(tempFolder, copies, &scope.told.othersKept, error))
         return RestoreResult::kCopiesNotRemoved;
     return RestoreResult::kRemoved;
 }

@@ -81,10 +81,6 @@ void PutTheCardBack(const std::string& card, const std::string& away) {
     ASSERT_EQ(::rename(away.c_str(), card.c_str()), 0);
 }
 
-void FailTheWriteBackOnce(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
-}
-
 // A card and its place: |card| under |base|, and the name it is renamed to when it goes.
 struct GoneCardPlace {
     test::TempDir base;
@@ -178,13 +174,8 @@ TEST(CardGoneTest, ARestoreWhoseCardGoesAwayAtAnyStepKeepsTheCopies) {
         ASSERT_TRUE(built.Write(place.card));
         ResetRecordTable();
         test::ScanAndSelect(place.card, kGoneCardRecords);
-        platform::ResetIoFault();
-        SetDeletionPhaseObserver(&FailTheWriteBackOnce);
-        JobControl job;
-        const DeleteResult deleted = DeleteRecords(place.card, place.temp.Path(), job);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ASSERT_EQ(deleted, DeleteResult::kRebuildFailed);
+        ASSERT_EQ(test::DeleteUpToTheWriteBack(place.card, place.temp.Path()),
+                  DeleteResult::kRebuildFailed);
     };
     std::vector<std::pair<platform::IoOp, std::string>> operations;
     uint64_t finishedList = 0;
@@ -257,11 +248,8 @@ TEST(CardGoneTest, ACardWhoseDeviceWentAwayKeepsTheCopies) {
         platform::ResetIoFault();
         JobControl job;
         if (restore) {
-            SetDeletionPhaseObserver(&FailTheWriteBackOnce);
-            ASSERT_EQ(DeleteRecords(place.card, place.temp.Path(), job),
+            ASSERT_EQ(test::DeleteUpToTheWriteBack(place.card, place.temp.Path()),
                       DeleteResult::kRebuildFailed);
-            SetDeletionPhaseObserver(nullptr);
-            platform::ResetIoFault();
         }
         g_pulledCard = place.card;
         platform::SetIoObserver(&PullTheCardAtItsFirstChange);

@@ -130,12 +130,6 @@ TEST_P(DeleteCrashTest, KilledAtAnyStepTheKeptBlocksSurvive) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, DeleteCrashTest, ::testing::Range<uint64_t>(0, kShards));
 
-// Fails the first operation of the write-back, after the card's files were deleted: the card
-// then lacks most of its records, and only the copies hold them.
-void FailWriteBack(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
-}
-
 // A restore killed at any of its file operations: the copies stay, with their list, until the
 // card holds them again; a restore after the kill puts the card back whole.
 TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) {
@@ -154,13 +148,9 @@ TEST(DeleteRestoreCrashTest, KilledAtAnyStepTheCopiesStayUntilTheCardHoldsThem) 
         ASSERT_TRUE(card.Write(cardDir.Path()));
         ResetRecordTable();
         test::ScanAndSelect(cardDir.Path(), records);
-        platform::ResetIoFault();
-        SetDeletionPhaseObserver(&FailWriteBack);
+        ASSERT_EQ(test::DeleteUpToTheWriteBack(cardDir.Path(), tempDir.Path()),
+                  DeleteResult::kRebuildFailed);
         JobControl job;
-        const DeleteResult deleted = DeleteRecords(cardDir.Path(), tempDir.Path(), job);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ASSERT_EQ(deleted, DeleteResult::kRebuildFailed);
         ASSERT_EQ(FindLeftCopies(tempDir.Path()), LeftCopies::kRestorable);
         const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
 
@@ -208,12 +198,9 @@ TEST(DeleteRestoreCrashTest, AFailureAtAnyStepKeepsTheCopiesUntilTheCardHoldsThe
         ASSERT_TRUE(card.Write(cardDir.Path()));
         ResetRecordTable();
         test::ScanAndSelect(cardDir.Path(), records);
-        platform::ResetIoFault();
-        SetDeletionPhaseObserver(&FailWriteBack);
+        ASSERT_EQ(test::DeleteUpToTheWriteBack(cardDir.Path(), tempDir.Path()),
+                  DeleteResult::kRebuildFailed);
         JobControl job;
-        ASSERT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job), DeleteResult::kRebuildFailed);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
         const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
 
         platform::SetIoFault(n, platform::IoFaultMode::kFail);
@@ -269,12 +256,9 @@ TEST(DeleteRestoreTest, OnlyTheCardTheCopiesCameFromIsPutBack) {
         const std::set<std::string> original = test::BlocksIn(cardDir.Path());
         ResetRecordTable();
         test::ScanAndSelect(cardDir.Path(), records);
-        platform::ResetIoFault();
-        SetDeletionPhaseObserver(&FailWriteBack);
+        ASSERT_EQ(test::DeleteUpToTheWriteBack(cardDir.Path(), tempDir.Path()),
+                  DeleteResult::kRebuildFailed);
         JobControl job;
-        ASSERT_EQ(DeleteRecords(cardDir.Path(), tempDir.Path(), job), DeleteResult::kRebuildFailed);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
         const std::set<std::string> copies = test::BlocksIn(tempDir.Path());
 
         if (!c.sameCard) {

@@ -39,22 +39,13 @@ std::string ListIn(const std::string& folder) {
     return folder + "/" + kDeletionCopiesListName;
 }
 
-void FailTheFirstWriteBack(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
-}
-
 // A deletion of record 2 that stops at its first write-back: the card's files are gone, and the
 // copies with their list in |temp| hold every record.
 void LeaveCopiesOfARewrite(const std::string& card, const std::string& temp) {
     ASSERT_TRUE(test::DeletionCard(kCopiedRecords, 3).Write(card));
     ResetRecordTable();
     test::ScanAndSelect(card, kCopiedRecords);
-    platform::ResetIoFault();
-    SetDeletionPhaseObserver(&FailTheFirstWriteBack);
-    JobControl job;
-    const DeleteResult result = DeleteRecords(card, temp, job);
-    SetDeletionPhaseObserver(nullptr);
-    platform::ResetIoFault();
+    const DeleteResult result = test::DeleteUpToTheWriteBack(card, temp);
     ResetRecordTable();
     ASSERT_EQ(result, DeleteResult::kRebuildFailed);
     ASSERT_EQ(FindLeftCopies(temp), LeftCopies::kRestorable);

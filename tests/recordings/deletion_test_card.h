@@ -16,9 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
 #include "recordings/copies_list.h"
+#include "recordings/delete_records.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 
@@ -127,6 +130,24 @@ inline bool AnyDataFileIn(const std::string& folder) {
 inline void RemoveDataFiles(const std::string& folder) {
     for (unsigned i = 0; i < kMaxDataFiles; ++i) ::unlink(CardFileName(folder, i).c_str());
     ::unlink((folder + "/" + kDeletionCopiesListName).c_str());
+}
+
+// Fails the first file operation of a deletion's write-back: the card's files are gone then, and
+// only the copies, listed, hold every record.
+inline void FailTheFirstWriteBack(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
+}
+
+// The deletion of the records selected in the table, from |card| through copies in |temp|, that
+// stops at its write-back.
+inline DeleteResult DeleteUpToTheWriteBack(const std::string& card, const std::string& temp) {
+    platform::ResetIoFault();
+    SetDeletionPhaseObserver(&FailTheFirstWriteBack);
+    JobControl job;
+    const DeleteResult result = DeleteRecords(card, temp, job);
+    SetDeletionPhaseObserver(nullptr);
+    platform::ResetIoFault();
+    return result;
 }
 
 // Scans |folder| and selects the records flagged in |records| (the table holds them in this

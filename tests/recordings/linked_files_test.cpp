@@ -31,24 +31,14 @@ using test::DeletionRecord;
 
 const std::vector<DeletionRecord> kLinkedRecords = {{1, 3}, {2, 2, true}, {3, 4}};
 
-void StopAtTheWriteBack(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
-}
-
 // The card and its copies after a deletion that stopped at its write-back; the card's files are
 // gone and the copies, listed, hold every record.
 void CopiesOfAStoppedDeletion(const std::string& card, const std::string& temp) {
     ASSERT_TRUE(test::DeletionCard(kLinkedRecords, 3).Write(card));
     ResetRecordTable();
     test::ScanAndSelect(card, kLinkedRecords);
-    platform::ResetIoFault();
-    SetDeletionPhaseObserver(&StopAtTheWriteBack);
-    JobControl job;
-    const DeleteResult result = DeleteRecords(card, temp, job);
-    SetDeletionPhaseObserver(nullptr);
-    platform::ResetIoFault();
+    ASSERT_EQ(test::DeleteUpToTheWriteBack(card, temp), DeleteResult::kRebuildFailed);
     ResetRecordTable();
-    ASSERT_EQ(result, DeleteResult::kRebuildFailed);
 }
 
 std::vector<std::string> FilesOf(const std::string& folder) {

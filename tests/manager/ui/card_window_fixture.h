@@ -22,7 +22,10 @@
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/io_fault.h"
+#include "recordings/card_scan.h"
+#include "recordings/delete_records.h"
 #include "recordings/deletion_phases.h"
+#include "recordings/deletion_test_card.h"
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
 #include "support/sample_card.h"
@@ -92,6 +95,16 @@ class CardWindowTest : public ManagerWindowTest {
     }
 
     void WriteCard(uint32_t records) { WriteCard(SampleRecords(records)); }
+    // The deletion of the second record of the card as written, stopped at its write-back: the
+    // card's files are gone, and the copies in the working folder, listed, hold every record.
+    void StopADeletionOfTheSecondRecord() {
+        JobControl job;
+        ResetRecordTable();
+        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
+        ASSERT_TRUE(SetRecordSelected(1, true));
+        ASSERT_EQ(DeleteUpToTheWriteBack(card_, dir_.Path()), DeleteResult::kRebuildFailed);
+        ResetRecordTable();
+    }
     void WriteCard(const std::vector<SampleRecord>& records) {
         std::string error;
         ASSERT_TRUE(

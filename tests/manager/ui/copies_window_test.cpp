@@ -34,10 +34,6 @@
 namespace zopt::test {
 namespace {
 
-void StopTheDeletionAtItsWriteBack(DeletionPhase phase, uint64_t) {
-    if (phase == DeletionPhase::kWriteBack) platform::SetIoFault(1, platform::IoFaultMode::kFail);
-}
-
 // A worker job held at its first operation of |op| on a path that begins with |prefix| until the
 // test lets it go on (or a few seconds have passed).
 struct HeldJob {
@@ -81,15 +77,7 @@ class CopiesWindowTest : public CardWindowTest {
     // after the card's files went: the card is empty, and the copies are to be put back.
     void LeaveCopiesToPutBack() {
         WriteCard(3);
-        JobControl job;
-        ResetRecordTable();
-        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-        ASSERT_TRUE(SetRecordSelected(1, true));
-        SetDeletionPhaseObserver(StopTheDeletionAtItsWriteBack);
-        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ResetRecordTable();
+        StopADeletionOfTheSecondRecord();
         ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
     }
     // Copies of the card that no list names (a user's own): read against the card, which holds

@@ -387,15 +387,7 @@ TEST_F(CardWindowTest, InTheWorkingFolderAsTheCardNothingIsOfferedAndNothingChan
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
         if (killedDeletion) {
-            JobControl job;
-            ResetRecordTable();
-            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-            ASSERT_TRUE(SetRecordSelected(1, true));
-            SetDeletionPhaseObserver(FailWriteBack);
-            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-            SetDeletionPhaseObserver(nullptr);
-            platform::ResetIoFault();
-            ResetRecordTable();
+            StopADeletionOfTheSecondRecord();
         } else {
             for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i) {
                 std::ofstream(CardFileName(dir_.Path(), i), std::ios::binary)
@@ -465,17 +457,9 @@ TEST_F(CardWindowTest, CopiesLeftByADeletionAreOfferedWhenTheCardArrives) {
         test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
-        JobControl job;
         if (c.left != Left::kLeftOver) {
             // The deletion stops after the card's files went: the card is empty now.
-            ResetRecordTable();
-            ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-            ASSERT_TRUE(SetRecordSelected(1, true));
-            SetDeletionPhaseObserver(FailWriteBack);
-            ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-            SetDeletionPhaseObserver(nullptr);
-            platform::ResetIoFault();
-            ResetRecordTable();
+            StopADeletionOfTheSecondRecord();
             if (c.left == Left::kListGone) {
                 // As an earlier release left them: the list gone, a block written back.
                 ASSERT_EQ(::unlink(dir_.Join(kDeletionCopiesListName).c_str()), 0);
@@ -553,15 +537,7 @@ TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
         test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
-        JobControl job;
-        ResetRecordTable();
-        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-        ASSERT_TRUE(SetRecordSelected(1, true));
-        SetDeletionPhaseObserver(FailWriteBack);
-        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ResetRecordTable();
+        StopADeletionOfTheSecondRecord();
         ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
 
         dialogs_.answers = {kIdYes};
@@ -651,15 +627,7 @@ TEST_F(CardWindowTest, CopiesWithoutAListAreReadAgainstTheCardOnTheWorker) {
         test::RemoveDataFiles(dir_.Path());
         ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
         WriteCard(3);
-        JobControl job;
-        ResetRecordTable();
-        ASSERT_EQ(ScanRecords(card_, job), ScanResult::kComplete);
-        ASSERT_TRUE(SetRecordSelected(1, true));
-        SetDeletionPhaseObserver(FailWriteBack);
-        ASSERT_EQ(DeleteRecords(card_, dir_.Path(), job), DeleteResult::kRebuildFailed);
-        SetDeletionPhaseObserver(nullptr);
-        platform::ResetIoFault();
-        ResetRecordTable();
+        StopADeletionOfTheSecondRecord();
         ASSERT_EQ(::unlink(dir_.Join(kDeletionCopiesListName).c_str()), 0);
         ASSERT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kUnlisted);
 
