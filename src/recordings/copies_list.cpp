@@ -84,7 +84,9 @@ bool ParseVolume(std::string_view* rest, CopiesList* list) {
     return true;
 }
 
-bool ParseList(std::string_view rest, CopiesList* list) {
+}  // namespace
+
+bool ParseCopiesList(std::string_view rest, CopiesList* list) {
     *list = CopiesList{};
     std::string_view line;
     if (rest.starts_with(kOldListHead)) {
@@ -110,7 +112,7 @@ bool ParseList(std::string_view rest, CopiesList* list) {
     return rest == kListEnd && (!list->lengths.empty() || list->state == CopiesState::kFinished);
 }
 
-std::string ListText(const CopiesList& list) {
+std::string CopiesListText(const CopiesList& list) {
     std::string text(kListHead);
     text += std::string("state ") + StateWord(list.state) + '\n';
     text += list.hasVolume
@@ -122,10 +124,8 @@ std::string ListText(const CopiesList& list) {
     return text;
 }
 
-}  // namespace
-
 bool WriteCopiesList(HeldFolder& temp, const CopiesList& list, IoError* error) {
-    const std::string text = ListText(list);
+    const std::string text = CopiesListText(list);
     // Written under another name and renamed: a stop half-way leaves no list that could pass for
     // whole, and the list before it stays until the new one is on the device. A partial list of
     // a stop before is ours, and gives way.
@@ -154,7 +154,7 @@ bool ReadCopiesList(const HeldFolder& temp, CopiesList* list, IoError* error) {
         KeepFirstError(error, in.Error());
         return false;
     }
-    return ParseList(text, list);
+    return ParseCopiesList(text, list);
 }
 
 bool CopiesListed(const HeldFolder& temp) {

@@ -9,6 +9,7 @@
 // else's, and a list that leaves one unnamed is not to be trusted with removing anything.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/held_folder.h"
@@ -29,6 +30,11 @@ struct CopiesList {
     uint64_t fsid = 0;
     std::string uuid = {};  // of the card's file system; empty when it had none, or in older lists
 };
+
+// The list's text, and the list a text gives; false for a text that is not a whole list. The
+// earlier release's lists (lengths only) read as kRewriting without a volume.
+std::string CopiesListText(const CopiesList& list);
+bool ParseCopiesList(std::string_view text, CopiesList* list);
 
 // Writes the list into |temp| and flushes it and the folder; it appears whole or not at all, and
 // replaces the one there.

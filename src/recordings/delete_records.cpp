@@ -341,8 +341,6 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     const RecordTable& table = TheRecordTable();
     const uint32_t count = table.Count.load();
 
-    platform::FileId tempId;
-    if (!platform::FolderIdOf(temp, &tempId)) return DeleteResult::kTempFolderUnusable;
     // Copies of the same names in the card folder would be the files they copy.
     if (platform::SameFolder(card, temp)) return DeleteResult::kTempIsCardFolder;
     if (DeleteResult held = HoldFolders(card, &temp, d); held != DeleteResult::kOk) return held;
@@ -364,9 +362,9 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
 
     uint64_t setBytes = 0;
     for (uint64_t length : lengths) setBytes += length;
-    uint64_t free = 0;
-    if (!d.temp.FreeBytes(&free)) return DeleteResult::kTempFolderUnusable;
-    if (free < setBytes) return DeleteResult::kNoSpace;
+    uint64_t freeBytes = 0;
+    if (!d.temp.FreeBytes(&freeBytes)) return DeleteResult::kTempFolderUnusable;
+    if (freeBytes < setBytes) return DeleteResult::kNoSpace;
 
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
     job.SetProgress(0, setBytes / kBlockSize + kept);

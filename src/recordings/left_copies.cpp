@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/folder_guard.h"
 #include "platform/folders.h"
 #include "recordings/card_format.h"
 #include "recordings/copies_check.h"
@@ -100,24 +99,22 @@ LeftCopiesFound ExamineLeftCopies(const HeldFolder& card, const HeldFolder& temp
 }
 
 LeftCopiesFound FindLeftCopies(const std::string& card, const std::string& temp, JobControl* job) {
-    LeftCopiesFound found;
     HeldFolder tempFolder;
-    if (!tempFolder.Open(temp)) return found;
+    if (!tempFolder.Open(temp)) return LeftCopiesFound{};
+    HeldFolder cardFolder;
+    IoError unopened;
+    if (cardFolder.Open(card, &unopened)) return ExamineLeftCopies(cardFolder, tempFolder, job);
+    // Without the card, only what the working folder tells by itself; copies that are to be
+    // read against it cannot be.
+    LeftCopiesFound found;
     CopiesList copies;
     bool listed = false;
     found.kind = CopiesIn(tempFolder, &copies, &listed);
-    if (found.kind == LeftCopies::kNone) return found;
-    if (platform::SameFolder(card, temp)) {
-        found.kind = LeftCopies::kInCardFolder;
-        return found;
-    }
-    if (found.kind != LeftCopies::kUnlisted) return found;
-    HeldFolder cardFolder;
-    if (!cardFolder.Open(card, &found.error)) {
+    if (found.kind == LeftCopies::kUnlisted) {
         found.kind = LeftCopies::kUnreadable;
-        return found;
+        found.error = unopened;
     }
-    return Examine(cardFolder, tempFolder, found.kind, copies, job);
+    return found;
 }
 
 RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp, JobControl& job,
