@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -453,6 +454,29 @@ TEST_F(DeleteRecordsTest, CleanRefusesACardThatAnotherJobHolds) {
     held.Release();
     EXPECT_TRUE(DeleteDataFiles(card_.Path(), &error));
     EXPECT_FALSE(test::FileThere(DataFileName(card_.Path(), 0)));
+}
+
+// The card's folder swapped for an empty one while Clean runs (a card unmounted under it): Clean
+// goes on in the folder it holds, and does not say that the folder now under the card's name was
+// cleaned.
+std::string g_cleanedCard;
+void SwapTheCardAtTheFirstRemoval(platform::IoOp op, const std::string&) {
+    if (op != platform::IoOp::kDelete) return;
+    platform::SetIoObserver(nullptr);
+    ASSERT_EQ(::rename(g_cleanedCard.c_str(), (g_cleanedCard + ".away").c_str()), 0);
+    ASSERT_EQ(::mkdir(g_cleanedCard.c_str(), 0755), 0);
+}
+
+TEST_F(DeleteRecordsTest, CleanOfACardThatWentAwayIsNotToldAsDone) {
+    g_cleanedCard = card_.Join("card");
+    ASSERT_EQ(::mkdir(g_cleanedCard.c_str(), 0755), 0);
+    ASSERT_TRUE(test::DeletionCard({{1, 2}, {2, 2}}, 1).Write(g_cleanedCard));
+    platform::SetIoObserver(&SwapTheCardAtTheFirstRemoval);
+    platform::IoError error;
+    EXPECT_EQ(CleanCard(g_cleanedCard, &error), CleanResult::kFailed);
+    platform::SetIoObserver(nullptr);
+    EXPECT_EQ(error.code, platform::kErrorFolderGone) << error.Message();
+    EXPECT_FALSE(test::AnyDataFileIn(g_cleanedCard + ".away")) << "Clean stopped half-way";
 }
 
 // A table from a cancelled scan lacks records; deleting by it would drop them.
