@@ -2,7 +2,7 @@
 // met with the fault its guard is there for: a copy that changed or came out short, a recording
 // that runs on into the next file, a card whose first file went before the next would not, a
 // restore's removals not yet on the device, a torn block on the card, a side that cannot be
-// read, and a Cancel in the middle of the byte compare.
+// read, and a Cancel of the check.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -368,33 +368,33 @@ namespace {
 
 using platform::IoOp;
 
-// The byte compare reads every block of the copies and the card's blocks again, the longest step
-// of the check: a Cancel there ends it at the block in hand, in the compare of the copies' blocks
-// against the card as in that of the card's remaining blocks (here its unused ones) against the
-// copies.
-JobControl* g_compareJob = nullptr;
-std::vector<std::string> g_cancelAtSecondOpenOf;
+// A Cancel ends the check at the file or block in hand: above all in the byte compare, its longest
+// step, which reads every block of the copies and the card's blocks again (the copies' blocks
+// against the card, then the card's remaining blocks, here its unused ones, against the copies),
+// and also while it reads the headers.
+JobControl* g_checkJob = nullptr;
+std::vector<std::string> g_cancelAtOpenOf;
+int g_cancelAtOpenNumber = 0;
 std::map<std::string, int> g_opensOf;
 int g_opensAfterCancel = -1;
 int g_opensInAll = 0;
-void CancelInTheByteCompare(IoOp op, const std::string& path) {
+void CancelAtAnOpenOfTheCheck(IoOp op, const std::string& path) {
     if (op != IoOp::kOpen) return;
     ++g_opensInAll;
     if (g_opensAfterCancel >= 0) {
         ++g_opensAfterCancel;
         return;
     }
-    // Each file's first open is its headers' reading; the compare opens it again for each block.
     const int opens = ++g_opensOf[path];
-    for (const std::string& at : g_cancelAtSecondOpenOf) {
-        if (path == at && opens == 2) {
-            g_compareJob->RequestCancel();
+    for (const std::string& at : g_cancelAtOpenOf) {
+        if (path == at && opens == g_cancelAtOpenNumber) {
+            g_checkJob->RequestCancel();
             g_opensAfterCancel = 0;
         }
     }
 }
 
-TEST(CopiesCheckCancelTest, ACancelInTheByteCompareEndsItThere) {
+TEST(CopiesCheckCancelTest, ACancelEndsTheCheckThere) {
     test::TempDir cardDir;
     test::TempDir tempDir;
     // Recordings 1 and 2 in files 000 and 001, unused blocks in files 002 and 003.
@@ -416,37 +416,43 @@ TEST(CopiesCheckCancelTest, ACancelInTheByteCompareEndsItThere) {
 
     struct Case {
         const char* name;
-        std::vector<std::string> cancelAtSecondOpenOf;
+        std::vector<std::string> at;  // the files at whose open the Cancel comes
+        int openNumber;  // each file's first open reads its headers, each later one a block
+        int opensLeft;   // the other side of the block in hand
     };
     const Case cases[] = {
-        {"without a Cancel", {}},
-        {"in the compare of the copies' blocks", {DataFileName(tempDir.Path(), 0)}},
+        {"without a Cancel", {}, 0, 0},
+        {"in the reading of the copies' headers", {DataFileName(tempDir.Path(), 1)}, 1, 0},
+        {"in the reading of the card's headers", {DataFileName(cardDir.Path(), 1)}, 1, 0},
+        {"in the compare of the copies' blocks", {DataFileName(tempDir.Path(), 0)}, 2, 1},
         {"in the compare of the card's unused blocks",
-         {DataFileName(cardDir.Path(), 2), DataFileName(cardDir.Path(), 3)}},
+         {DataFileName(cardDir.Path(), 2), DataFileName(cardDir.Path(), 3)},
+         2,
+         1},
     };
     int opensOfAWholeCheck = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobControl job;
-        g_compareJob = &job;
-        g_cancelAtSecondOpenOf = c.cancelAtSecondOpenOf;
+        g_checkJob = &job;
+        g_cancelAtOpenOf = c.at;
+        g_cancelAtOpenNumber = c.openNumber;
         g_opensOf.clear();
         g_opensAfterCancel = -1;
         g_opensInAll = 0;
-        platform::SetIoObserver(&CancelInTheByteCompare);
+        platform::SetIoObserver(&CancelAtAnOpenOfTheCheck);
         const CardAgainstCopies check = CheckCardAgainstCopies(cardFolder, tempFolder, copies,
                                                                CheckDepth::kBytes, nullptr, &job);
         platform::SetIoObserver(nullptr);
-        if (c.cancelAtSecondOpenOf.empty()) {
+        if (c.at.empty()) {
             ASSERT_TRUE(check.CopiesOnCard());
             ASSERT_TRUE(check.cardOnlyFromCopies);
             opensOfAWholeCheck = g_opensInAll;
             continue;
         }
-        ASSERT_GE(g_opensAfterCancel, 0) << "the compare never came there";
+        ASSERT_GE(g_opensAfterCancel, 0) << "the check never came there";
         EXPECT_EQ(check.outcome, CardAgainstCopies::Outcome::kCancelled);
-        // The block in hand is read on the other side too, and no other block after it.
-        EXPECT_LE(g_opensAfterCancel, 1);
+        EXPECT_LE(g_opensAfterCancel, c.opensLeft) << "the check went on";
         EXPECT_LT(g_opensInAll + 2, opensOfAWholeCheck) << "the cancel came too late to tell";
     }
 }
