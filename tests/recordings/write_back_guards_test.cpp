@@ -79,8 +79,8 @@ class WriteBackGuardTest : public ::testing::Test {
 
 // A copy changed between the copy-out and the write-back (another program writing into the
 // working folder): a kept recording's block now holds a block of the recording being deleted.
-// Written back, the deleted recording would come back inside a kept one and the kept block would
-// be lost without a word; the write-back stops there and keeps the copies.
+// Written back, the deleted recording would come back inside a kept one, the deletion be told as
+// done and the copies go; the write-back stops there and keeps the copies.
 std::string g_changedCopy;
 uint64_t g_changedCopyOffset = 0;
 std::string g_foreignBlock;
@@ -97,8 +97,10 @@ TEST_F(WriteBackGuardTest, ACopyChangedBeforeTheWriteBackIsNotWrittenBack) {
     ASSERT_TRUE(card.Write(card_.Path()));
     test::ScanAndSelect(card_.Path(), records);
     const auto placed = PlacedBySeq(card);
-    const test::PlacedBlock& kept = placed.at({3, 3000});
-    const test::PlacedBlock& deleted = placed.at({2, 2000});
+    const test::PlacedBlock& kept =
+        placed.at({3, test::DeletionRecordSpec(records[2], true).firstSeq});
+    const test::PlacedBlock& deleted =
+        placed.at({2, test::DeletionRecordSpec(records[1], true).firstSeq});
     g_foreignBlock =
         test::ReadBytes(DataFileName(card_.Path(), deleted.file), deleted.offset, kBlockSize);
     g_changedCopy = DataFileName(temp_.Path(), kept.file);
@@ -114,9 +116,9 @@ TEST_F(WriteBackGuardTest, ACopyChangedBeforeTheWriteBackIsNotWrittenBack) {
         << "a block of the deleted recording was written back";
 }
 
-// The recorder leaves unused blocks (ID 0) at the start of the next file, so that a recording
-// that runs on into it goes on at the offset where a run of its blocks would have gone on in the
-// file before. It is put back whole, byte for byte, each block read from the file it lies in.
+// With unused blocks (ID 0) at the start of the next file, a recording that runs on into it goes
+// on at the offset where a run of its blocks would have gone on in the file before. It is put back
+// whole, byte for byte, each block read from the file it lies in.
 TEST_F(WriteBackGuardTest, ARecordRunningIntoTheNextFileIsPutBackByteForByte) {
     const std::vector<DeletionRecord> records = {{1, 4}, {2, 2, true}, {3, 2}};
     test::RecordSpec head = test::DeletionRecordSpec(records[0], true);
