@@ -39,7 +39,7 @@ const std::vector<DeletionRecord> kGuardOtherRecords = {{7, 2}, {8, 5}};
 std::map<std::string, std::string> GuardFilesIn(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const std::string& name : test::NamesIn(folder))
-        files[name] = test::ReadFile(folder + "/" + name);
+        files[name] = test::ReadFile(std::string(folder).append("/").append(name));
     return files;
 }
 
@@ -90,7 +90,7 @@ TEST(GuardFaultsTest, ARestoreWritesIntoNoFileThatTookTheCardFilesNameAsItOpened
         test::TempDir elsewhere;
         ASSERT_TRUE(test::DeletionCard(kGuardRecords, 3).Write(cardDir.Path()));
         const std::set<std::string> original = test::BlocksIn(cardDir.Path());
-        GuardStopAtTheWriteBack(cardDir.Path(), tempDir.Path());
+        ASSERT_NO_FATAL_FAILURE(GuardStopAtTheWriteBack(cardDir.Path(), tempDir.Path()));
         const std::string precious = elsewhere.Join("precious");
         test::WriteFile(precious, "the user's own file");
         const std::map<std::string, std::string> copies = GuardFilesIn(tempDir.Path());
@@ -105,7 +105,7 @@ TEST(GuardFaultsTest, ARestoreWritesIntoNoFileThatTookTheCardFilesNameAsItOpened
 
         EXPECT_EQ(result, RestoreResult::kWriteFailed);
         EXPECT_TRUE(GuardFilesIn(tempDir.Path()) == copies) << "a copy or the list changed";
-        EXPECT_EQ(test::ReadFile(precious), "the user's own file");
+        EXPECT_TRUE(test::ReadFile(precious) == "the user's own file") << "the user's file changed";
         // The name given back to the card, the restore puts the card back.
         ASSERT_EQ(::unlink(g_guardNameTaken.name.c_str()), 0);
         JobControl again;
@@ -295,33 +295,20 @@ void GuardNextStart(const GuardPlace& place) {
 // written nor emptied (the job works through the folders it holds, never through their paths),
 // the job does not say that it is done while its folders are not where they were, its copies stay
 // until then, and the next start leaves the card holding what it held or what it was to hold.
-TEST(GuardFaultsTest, AFolderWhosePlaceIsTakenMidJobLeavesTheNewcomerAlone) {
-    struct Case {
-        const char* name;
-        GuardJob job;
-        bool card;  // else the working folder
-    };
-    const Case cases[] = {
-        {"a deletion, its card", GuardJob::kDeletion, true},
-        {"a deletion, its working folder", GuardJob::kDeletion, false},
-        {"a restore, its card", GuardJob::kRestore, true},
-        {"a restore, its working folder", GuardJob::kRestore, false},
-        {"a removal of copies, its card", GuardJob::kRemoval, true},
-        {"a removal of copies, its working folder", GuardJob::kRemoval, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+void GuardTakeEachFolderPlaceAtEachStep(GuardJob job) {
+    for (bool card : {true, false}) {
+        SCOPED_TRACE(card ? "the card's folder" : "the working folder");
         // A run as it is: its operations, and what the card holds at its end.
         std::vector<std::string> operations;
         uint64_t finishedList = 0;
         std::set<std::string> wanted;
         {
             GuardPlace place;
-            GuardPrepare(c.job, place);
+            ASSERT_NO_FATAL_FAILURE(GuardPrepare(job, place));
             g_guardOperations = &operations;
             platform::ResetIoFault();
             platform::SetIoObserver(&GuardRecordOperation);
-            const bool done = GuardRun(c.job, place);
+            const bool done = GuardRun(job, place);
             platform::SetIoObserver(nullptr);
             ASSERT_TRUE(done);
             finishedList = GuardFinishedListAt(operations, place.temp);
@@ -333,13 +320,13 @@ TEST(GuardFaultsTest, AFolderWhosePlaceIsTakenMidJobLeavesTheNewcomerAlone) {
         for (uint64_t n = 1; n <= operations.size(); ++n) {
             SCOPED_TRACE("the place taken before operation " + std::to_string(n));
             GuardPlace place;
-            GuardPrepare(c.job, place);
+            ASSERT_NO_FATAL_FAILURE(GuardPrepare(job, place));
             const std::map<std::string, std::string> newcomer = GuardFilesIn(place.other);
-            const std::string& path = c.card ? place.card : place.temp;
+            const std::string& path = card ? place.card : place.temp;
             g_guardFolderSwap = GuardFolderSwap{path, place.away, place.other, n};
             platform::ResetIoFault();
             platform::SetIoObserver(&GuardSwapTheFolder);
-            const bool done = GuardRun(c.job, place);
+            const bool done = GuardRun(job, place);
             platform::SetIoObserver(nullptr);
             ASSERT_TRUE(g_guardFolderSwap.done);
 
@@ -359,6 +346,19 @@ TEST(GuardFaultsTest, AFolderWhosePlaceIsTakenMidJobLeavesTheNewcomerAlone) {
                 EXPECT_TRUE(onCard.count(block) != 0) << "a block the card is to hold is lost";
         }
     }
+}
+
+TEST(GuardFaultsTest, ADeletionLeavesAFolderThatTookItsFoldersPlaceAlone) {
+    GuardTakeEachFolderPlaceAtEachStep(GuardJob::kDeletion);
+}
+
+TEST(GuardFaultsTest, ARestoreLeavesAFolderThatTookItsFoldersPlaceAlone) {
+    GuardTakeEachFolderPlaceAtEachStep(GuardJob::kRestore);
+}
+
+// Copies that no list vouches for (a user's backup of the card), read to be on the card.
+TEST(GuardFaultsTest, ARemovalOfCopiesLeavesAFolderThatTookItsFoldersPlaceAlone) {
+    GuardTakeEachFolderPlaceAtEachStep(GuardJob::kRemoval);
 }
 
 }  // namespace
