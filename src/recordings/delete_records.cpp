@@ -172,7 +172,7 @@ bool DeleteCheckedSet(HeldFolder& card, size_t count, bool* removed, IoError* er
 // Every record selected: nothing is kept, so nothing is copied, but the card is checked against
 // the list all the same; a record that the list does not show must not go with the others.
 DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, uint32_t count,
-                            Deletion& d) {
+                            JobControl& job, Deletion& d) {
     if (DeleteResult held = HoldFolders(card, nullptr, d); held != DeleteResult::kOk) return held;
     std::vector<uint64_t> lengths;
     if (DeleteResult set = CheckTheSet(d.card, &lengths, d.error); set != DeleteResult::kOk)
@@ -182,6 +182,7 @@ DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, u
     if (!MapSet(d.card, lengths, &map, d.error)) return DeleteResult::kCardReadFailed;
     const DeleteResult check = CheckAgainstTable(map, table, count);
     if (check != DeleteResult::kOk) return check;
+    DeletionPhaseBegins(job, DeletionPhase::kCardDelete, 0);
     if (!DeleteCheckedSet(d.card, lengths.size(), nullptr, d.error) || !d.card.Flush(d.error))
         return DeviceGone(*d.error) ? DeleteResult::kCardGone : DeleteResult::kCardDeleteFailed;
     if (!d.card.StillNamed()) {
@@ -371,7 +372,7 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     BlockProgress progress{job};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
-    DeletionPhaseBegins(DeletionPhase::kCopyOut, setBytes);
+    DeletionPhaseBegins(job, DeletionPhase::kCopyOut, setBytes);
     RecordBlockMap map;
     size_t made = 0;
     const bool copied = CopySet(d.card, d.temp, lengths, CopyInto::kNewFiles, buffer.get(), &map,
@@ -410,14 +411,14 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     }
 
     // The card's set goes: exactly the files that were copied.
-    DeletionPhaseBegins(DeletionPhase::kCardDelete, setBytes);
+    DeletionPhaseBegins(job, DeletionPhase::kCardDelete, setBytes);
     bool firstRemoved = false;
     if (!DeleteCheckedSet(d.card, lengths.size(), &firstRemoved, d.error)) {
         if (!firstRemoved && DropCopiesHeldByTheCard(d, list)) return DeleteResult::kCardUnchanged;
         return CardStep(d, list, DeleteResult::kCardDeleteFailed);
     }
 
-    DeletionPhaseBegins(DeletionPhase::kWriteBack, kept * kBlockSize);
+    DeletionPhaseBegins(job, DeletionPhase::kWriteBack, kept * kBlockSize);
     RebuiltSet out(d.card, buffer.get(), d.error);
     CopyReader copies(d.temp, d.error);
     for (uint32_t i = 0; i < count; ++i) {
@@ -439,9 +440,9 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
         KeepFirstError(d.error, FolderGone(d.card.StillNamed() ? d.temp : d.card));
         return d.KeepCopies(DeleteResult::kCardGone);
     }
-    DeletionPhaseBegins(DeletionPhase::kCopiesDelete, setBytes);
+    DeletionPhaseBegins(job, DeletionPhase::kCopiesDelete, setBytes);
     const bool removed = RemoveListedCopies(d.temp, list, nullptr, d.error);
-    DeletionPhaseBegins(DeletionPhase::kDone, 0);
+    DeletionPhaseBegins(job, DeletionPhase::kDone, 0);
     if (!removed) return d.KeepCopies(DeleteResult::kCopiesNotRemoved);
     return DeleteResult::kOk;
 }
@@ -468,7 +469,7 @@ DeleteResult DeleteRecords(const std::string& cardFolder, const std::string& tem
     }
     if (all == 0 || kept == all) return DeleteResult::kOk;
     if (!table.wholeCard.load()) return DeleteResult::kListIncomplete;
-    if (kept == 0) return DeleteWholeSet(cardFolder, table, count, d);
+    if (kept == 0) return DeleteWholeSet(cardFolder, table, count, job, d);
     const DeleteResult result = Rebuild(cardFolder, tempFolder, job, kept, d);
     // Once the card's files went, the table stands for records no more.
     if (CardWasRewritten(result)) table.Count = 0;

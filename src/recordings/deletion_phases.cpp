@@ -13,7 +13,8 @@ void SetDeletionPhaseObserver(DeletionPhaseObserver observer) {
     phase_observer = observer;
 }
 
-void DeletionPhaseBegins(DeletionPhase phase, uint64_t bytes) {
+void DeletionPhaseBegins(JobControl& job, DeletionPhase phase, uint64_t bytes) {
+    job.SetStage(DeletionStage(phase));
     if (DeletionPhaseObserver observer = phase_observer.load()) observer(phase, bytes);
 }
 

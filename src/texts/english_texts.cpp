@@ -434,6 +434,12 @@ const char* const EnglishTexts[] = {
     /* 423 */ "Reading the card back against the copies",
     /* 424 */ "Removing the copies",
     /* 425 */ "Copies of an interrupted deletion are kept in:",
+    /* 426 */ "Copying the files of the card into the working folder",
+    /* 427 */ "Removing the files from the card",
+    /* 428 */ "Writing the kept records back onto the card",
+    /* 429 */ "Leave the card in until the window closes.",
+    /* 430 */ "%1, %2, %3: ticked",
+    /* 431 */ "%1, %2, %3: not ticked",
 };
 // clang-format on
 

@@ -433,7 +433,13 @@ namespace zopt {
     X(kWritingTheCopiesBackOnto, 422) \
     X(kReadingTheCardBackAgainst, 423) \
     X(kRemovingTheCopies, 424) \
-    X(kCopiesOfAnInterruptedDeletion, 425)
+    X(kCopiesOfAnInterruptedDeletion, 425) \
+    X(kCopyingTheFilesOfThe, 426) \
+    X(kRemovingTheFilesFromThe, 427) \
+    X(kWritingTheKeptRecordsBack, 428) \
+    X(kLeaveTheCardInUntil, 429) \
+    X(kRecordRowTicked, 430) \
+    X(kRecordRowNotTicked, 431)
 // clang-format on
 
 namespace Text {

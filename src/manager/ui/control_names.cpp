@@ -33,18 +33,6 @@ class HintToolTip final : public QObject {
     }
 };
 
-// A caption as Qt reads it out: a single '&' marks the shortcut and is not spoken, "&&" is one.
-QString WithoutShortcutMark(const QString& caption) {
-    QString spoken;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&')) {
-            if (++i == caption.size()) break;
-        }
-        spoken += caption[i];
-    }
-    return spoken;
-}
-
 // The hint, unless the name already says it. Qt reads no description of a tab bar, only of its
 // tabs, each the tab's own tool tip: the bar's hint, which the bar shows over every tab anyway.
 void UpdateDescription(QWidget* control) {
@@ -57,6 +45,17 @@ void UpdateDescription(QWidget* control) {
 }
 
 }  // namespace
+
+QString WithoutShortcutMark(const QString& caption) {
+    QString spoken;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (++i == caption.size()) break;
+        }
+        spoken += caption[i];
+    }
+    return spoken;
+}
 
 void MarkCaption(QWidget* control, Caption caption) {
     control->setProperty(kNoCaptionProperty, caption == Caption::kNone);

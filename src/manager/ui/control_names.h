@@ -38,6 +38,9 @@ void SetSpokenName(QWidget* control, const QString& name);
 // What a screen reader calls the control: the name set for it, else its caption.
 QString SpokenName(const QWidget* control);
 
+// A caption as Qt reads it out: a single '&' marks the shortcut and is not spoken, "&&" is one.
+QString WithoutShortcutMark(const QString& caption);
+
 // A control with a label beside it is read out by the label's text, in whatever language the
 // label shows: the label names it as its buddy (a label relation on the accessibility bus) and,
 // since a list view reads no buddy, as its accessible name, which SetLabelText keeps in step. No

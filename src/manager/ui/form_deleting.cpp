@@ -12,6 +12,7 @@
 
 #include "manager/jobs/second_thread.h"
 #include "manager/ui/local_text.h"
+#include "recordings/deletion_phases.h"
 #include "texts/text_names.h"
 
 namespace zopt {
@@ -29,6 +30,23 @@ void Name(QWidget* widget, const char* name, const QString& caption) {
 }
 
 }  // namespace
+
+DeletionWindowTexts RecordDeletionTexts() {
+    DeletionWindowTexts texts;
+    texts.caption = Text::kDeletingRecords;
+    texts.stages.assign(DeletionStage(DeletionPhase::kDone), kNoText);
+    // Until the copy-out begins, the card and the working folder are only looked at.
+    texts.stages[0] = Text::kCopyingTheFilesOfThe;
+    texts.stages[DeletionStage(DeletionPhase::kCopyOut)] = Text::kCopyingTheFilesOfThe;
+    texts.stages[DeletionStage(DeletionPhase::kCardDelete)] = Text::kRemovingTheFilesFromThe;
+    texts.stages[DeletionStage(DeletionPhase::kWriteBack)] = Text::kWritingTheKeptRecordsBack;
+    texts.stages[DeletionStage(DeletionPhase::kReadBack)] = Text::kReadingTheCardBackAgainst;
+    texts.stages[DeletionStage(DeletionPhase::kCopiesDelete)] = Text::kRemovingTheCopies;
+    texts.stillRunning = Text::kThisCannotBeInterrupted;
+    // Pulled out half-way, the card keeps only part of its records.
+    texts.notice = Text::kLeaveTheCardInUntil;
+    return texts;
+}
 
 TFormDeleting::TFormDeleting(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -65,14 +83,11 @@ void TFormDeleting::SetWorker(DeletionWorker* worker, const DeletionWindowTexts&
 }
 
 void TFormDeleting::SetWorker(DeletionWorker* worker) {
-    DeletionWindowTexts texts;
-    texts.caption = Text::kDeletingRecords;
-    texts.stillRunning = Text::kThisCannotBeInterrupted;
-    SetWorker(worker, texts);
+    SetWorker(worker, RecordDeletionTexts());
 }
 
 void TFormDeleting::Arrange() {
-    const bool line = !texts_.stages.empty() || toldStillRunning_;
+    const bool line = !texts_.stages.empty() || toldStillRunning_ || texts_.notice != kNoText;
     const bool cancel = worker_ != nullptr && worker_->Cancellable();
     const int lineWidth = kDeletingWidth - 2 * kDeletingMargin;
     const int lineHeight = std::max(kLineHeight, LabelStage->heightForWidth(lineWidth));
@@ -105,14 +120,19 @@ void TFormDeleting::FormShow() {
     shownStage_ = 0;
     ButtonCancel->setEnabled(true);
     Arrange();
-    if (!texts_.stages.empty()) ShowLine(texts_.stages.front());
+    ShowLine(texts_.stages.empty() ? kNoText : texts_.stages.front());
     if (worker_ != nullptr) worker_->RequestDeletion();
     Timer->setInterval(kDeletingPollMs);
     Timer->start();
 }
 
 void TFormDeleting::ShowLine(TextId text) {
-    LabelStage->setText(Local(text));
+    QString line = Local(text);
+    if (texts_.notice != kNoText) {
+        if (!line.isEmpty()) line += QLatin1Char('\n');
+        line += Local(texts_.notice);
+    }
+    LabelStage->setText(line);
     LabelStage->setAccessibleName(LabelStage->text());
     Arrange();
 }

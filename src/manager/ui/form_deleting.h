@@ -43,7 +43,13 @@ struct DeletionWindowTexts {
     std::vector<TextId> stages;
     // Said when a close is tried while the job runs, which cannot be stopped.
     TextId stillRunning = kNoText;
+    // Said under the step, or under the stillRunning text, for as long as the job runs.
+    TextId notice = kNoText;
 };
+
+// The deletion of records: its steps, by the stage that the deletion publishes, and that the card
+// must stay in until the window closes.
+DeletionWindowTexts RecordDeletionTexts();
 
 inline constexpr int kDeletingWidth = 497;
 inline constexpr int kDeletingHeight = 49;
@@ -57,7 +63,7 @@ class TFormDeleting : public QDialog {
 
     // The worker that the next showing asks for the job, and what the window says meanwhile.
     void SetWorker(DeletionWorker* worker, const DeletionWindowTexts& texts);
-    // The deletion of records: the bar alone under "Deleting records".
+    // The deletion of records, with RecordDeletionTexts().
     void SetWorker(DeletionWorker* worker);
     // Whether a stop was asked for with Cancel (or a close) during the last showing.
     bool Cancelled() const { return cancelled_; }

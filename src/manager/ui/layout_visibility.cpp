@@ -1,5 +1,6 @@
 #include "manager/ui/layout_visibility.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -86,13 +87,17 @@ constexpr LayoutRow kRows[] = {
 };
 // clang-format on
 
-// A page stands for its tab: a page control keeps hidden pages in its page order.
+// A page stands for its tab: a page control keeps hidden pages in its page order. A hidden tab
+// is also off for the bar, which Ctrl+Tab, the arrow keys and a shortcut of its caption would
+// otherwise still open; the page itself is not disabled, so that its controls keep the state the
+// window gives them.
 void SetShown(QWidget* object, bool shown) {
     QWidget* stack = object->parentWidget();
     auto* pages = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
     const int index = pages != nullptr ? pages->indexOf(object) : -1;
     if (index >= 0) {
         pages->setTabVisible(index, shown);
+        pages->tabBar()->setTabEnabled(index, shown);
     } else {
         object->setVisible(shown);
     }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QList>
 #include <QString>
@@ -44,6 +45,33 @@ QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// What a reader hears of a row, whose tick box is the cell that takes the keyboard: the record
+// and whether it is ticked. Qt 6.4's bridge to the accessibility bus passes on "checked" but never
+// "checkable", so an unticked box would say nothing of itself; what ticking does is its
+// description.
+QString SpokenRow(const QTreeWidgetItem* row) {
+    const QString date = row->text(kKeyDate + 1);
+    const QString time = row->text(kKeyTime + 1);
+    const QString length = row->text(kKeyLength + 1);
+    const TextId pattern = RowTicked(row) ? Text::kRecordRowTicked : Text::kRecordRowNotTicked;
+    const QString words = Local(pattern);
+    // A language file's pattern without its marks still gets the record.
+    if (!words.contains(QLatin1String("%1")))
+        return date + QLatin1Char(' ') + time + QLatin1String(", ") + length + QLatin1String(": ") +
+               words;
+    return QString::fromStdString(
+        LangFill(pattern, {date.toStdString(), time.toStdString(), length.toStdString()}));
+}
+
+// A tick, however it came (a click, Space, Select all), changes what the row says.
+void SpeakTheTick(QTreeWidgetItem* row, int column) {
+    if (column != kCheckColumn) return;
+    const QString spoken = SpokenRow(row);
+    // The new name is itself a change of the row: only a tick goes on to set it.
+    if (row->data(kCheckColumn, Qt::AccessibleTextRole).toString() != spoken)
+        row->setData(kCheckColumn, Qt::AccessibleTextRole, spoken);
+}
+
 QTreeWidgetItem* MakeRow(uint32_t index) {
     const RecordInfo& record = GetRecordTable()[index];
     auto* row = new QTreeWidgetItem(QStringList{
@@ -62,10 +90,8 @@ QTreeWidgetItem* MakeRow(uint32_t index) {
     for (int32_t key = kKeyDate; key <= kKeyGps; ++key)
         row->setData(key + 1, kSortKeyRole, RecordSortKey(static_cast<int32_t>(index), key));
     row->setCheckState(kCheckColumn, Qt::Unchecked);
-    // The box has no caption. Qt 6.4's bridge to the accessibility bus passes on "checked" but
-    // never "checkable", so an unticked box looks like nothing to tick: its name says it is one,
-    // and what ticking it does.
-    row->setData(kCheckColumn, Qt::AccessibleTextRole, Local(Text::kTickToConvertOrDelete));
+    row->setData(kCheckColumn, Qt::AccessibleTextRole, SpokenRow(row));
+    row->setData(kCheckColumn, Qt::AccessibleDescriptionRole, Local(Text::kTickToConvertOrDelete));
     return row;
 }
 
@@ -98,9 +124,20 @@ void SetupRecordListView(QTreeWidget* list) {
     list->setUniformRowHeights(true);
     list->setSortingEnabled(false);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // No tab stop, but a click gives it the keyboard: arrows move, Space ticks.
-    list->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it in its place among the page's controls, as a click does; the arrows move
+    // through the rows, Space ticks.
+    list->setFocusPolicy(Qt::StrongFocus);
     list->installEventFilter(new RecordListSpaceTicks(list));
+    QObject::connect(list, &QTreeWidget::itemChanged, list, &SpeakTheTick);
+    // The current cell is the one a reader hears: it stays the row's tick box, which says the
+    // record, whichever column a click hit.
+    QItemSelectionModel* selection = list->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, list,
+                     [selection](const QModelIndex& current) {
+                         if (current.isValid() && current.column() != kCheckColumn)
+                             selection->setCurrentIndex(current.siblingAtColumn(kCheckColumn),
+                                                        QItemSelectionModel::NoUpdate);
+                     });
     list->setAllColumnsShowFocus(true);
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);

@@ -20,6 +20,7 @@
 #include "manager/ui/local_text.h"
 #include "manager/ui/modal_scope.h"
 #include "manager/ui/preview_image.h"
+#include "manager/ui/tab_bar_access.h"
 #include "recorder_config/preview_pictures.h"
 #include "recorder_config/region_preview.h"
 #include "texts/languages.h"
@@ -33,6 +34,8 @@ constexpr int kCheckDriveIntervalMs = 500;
 }  // namespace
 
 TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
+    // Before any of its tab bars is read out: a page the layout hides stays hidden to a reader.
+    InstallTabBarAccess();
     setObjectName(QStringLiteral("SDIAppForm"));
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));

@@ -338,11 +338,9 @@ void TSDIAppForm::ButtonDeletingClick() {
     request.cardFolder = InPath();
     request.records = MarkCheckedRecords();
     if (request.records.empty()) return;
-    DeletionWindowTexts texts;
-    texts.caption = Text::kDeletingRecords;
-    texts.stillRunning = Text::kThisCannotBeInterrupted;
     // Its end (EndDeletion) tells what went wrong, and scans the card again.
-    StartProgressJob(WindowJob::kDelete, MakeWorkerDeletion(std::move(request)), texts);
+    StartProgressJob(WindowJob::kDelete, MakeWorkerDeletion(std::move(request)),
+                     RecordDeletionTexts());
 }
 
 }  // namespace zopt

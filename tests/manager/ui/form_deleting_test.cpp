@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "recordings/deletion_phases.h"
 #include "support/temp_dir.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
@@ -168,6 +169,62 @@ TEST(FormDeletingTest, SaysEachStepAndWhyItWaits) {
         worker.pending = false;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
     }
+}
+
+// The deletion of records says the step that the deletion publishes, and under it, as long as it
+// runs, that the card stays in; a close does not take that line away.
+TEST(FormDeletingTest, TheDeletionSaysItsStepsAndThatTheCardStaysIn) {
+    test::TempDir noLanguageFiles;
+    LangScan(noLanguageFiles.Path());
+    struct Case {
+        int language;
+        uint32_t stage;
+        const char* step;
+    };
+    const Case cases[] = {
+        {0, 0, "Copying the files of the card into the working folder"},
+        {0, DeletionStage(DeletionPhase::kCopyOut),
+         "Copying the files of the card into the working folder"},
+        {0, DeletionStage(DeletionPhase::kCardDelete), "Removing the files from the card"},
+        {0, DeletionStage(DeletionPhase::kWriteBack),
+         "Writing the kept records back onto the card"},
+        {0, DeletionStage(DeletionPhase::kReadBack), "Reading the card back against the copies"},
+        {0, DeletionStage(DeletionPhase::kCopiesDelete), "Removing the copies"},
+        {1, DeletionStage(DeletionPhase::kCardDelete), "Удаление файлов с карты"},
+        {1, DeletionStage(DeletionPhase::kWriteBack),
+         "Запись оставляемых записей обратно на карту"},
+    };
+    const char* const cardStaysIn[] = {"Leave the card in until the window closes.",
+                                       "Не извлекайте карту, пока окно не закроется."};
+    const char* const cannotStop[] = {
+        "This cannot be interrupted: the window closes when it is done.",
+        "Это нельзя прервать: окно закроется, когда работа будет окончена."};
+    TFormDeleting form;
+    SteppedWorker worker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language << ", stage " << c.stage);
+        LangSelect(c.language);
+        form.SetWorker(&worker);
+        worker.pending = true;
+        worker.stage = 0;
+        form.show();
+        worker.stage = c.stage;
+        const QString said = QString::fromUtf8(c.step) + '\n' + cardStaysIn[c.language];
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.LabelStage->text() == said; }))
+            << form.LabelStage->text().toStdString();
+        EXPECT_TRUE(form.LabelStage->isVisible());
+        EXPECT_EQ(form.LabelStage->accessibleName(), said);
+        EXPECT_LE(form.LabelStage->geometry().bottom(), form.ProgressBar->geometry().top());
+        EXPECT_GE(form.LabelStage->height(),
+                  form.LabelStage->heightForWidth(form.LabelStage->width()));
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.LabelStage->text(),
+                  QString::fromUtf8(cannotStop[c.language]) + '\n' + cardStaysIn[c.language]);
+        worker.pending = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
+    }
+    LangResetForTests();
 }
 
 }  // namespace

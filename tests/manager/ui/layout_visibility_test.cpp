@@ -1,6 +1,9 @@
 // The show/hide step over all 65 flags: with only flag i set, exactly the objects of row i (and
 // of a shared row that names i) are shown, on the main window and on the two advanced dialogs.
+#include <QAccessible>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -9,6 +12,7 @@
 #include "manager/ui/form_setup_cam.h"
 #include "manager/ui/form_setup_vin.h"
 #include "manager/ui/layout_visibility.h"
+#include "manager/ui/window_pages.h"
 #include "manager_window_fixture.h"
 #include "sdi_app_form_access.h"
 
@@ -220,6 +224,74 @@ TEST_F(LayoutVisibilityTest, WithoutFlagsOnlyTheUnlistedControlsStay) {
     for (const char* name : {"ButtonDeleting", "ButtonSetAll", "ButtonClearAll", "ButtonFiltering",
                              "ButtonClean", "GroupBoxRecorderSetup"}) {
         EXPECT_TRUE(Find<QWidget>(name)->isHidden()) << name;
+    }
+}
+
+// A page the layout hides is reached by no key and no reader: its tab is on the accessibility bus
+// as hidden and a press of it does nothing, and Ctrl+Tab and the bar's arrow keys pass it by.
+TEST_F(LayoutVisibilityTest, APageTheLayoutHidesIsReachedByNoKeyAndNoReader) {
+    constexpr int kVideoPageFlag = 23;
+    constexpr int kFirmwareFlag = 58;
+    constexpr int kUtilitiesFlag = 59;
+    for (int flag = 0; flag < kCfgFlagCount; ++flag) CfgBitSet(flag, true);
+    for (const int flag : {kVideoPageFlag, kFirmwareFlag, kUtilitiesFlag}) CfgBitSet(flag, false);
+    CreateShownForms();
+    struct Case {
+        const char* pages;
+        std::set<int> hidden;
+        int from;          // a shown page
+        int afterCtrlTab;  // the next shown page, round the end
+        int afterBackTab;  // the shown page before it
+        int afterRight;    // the bar's Right arrow, which stops at the last shown tab
+    };
+    const Case cases[] = {
+        {"PageControl1",
+         {kPageFirmware, kPageUtilities},
+         kPageSettings,
+         kPageConversion,
+         kPageConversion,
+         kPageSettings},
+        {"PageControlRecorderSetup",
+         {kPageVideo},
+         kPageAutostart,
+         kPageAudio,
+         kPageRecord,
+         kPageAudio},
+    };
+    Find<QTabWidget>("PageControl1")->setCurrentIndex(kPageSettings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        auto* pages = Find<QTabWidget>(c.pages);
+        QTabBar* bar = pages->tabBar();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_NE(face, nullptr);
+        for (int i = 0; i < pages->count(); ++i) {
+            const bool hidden = c.hidden.count(i) > 0;
+            QAccessibleInterface* tab = face->child(i);
+            ASSERT_NE(tab, nullptr) << "tab " << i;
+            EXPECT_EQ(tab->role(), QAccessible::PageTab) << "tab " << i;
+            EXPECT_EQ(tab->state().invisible, hidden) << "tab " << i;
+            EXPECT_EQ(tab->state().focusable, !hidden && bar->focusPolicy() != Qt::NoFocus)
+                << "tab " << i;
+            EXPECT_EQ(tab->text(QAccessible::Name), pages->tabText(i)) << "tab " << i;
+            pages->setCurrentIndex(c.from);
+            QAccessibleActionInterface* action = tab->actionInterface();
+            ASSERT_NE(action, nullptr) << "tab " << i;
+            action->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(pages->currentIndex(), hidden ? c.from : i) << "a press of tab " << i;
+        }
+        pages->setCurrentIndex(c.from);
+        QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages->currentIndex(), c.afterCtrlTab) << "Ctrl+Tab";
+        pages->setCurrentIndex(c.afterCtrlTab);
+        QTest::keyClick(pages, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(pages->currentIndex(), c.from) << "Ctrl+Shift+Tab";
+        pages->setCurrentIndex(c.from);
+        QTest::keyClick(pages, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(pages->currentIndex(), c.afterBackTab) << "Ctrl+Shift+Tab";
+        pages->setCurrentIndex(c.from);
+        QTest::keyClick(bar, Qt::Key_Right);
+        EXPECT_EQ(pages->currentIndex(), c.afterRight) << "Right";
     }
 }
 

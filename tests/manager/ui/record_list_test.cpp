@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,6 +15,7 @@
 
 #include "recordings/card_format.h"
 #include "recordings/record_table.h"
+#include "support/temp_dir.h"
 #include "texts/languages.h"
 #include "texts/text_names.h"
 
@@ -284,54 +286,100 @@ TEST_F(RecordListTest, ColumnWidthsAndTheFixedCheckColumn) {
     EXPECT_FALSE(list_.isSortingEnabled());
 }
 
-// The list is no tab stop, but a click gives it the keyboard; Space then ticks and unticks the row
-// the click made current, whichever column was clicked.
-TEST_F(RecordListTest, AClickGivesTheListTheKeyboardAndSpaceTicksTheCurrentRow) {
+// Tab and a click both give the list the keyboard; the arrows then walk the rows and Space ticks
+// and unticks the current one. Whichever column a click hit, the current cell is the row's tick
+// box, the cell a reader hears.
+TEST_F(RecordListTest, TheKeyboardWalksTheRowsAndSpaceTicksTheCurrentOne) {
     SetTable({Record(1, 1, 9), Record(2, 1, 9), Record(3, 1, 9)});
-    Fill();
-    list_.resize(600, 200);
-    list_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
-    list_.activateWindow();
-    EXPECT_EQ(list_.focusPolicy(), Qt::ClickFocus);
-    list_.clearFocus();
-    QTreeWidgetItem* row = list_.topLevelItem(1);
-    const QRect cell = list_.visualItemRect(row);
-    QTest::mouseClick(list_.viewport(), Qt::LeftButton, {},
-                      QPoint(list_.header()->sectionViewportPosition(3) + 5, cell.center().y()));
-    EXPECT_TRUE(list_.hasFocus());
-    ASSERT_EQ(list_.currentItem(), row);
-    EXPECT_FALSE(RowTicked(row));
-    QTest::keyClick(&list_, Qt::Key_Space);
+    QWidget page;
+    auto* before = new QPushButton(QStringLiteral("before"), &page);
+    auto* list = new QTreeWidget(&page);
+    SetupRecordListView(list);
+    FillRecordRows(list, GetRecordCount(), {});
+    page.resize(700, 300);
+    list->setGeometry(0, 40, 600, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus()) << "Tab passed the list by";
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+
+    QTreeWidgetItem* row = list->topLevelItem(1);
+    const QRect cell = list->visualItemRect(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(3) + 5, cell.center().y()));
+    ASSERT_EQ(list->currentItem(), row);
+    EXPECT_EQ(list->currentIndex().column(), kCheckColumn);
+    QTest::keyClick(list, Qt::Key_Down);
+    row = list->topLevelItem(2);
+    ASSERT_EQ(list->currentItem(), row);
+    EXPECT_EQ(list->currentIndex().column(), kCheckColumn);
+    QTest::keyClick(list, Qt::Key_Space);
     EXPECT_TRUE(RowTicked(row));
-    QTest::keyClick(&list_, Qt::Key_Space);
-    EXPECT_FALSE(RowTicked(row));
-    EXPECT_EQ(TickedRowCount(&list_), 0);
+    EXPECT_EQ(TickedRowCount(list), 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(RowTicked(list->topLevelItem(0)));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(RowTicked(list->topLevelItem(0)));
+    EXPECT_EQ(TickedRowCount(list), 1);
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus()) << "Shift+Tab goes back";
 }
 
-// A screen reader meets every tick box as something to tick, ticked or not, and hears what ticking
-// it does in the current language: the box has no caption of its own.
-TEST_F(RecordListTest, EveryTickBoxIsCheckableAndSaysWhatTickingDoes) {
-    SetTable({Record(1, 1, 9), Record(2, 1, 9)});
+// A reader hears each row's tick box as its record (date, time, length) and whether it is
+// ticked, in the current language, and what ticking does after it; the name follows a tick
+// however it comes.
+TEST_F(RecordListTest, EveryTickBoxSaysItsRecordAndWhetherItIsTicked) {
+    RecordInfo second = Record(5, 3, 9);
+    second.Time = {2, 7, 14, 0};
+    second.LengthMs = 3723000;
+    SetTable({Record(1, 1, 9), second});
+    test::TempDir noLanguageFiles;
+    LangScan(noLanguageFiles.Path());
     list_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
-    for (const int language : {0, 1}) {
-        LangSelect(language);
+    struct Case {
+        int language;
+        const char* unticked;
+        const char* ticked;
+    };
+    const Case cases[] = {
+        {0, "05/03/09, 14:07:02, 01:02:03: not ticked", "05/03/09, 14:07:02, 01:02:03: ticked"},
+        {1, "05/03/09, 14:07:02, 01:02:03: не отмечена", "05/03/09, 14:07:02, 01:02:03: отмечена"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language);
+        LangSelect(c.language);
         Fill();
-        Tick(1);
         QCoreApplication::processEvents();  // the view lays its rows out
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list_);
         ASSERT_NE(face, nullptr);
         ASSERT_NE(face->tableInterface(), nullptr);
+        const auto cell = [&](int row) {
+            return face->tableInterface()->cellAt(row, kCheckColumn);
+        };
+        ASSERT_NE(cell(1), nullptr);
+        EXPECT_EQ(cell(1)->text(QAccessible::Name).toStdString(), c.unticked);
+        EXPECT_FALSE(cell(1)->state().checked);
         for (int row = 0; row < list_.topLevelItemCount(); ++row) {
-            QAccessibleInterface* cell = face->tableInterface()->cellAt(row, kCheckColumn);
-            ASSERT_NE(cell, nullptr) << row;
-            EXPECT_EQ(cell->text(QAccessible::Name).toStdString(),
+            EXPECT_EQ(cell(row)->text(QAccessible::Description).toStdString(),
                       LangText(Text::kTickToConvertOrDelete))
-                << "row " << row << ", language " << language;
-            EXPECT_TRUE(cell->state().checkable) << "row " << row;
-            EXPECT_EQ(cell->state().checked, RowTicked(list_.topLevelItem(row))) << "row " << row;
+                << "row " << row;
+            EXPECT_TRUE(cell(row)->state().checkable) << "row " << row;
         }
+        list_.setCurrentItem(list_.topLevelItem(1));
+        QTest::keyClick(&list_, Qt::Key_Space);
+        EXPECT_EQ(cell(1)->text(QAccessible::Name).toStdString(), c.ticked) << "Space";
+        EXPECT_TRUE(cell(1)->state().checked);
+        SetAllRowChecks(&list_, false);
+        EXPECT_EQ(cell(1)->text(QAccessible::Name).toStdString(), c.unticked) << "Deselect all";
+        Tick(1);
+        EXPECT_EQ(cell(1)->text(QAccessible::Name).toStdString(), c.ticked) << "a click's tick";
     }
 }
 

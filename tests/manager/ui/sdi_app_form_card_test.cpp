@@ -31,6 +31,7 @@
 #include "manager/ui/card_volume_seam.h"
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/form_setup_cam.h"
+#include "manager/ui/local_text.h"
 #include "manager/ui/record_list.h"
 #include "manager_window_fixture.h"
 #include "platform/held_folder.h"
@@ -242,6 +243,68 @@ TEST_F(CardWindowTest, DeleteOneOfFourLeavesThreeAfterTheRescan) {
     EXPECT_EQ(Rows().size(), 3u);
     for (uint32_t i = 0; i < GetRecordCount(); ++i) EXPECT_NE(GetRecordTable()[i].Id, deletedId);
     EXPECT_TRUE(worker_->Result().copiesFolder.empty());
+}
+
+// Holds the deletion at the start of each phase until the test has seen the window say it.
+std::atomic<int> phases_begun{0};
+std::atomic<int> phases_released{0};
+void HoldEachDeletionPhase(DeletionPhase phase, uint64_t) {
+    if (phase == DeletionPhase::kDone) return;
+    const int begun = ++phases_begun;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (phases_released.load() < begun && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The deletion window says each step that the deletion on the worker is at, and under it that
+// the card must stay in, in the window's language.
+TEST_F(CardWindowTest, TheDeletionWindowSaysEachStepAndThatTheCardStaysIn) {
+    struct Case {
+        const char* name;
+        std::set<int32_t> ticked;
+        std::vector<TextId> steps;
+    };
+    const Case cases[] = {
+        // Nothing is kept: the card's files go without copies.
+        {"all four", {0, 1, 2, 3}, {Text::kRemovingTheFilesFromThe}},
+        {"one of four",
+         {2},
+         {Text::kCopyingTheFilesOfThe, Text::kRemovingTheFilesFromThe,
+          Text::kWritingTheKeptRecordsBack, Text::kRemovingTheCopies}},
+    };
+    Tick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first case leaves the card without files.
+        WriteCard(4);
+        if (&c == &cases[0]) {
+            Tick();
+        } else {
+            Click("ButtonScan");
+        }
+        ASSERT_TRUE(WaitForStatus("Records found: 4")) << Status().toStdString();
+        TickRecords(c.ticked);
+        dialogs_.answers = {kIdYes, kIdYes};
+        phases_begun = 0;
+        phases_released = 0;
+        SetDeletionPhaseObserver(HoldEachDeletionPhase);
+        Click("ButtonDeleting");
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const QString said = Local(c.steps[i]) + '\n' + Local(Text::kLeaveTheCardInUntil);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return phases_begun.load() == static_cast<int>(i) + 1 &&
+                       FormDeleting->LabelStage->text() == said;
+            })) << "step "
+                << i << ": " << FormDeleting->LabelStage->text().toStdString();
+            EXPECT_TRUE(FormDeleting->LabelStage->isVisible()) << "step " << i;
+            phases_released = static_cast<int>(i) + 1;
+        }
+        phases_released = 100;
+        ASSERT_TRUE(WaitForStatus(QString("Records found: %1").arg(4 - c.ticked.size())))
+            << Status().toStdString();
+        SetDeletionPhaseObserver(nullptr);
+        EXPECT_EQ(phases_begun.load(), static_cast<int>(c.steps.size()));
+    }
 }
 
 TEST_F(CardWindowTest, DeletionAnsweredNoDeletesNothing) {

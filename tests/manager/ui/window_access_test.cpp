@@ -6,13 +6,17 @@
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include "layout_codec/string_code.h"
 #include "manager/ui/control_names.h"
 #include "manager/ui/local_text.h"
+#include "manager/ui/window_pages.h"
 #include "manager_window_fixture.h"
 #include "texts/text_names.h"
 
@@ -60,6 +64,24 @@ TEST_F(WindowAccessTest, ControlsWithoutACaptionAreCalledByTheirHintInTheCurrent
     }
     EXPECT_EQ(english, QStringLiteral("About"));
     EXPECT_NE(ReaderNameOf(Find<QWidget>("SpeedButtonInfo")), english) << "not re-applied";
+}
+
+// Tab goes from the page's tab onto the record list, its first control, and Shift+Tab back: the
+// list is reached without a mouse.
+TEST_F(WindowAccessTest, TabReachesTheRecordListInItsPlace) {
+    for (int flag = 0; flag < kCfgFlagCount; ++flag) CfgBitSet(flag, true);
+    CreateShownForms();
+    SDIAppForm->activateWindow();
+    auto* pages = Find<QTabWidget>("PageControl1");
+    pages->setCurrentIndex(kPageConversion);
+    QTabBar* bar = pages->tabBar();
+    bar->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Tab);
+    auto* list = Find<QTreeWidget>("ListViewRecord");
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
 }
 
 // A hint comes up as the control's tool tip and is what a screen reader reads after the caption,
