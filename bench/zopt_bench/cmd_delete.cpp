@@ -50,6 +50,8 @@ const char* PhaseName(DeletionPhase phase) {
             return "card-delete";
         case DeletionPhase::kWriteBack:
             return "write-back";
+        case DeletionPhase::kReadBack:
+            return "read-back";
         case DeletionPhase::kCopiesDelete:
             return "copies-delete";
         case DeletionPhase::kDone:

@@ -50,12 +50,18 @@ enum class DeleteResult : uint8_t {
     kCardUnchanged,       // the card's first file would not go: the card was found as it was
                           // and the copies removed
     kLinkedFile,          // a data file of the card's set is a link; |error| names it
+    kNotListedCard,       // the card is not the one the list was scanned from: another volume,
+                          // or records that say other sequence numbers, dates or times (rescan)
     // The card was changed; the temporary copies are kept (DeleteOutcome::copiesFolder):
     kCardDeleteFailed,  // the card's data files could not all be deleted
     kRebuildFailed,     // writing the kept recordings back failed
     kEndOfDataFailed,   // recording the end of the data failed
     kCardGone,          // the card's folder went away (unmounted, renamed) or its device failed
                         // while it was rewritten
+    kReadBackDiffers,   // the rebuilt files, read back from the device, differ from the copies
+                        // they were written from; |error| names the file
+    kWorkingFolderMoved,  // the working folder was renamed or removed from its path meanwhile;
+                          // |copiesFolder| tells where it is now, when that can be told
     // The card was rebuilt and flushed, but the temporary copies could not all be deleted:
     kCopiesNotRemoved,
 };

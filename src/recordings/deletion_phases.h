@@ -9,6 +9,7 @@ enum class DeletionPhase : uint8_t {
     kCopyOut,       // the set is copied out and flushed
     kCardDelete,    // the card's set is deleted
     kWriteBack,     // the kept records are written back and flushed, the end of data recorded
+    kReadBack,      // the rebuilt files are read back from the card against the copies
     kCopiesDelete,  // the temporary copies are deleted
     kDone,
 };

@@ -434,6 +434,10 @@ const char* const EnglishTexts[] = {
     /* 423 */ "Reading the card back against the copies",
     /* 424 */ "Removing the copies",
     /* 425 */ "Copies of an interrupted deletion are kept in:",
+    /* 426 */ "The card is not the one listed: scan it again. Nothing was deleted.",
+    /* 427 */ "The rebuilt card does not read back as the copies it was written from: the card may not keep what is written to it. The copies are kept.",
+    /* 428 */ "The working folder was moved away from its path while the card was rewritten. The copies are kept.",
+    /* 429 */ "the folder was moved away from its path",
 };
 // clang-format on
 

@@ -433,7 +433,11 @@ namespace zopt {
     X(kWritingTheCopiesBackOnto, 422) \
     X(kReadingTheCardBackAgainst, 423) \
     X(kRemovingTheCopies, 424) \
-    X(kCopiesOfAnInterruptedDeletion, 425)
+    X(kCopiesOfAnInterruptedDeletion, 425) \
+    X(kTheCardIsNotTheOneListed, 426) \
+    X(kTheRebuiltCardDoesNotRead, 427) \
+    X(kTheWorkingFolderWasMoved, 428) \
+    X(kTheFolderWasMovedAway, 429)
 // clang-format on
 
 namespace Text {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -278,6 +279,94 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         EXPECT_LE(Progress(), static_cast<uint32_t>(kDeletionScale));
         EXPECT_EQ(told_.copiesFolder, c.copiesFolderSet ? RealPath(temp_.Path()) : "");
         ::unlink(DataFileName(temp_.Path(), 1).c_str());
+    }
+}
+
+// Adds |step| to the header byte at |at| of the block at |file|, |offset| of |folder|, with the
+// check word made right again: a block another card holds at that place.
+void StepListedCardHeaderByte(const std::string& folder, unsigned file, uint64_t offset,
+                              uint32_t at, uint8_t step) {
+    const std::string name = DataFileName(folder, file);
+    std::string bytes = test::ReadBytes(name, offset, kBlockHeaderSize);
+    ASSERT_EQ(bytes.size(), kBlockHeaderSize);
+    auto* header = reinterpret_cast<uint8_t*>(bytes.data());
+    header[at] = static_cast<uint8_t>(header[at] + step);
+    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+    const int fd = ::open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// Two cards of one recorder in one reader slot: the same mount point, device number and layout
+// of records (numbers, block counts, places). A card that differs from the listed one in its
+// volume or in what the first or last block of any record says is refused before anything is
+// read in full, copied or written: nothing changes, on the card or in the working folder.
+TEST_F(DeleteRecordsTest, RefusesACardThatIsNotTheOneListed) {
+    // Record 3 wrapped: its first block lies at the card's end, its last at the card's start.
+    const std::vector<DeletionRecord> records = {{3, 4, false, 2}, {1, 3}, {2, 2}};
+    const std::vector<test::PlacedBlock> placed = test::DeletionCard(records, 4).Placement();
+    // The block of record |id| with its lowest sequence number, or its highest.
+    auto header = [&](uint32_t id, bool last, uint32_t at) {
+        const test::PlacedBlock* pick = nullptr;
+        for (const test::PlacedBlock& b : placed) {
+            if (b.id == id && (pick == nullptr || (last ? b.seq > pick->seq : b.seq < pick->seq)))
+                pick = &b;
+        }
+        return [this, pick, at] {
+            StepListedCardHeaderByte(card_.Path(), pick->file, pick->offset, at, 1);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        // The scan's volume stands for the card that was in the slot then.
+        {"another device", [] { TheRecordTable().volume.device += 1; }},
+        {"another file system id", [] { TheRecordTable().volume.fsid += 1; }},
+        {"another UUID", [] { TheRecordTable().volume.uuid += "-0"; }},
+        {"first block: sequence number", header(1, false, 0x2C)},
+        {"first block: time", header(1, false, 0x08)},
+        {"first block: date", header(3, false, 0x0D)},
+        {"last block: sequence number", header(3, true, 0x2C)},
+        {"last block: time", header(3, true, 0x0A)},
+        {"last block: date", header(1, true, 0x0E)},
+        {"another recording of the same layout",
+         [&] {
+             ASSERT_TRUE(DeleteDataFiles(card_.Path() + "/"));
+             CardBuilder other(4);
+             for (const DeletionRecord& r : records) {
+                 test::RecordSpec spec = test::DeletionRecordSpec(r, true);
+                 spec.firstSeq += 500;
+                 spec.base.day = 6;
+                 if (r.atEnd) {
+                     other.AddWrappedRecord(spec, r.atEnd);
+                 } else {
+                     other.AddRecord(spec);
+                 }
+             }
+             ASSERT_TRUE(other.Write(card_.Path()));
+         }},
+    };
+    for (const bool everyRecord : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (everyRecord ? ", every record ticked" : ""));
+            SetUp();
+            ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+            test::ScanAndSelect(card_.Path(), records);
+            for (uint32_t i = 0; i < GetRecordCount(); ++i)
+                SetRecordSelected(i, everyRecord || i == 1);
+            c.change();
+            const std::vector<std::string> before = SetFiles(card_.Path());
+
+            EXPECT_EQ(Delete(), DeleteResult::kNotListedCard);
+            EXPECT_TRUE(SetFiles(card_.Path()) == before) << "the card changed";
+            EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+            EXPECT_EQ(told_.copiesFolder, "");
+            EXPECT_EQ(GetRecordCount(), records.size()) << "the list still stands for the card";
+        }
     }
 }
 
@@ -636,13 +725,13 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
     test::ScanAndSelect(card_.Path(), records);
     test::ScopedCurrentFolder here(temp_.Path());
-    // The first operation after the card's write test (5 operations) fails: nothing is copied,
-    // nothing is left.
-    platform::SetIoFault(6, platform::IoFaultMode::kFail);
+    // The first operation after the reads of the records' first and last blocks (an open, four
+    // reads) and the card's write test (5 operations) fails: nothing is copied, nothing is left.
+    platform::SetIoFault(11, platform::IoFaultMode::kFail);
     EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     platform::ResetIoFault();
     test::ScanAndSelect(card_.Path(), records);
-    platform::SetIoFault(8, platform::IoFaultMode::kFail);  // the first write of a copy
+    platform::SetIoFault(13, platform::IoFaultMode::kFail);  // the first write of a copy
     EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     platform::ResetIoFault();
