@@ -22,7 +22,10 @@
 #include "recordings/card_scan.h"
 #include "recordings/clean_card.h"
 #include "recordings/copies_list.h"
+#include "recordings/copies_restore.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 #include "support/temp_dir.h"
@@ -367,6 +370,75 @@ TEST_F(DeleteRecordsTest, RefusesACardThatIsNotTheOneListed) {
             EXPECT_EQ(told_.copiesFolder, "");
             EXPECT_EQ(GetRecordCount(), records.size()) << "the list still stands for the card";
         }
+    }
+}
+
+// A card that takes writes it does not keep: once the rebuilt files are flushed, and before
+// they are read back, one of them is made to hold other bytes than were written.
+enum class DroppedWrite { kAPayloadByte, kTheEndOfTheData, kABlockMore };
+std::string g_droppingCard;
+std::string g_droppingTemp;
+DroppedWrite g_droppedWrite = DroppedWrite::kAPayloadByte;
+bool g_writeDropped = false;
+void DropAWriteBeforeTheReadBack(DeletionPhase phase, uint64_t) {
+    if (phase != DeletionPhase::kReadBack) return;
+    g_writeDropped = true;
+    const std::string file = DataFileName(g_droppingCard, 0);
+    std::string bytes = test::ReadFile(file);
+    switch (g_droppedWrite) {
+        case DroppedWrite::kAPayloadByte:
+            bytes[kBlockSize + 4096] = static_cast<char>(bytes[kBlockSize + 4096] ^ 0x5A);
+            break;
+        case DroppedWrite::kTheEndOfTheData:
+            // The first header as the copy holds it: the card kept the blocks, not the end of
+            // the data written over them.
+            bytes.replace(0, kBlockHeaderSize,
+                          test::ReadBytes(DataFileName(g_droppingTemp, 0), 0, kBlockHeaderSize));
+            break;
+        case DroppedWrite::kABlockMore:
+            bytes += bytes.substr(0, kBlockSize);
+            break;
+    }
+    test::WriteFile(file, bytes);
+}
+
+// The rebuilt files are read back from the card against the copies before the copies go: a
+// difference keeps them, names the file, and a restore from them puts the card back as it was.
+TEST_F(DeleteRecordsTest, ARebuiltCardThatDoesNotReadBackKeepsTheCopies) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4}, {4, 2}};
+    struct Case {
+        const char* name;
+        DroppedWrite dropped;
+    };
+    const Case cases[] = {
+        {"a payload byte", DroppedWrite::kAPayloadByte},
+        {"the end of the data", DroppedWrite::kTheEndOfTheData},
+        {"a block more", DroppedWrite::kABlockMore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        const std::set<std::string> original = test::BlocksIn(card_.Path());
+        test::ScanAndSelect(card_.Path(), records);
+        g_droppingCard = card_.Path();
+        g_droppingTemp = temp_.Path();
+        g_droppedWrite = c.dropped;
+        g_writeDropped = false;
+        SetDeletionPhaseObserver(&DropAWriteBeforeTheReadBack);
+        const DeleteResult result = Delete();
+        SetDeletionPhaseObserver(nullptr);
+        ASSERT_TRUE(g_writeDropped);
+
+        EXPECT_EQ(result, DeleteResult::kReadBackDiffers);
+        EXPECT_EQ(told_.error.code, platform::kErrorCopyDiffers) << told_.error.Message();
+        EXPECT_EQ(told_.error.path, DataFileName(card_.Path(), 0));
+        EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
+        EXPECT_EQ(FindLeftCopies(temp_.Path()), LeftCopies::kRestorable);
+        JobControl restore;
+        EXPECT_EQ(RestoreDeletionCopies(card_.Path(), temp_.Path(), restore), RestoreResult::kOk);
+        EXPECT_TRUE(test::BlocksIn(card_.Path()) == original) << "the card is not as it was";
     }
 }
 
