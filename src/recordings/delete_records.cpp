@@ -44,8 +44,7 @@ struct Deletion {
 
     // The result of a step after which the copies stay, and the user is told where.
     DeleteResult KeepCopies(DeleteResult result) const {
-        if (AnyDataFile(temp) || CopiesListed(temp))
-            told.copiesFolder = CopiesFolderPath(temp);
+        if (AnyDataFile(temp) || CopiesListed(temp)) told.copiesFolder = CopiesFolderPath(temp);
         return result;
     }
 };
@@ -381,8 +380,9 @@ bool ReadBackRebuilt(const HeldFolder& card, const RebuiltSet& out, CopyReader& 
                                         : uint64_t{kBlocksPerRebuiltFile} * kBlockSize;
             uint64_t size = 0;
             if (!back.Size(&size) || size != length) {
-                KeepFirstError(error, platform::IoErrorOf(platform::IoOp::kRead,
-                                                          platform::kErrorCopyDiffers, back.Path()));
+                KeepFirstError(
+                    error, platform::IoErrorOf(platform::IoOp::kRead, platform::kErrorCopyDiffers,
+                                               back.Path()));
                 return false;
             }
         }
@@ -391,7 +391,8 @@ bool ReadBackRebuilt(const HeldFolder& card, const RebuiltSet& out, CopyReader& 
         for (uint64_t done = 0; done < run.bytes;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(half, run.bytes - done));
             const uint64_t at = run.cardOffset + done;
-            if (!back.ReadFull(at, buffer, n) || !in->ReadFull(run.copyOffset + done, expected, n)) {
+            if (!back.ReadFull(at, buffer, n) ||
+                !in->ReadFull(run.copyOffset + done, expected, n)) {
                 KeepFirstError(error, back.Error().Failed() ? back.Error() : in->Error());
                 return false;
             }

@@ -25,11 +25,13 @@ TEST(CardWatchTest, ChangesBetweenTests) {
         {"another card in the same slot", "/card", true, 8, "C3D4-0002", CardChange::kSwap},
         {"that card stays", "/card", true, 8, "C3D4-0002", CardChange::kNone},
         {"the first card back in the slot", "/card", true, 8, "A1B2-0001", CardChange::kSwap},
-        {"input folder changed, same file system", "/card/sub", true, 8, "A1B2-0001", CardChange::kSwap},
+        {"input folder changed, same file system", "/card/sub", true, 8, "A1B2-0001",
+         CardChange::kSwap},
         {"pulled", "/card/sub", false, 0, "", CardChange::kRemoval},
         {"still away", "/card/sub", false, 0, "", CardChange::kNone},
         {"back", "/card/sub", true, 8, "A1B2-0001", CardChange::kArrival},
-        {"input folder changed while away, then found", "/other", false, 0, "", CardChange::kRemoval},
+        {"input folder changed while away, then found", "/other", false, 0, "",
+         CardChange::kRemoval},
         {"the other folder answers", "/other", true, 9, "A1B2-0001", CardChange::kArrival},
     };
     CardWatch watch;

@@ -273,7 +273,8 @@ TEST(CardGoneTest, AWorkingFolderRenamedAtAnyStepIsToldWhereItWent) {
             EXPECT_EQ(told.copiesFolder, CopiesFolderPath(moved)) << "copies left untold";
         }
         if (!told.copiesFolder.empty()) {
-            EXPECT_TRUE(test::AnyDataFileIn(told.copiesFolder)) << "no copies in " << told.copiesFolder;
+            EXPECT_TRUE(test::AnyDataFileIn(told.copiesFolder))
+                << "no copies in " << told.copiesFolder;
         }
         if (result == DeleteResult::kWorkingFolderMoved) {
             movedTold = true;

@@ -373,6 +373,32 @@ TEST_F(DeleteRecordsTest, RefusesACardThatIsNotTheOneListed) {
     }
 }
 
+// The card's first file, changed as another card of the same layout would hold it, at its
+// second opening: after the check of the records' first and last blocks, as the copy-out opens it.
+std::string g_laterCardFile;
+int g_laterCardOpens = 0;
+void ChangeTheCardAfterItsCheck(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != g_laterCardFile || ++g_laterCardOpens != 2) return;
+    StepListedCardHeaderByte(g_laterCardFile.substr(0, g_laterCardFile.rfind('/')), 0, 0, 0x0C, 1);
+}
+
+// A card that turns into another after the first check is found by the copy-out, which reads
+// every header: nothing is deleted, and the copies made go.
+TEST_F(DeleteRecordsTest, ACardChangedAfterItsCheckIsFoundByTheCopyOut) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    g_laterCardFile = DataFileName(card_.Path(), 0);
+    g_laterCardOpens = 0;
+    platform::SetIoObserver(&ChangeTheCardAfterItsCheck);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    ASSERT_GE(g_laterCardOpens, 2);
+    EXPECT_EQ(result, DeleteResult::kCardChanged);
+    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 1)), 3u * kBlockSize) << "rewritten";
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+}
+
 // A card that takes writes it does not keep: once the rebuilt files are flushed, and before
 // they are read back, one of them is made to hold other bytes than were written.
 enum class DroppedWrite { kAPayloadByte, kTheEndOfTheData, kABlockMore };
