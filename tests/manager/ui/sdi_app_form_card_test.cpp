@@ -1328,9 +1328,9 @@ TEST_F(CardWindowTest, CardCommandsTestTheCardAgainAfterTheirQuestions) {
 TEST_F(CardWindowTest, ACardExchangedDuringAQuestionIsListedAgainAndNotTouched) {
     struct Case {
         const char* button;
-        size_t questions;
+        size_t exchangedAt;  // the question during which the card is exchanged
     };
-    const Case cases[] = {{"ButtonDeleting", 2}, {"ButtonClean", 1}};
+    const Case cases[] = {{"ButtonDeleting", 1}, {"ButtonDeleting", 2}, {"ButtonClean", 1}};
     struct Card {
         const char* uuid;
         uint8_t day;
@@ -1349,15 +1349,14 @@ TEST_F(CardWindowTest, ACardExchangedDuringAQuestionIsListedAgainAndNotTouched) 
     Arrive(3);
     size_t in = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(std::string(c.button) + ", question " + std::to_string(c.exchangedAt));
         const Card& next = cards[1 - in];
         TickRecords({1});
         dialogs_.boxes.clear();
         dialogs_.answers = {kIdYes, kIdYes};
         std::vector<std::string> newCard;
-        // The exchange, during the last question.
         dialogs_.insideBox = [&] {
-            if (dialogs_.boxes.size() != c.questions) return;
+            if (dialogs_.boxes.size() != c.exchangedAt) return;
             put(next);
             for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i)
                 newCard.push_back(ReadFile(CardFileName(card_, i)));
@@ -1369,7 +1368,7 @@ TEST_F(CardWindowTest, ACardExchangedDuringAQuestionIsListedAgainAndNotTouched) 
             return Status() == "Records found: 3" && list_->topLevelItemCount() == 3 &&
                    list_->topLevelItem(0)->text(1) == next.listedDate;
         })) << Status().toStdString();
-        EXPECT_EQ(dialogs_.boxes.size(), c.questions) << "only the questions were shown";
+        EXPECT_EQ(dialogs_.boxes.size(), c.exchangedAt) << "asked on, or told of a job";
         std::vector<std::string> now;
         for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i)
             now.push_back(ReadFile(CardFileName(card_, i)));
