@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "platform/file_system_uuid.h"
+
 namespace zopt::platform {
 
 CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder) {
@@ -16,6 +18,7 @@ CardPresence IsDriveReady(int cardDrive, const std::string& inputFolder) {
     if (::statvfs(inputFolder.c_str(), &volume) != 0) return presence;
     presence.ready = true;
     presence.device = static_cast<uint64_t>(folder.st_dev);
+    presence.uuid = FileSystemUuid(presence.device);
     return presence;
 }
 

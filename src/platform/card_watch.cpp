@@ -9,9 +9,11 @@ CardChange CardWatch::Update(const std::string& folder, const platform::CardPres
         return CardChange::kRemoval;
     }
     const bool wasPresent = present_;
-    const bool same = wasPresent && presence.device == device_ && folder == folder_;
+    const bool same =
+        wasPresent && presence.device == device_ && presence.uuid == uuid_ && folder == folder_;
     present_ = true;
     device_ = presence.device;
+    uuid_ = presence.uuid;
     folder_ = folder;
     if (same) return CardChange::kNone;
     return wasPresent ? CardChange::kSwap : CardChange::kArrival;

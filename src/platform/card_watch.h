@@ -1,8 +1,9 @@
 #pragma once
 // The card's comings and goings as the main window's drive timer sees them. The file system's
-// device number is kept from the arrival on, with the input folder, so that a card swapped for
-// another between two tests, or an input folder moved elsewhere, is seen as the old card going
-// away and a new one arriving.
+// device number and UUID are kept from the arrival on, with the input folder, so that a card
+// swapped for another between two tests (in one reader slot the next card gets the same device
+// number, but not the same UUID), or an input folder moved elsewhere, is seen as the old card
+// going away and a new one arriving.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,7 @@ class CardWatch {
   private:
     bool present_ = false;
     uint64_t device_ = 0;
+    std::string uuid_;
     std::string folder_;
 };
 

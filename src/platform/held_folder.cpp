@@ -108,6 +108,25 @@ bool HeldFolder::StillNamed() const {
            st.st_dev == id_.device && st.st_ino == id_.inode;
 }
 
+std::string HeldFolder::WhereNow() const {
+    if (fd_ < 0) return std::string();
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+    // The link's length is not known before it is read: the buffer grows until it holds it.
+    std::string where(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), where.data(), where.size());
+        if (n < 0) return std::string();
+        if (static_cast<size_t>(n) < where.size()) {
+            where.resize(static_cast<size_t>(n));
+            break;
+        }
+        where.resize(where.size() * 2);
+    }
+    // Not a path at all, or a folder that no name leads to any more.
+    if (!where.starts_with('/') || where.ends_with(" (deleted)")) return std::string();
+    return where;
+}
+
 bool HeldFolder::Volume(VolumeId* volume) const {
     struct stat st {};
     struct statvfs fs {};

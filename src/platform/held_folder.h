@@ -70,6 +70,9 @@ class HeldFolder {
     // Whether its path still names this folder: false once the folder was renamed, removed or
     // covered (a card unmounted leaves its mount point in its place).
     bool StillNamed() const;
+    // The full path the folder has now, wherever it was renamed to; empty when the system cannot
+    // tell or the folder was removed.
+    std::string WhereNow() const;
     // The volume it lies on now.
     bool Volume(VolumeId* volume) const;
     // Whether it is the root of its file system.

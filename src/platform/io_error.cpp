@@ -62,6 +62,7 @@ std::string Reason(int code, FileKind kind) {
         return "the card's folder changed while the card was rewritten";
     if (code == kErrorFolderGone)
         return "the folder is no longer where it was: the card was taken out, unmounted or renamed";
+    if (code == kErrorFolderMoved) return "the folder was moved away from its path";
     if (code == kErrorSameFile) return "it is the file being read, under another name";
     // The category's message is the system's text and, unlike strerror, safe on any thread.
     return std::system_category().message(code);

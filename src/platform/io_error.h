@@ -35,6 +35,9 @@ inline constexpr int kErrorFolderChanged = -7;
 inline constexpr int kErrorFolderGone = -9;
 // The file to be written is the one being read, under another name (a hard link).
 inline constexpr int kErrorSameFile = -8;
+// A folder of the computer's own (the working folder) was renamed or removed from its path while
+// the job ran in it; unlike kErrorFolderGone, no card went anywhere.
+inline constexpr int kErrorFolderMoved = -10;
 
 // What a path that is not a regular file turned out to be, for kErrorNotRegularFile.
 enum class FileKind : uint8_t { kUnknown, kFolder, kNamedPipe, kDevice, kLink };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/folder_guard.h"
 #include "recordings/card_file_set.h"
 #include "recordings/card_format.h"
 #include "recordings/record_grouping.h"
@@ -38,10 +39,15 @@ void TakeBlock(RecordTable& table, RecordGrouping::Step step, const BlockHeader&
         r.Flags = h.Flags;
         r.Content = h.Content;
         r.LengthMs = trailer;
+        const BlockMark mark = BlockMarkOf(h);
+        table.Identities[count] = RecordIdentity{pos, mark, mark};
         table.Count.store(count + 1, std::memory_order_relaxed);
         return;
     }
     RecordInfo& r = table.Records[count - 1];
+    RecordIdentity& identity = table.Identities[count - 1];
+    identity.LastPos = pos;
+    identity.Last = BlockMarkOf(h);
     r.LengthMs += trailer;
     r.BlockCount += 1;
     if (h.Sequence < r.LowestSeq) {
@@ -80,7 +86,11 @@ void MergeWrappedRecord(RecordTable& table) {
     if ((last.Flags & kFlagMarker) == 0) r.MarkPos = last.MarkPos;
     r.Flags |= last.Flags & kFlagsGathered;
     r.Wrapped = true;
+    // The part at the end of the set is written back first: its first block is the record's
+    // first, and the record's last block stays the last of the part at the start.
+    table.Identities[*target].First = table.Identities[count - 1].First;
     table.Records[count - 1] = RecordInfo{};
+    table.Identities[count - 1] = RecordIdentity{};
     table.Count.store(count - 1, std::memory_order_relaxed);
 }
 
@@ -147,6 +157,10 @@ ScanResult ScanRecords(const std::string& folder, JobControl& job, platform::IoE
     table.Count = 0;
     table.FileCount = 0;
     table.wholeCard = false;
+    // Two cards of one recorder hold records of the same numbers at the same places: the volume
+    // is the first thing that tells them apart.
+    table.volume = platform::VolumeId{};
+    table.volumeKnown = platform::VolumeIdOf(folder, &table.volume);
     job.SetProgress(0, 0);
 
     CardFileSet files(folder);

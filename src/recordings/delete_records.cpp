@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/folders.h"
 #include "platform/held_folder.h"
 #include "platform/termination_hold.h"
 #include "recordings/card_format.h"
@@ -17,6 +19,7 @@
 #include "recordings/data_files.h"
 #include "recordings/data_set_copy.h"
 #include "recordings/deletion_phases.h"
+#include "recordings/listed_card.h"
 #include "recordings/record_blocks.h"
 #include "recordings/record_table.h"
 
@@ -41,8 +44,7 @@ struct Deletion {
 
     // The result of a step after which the copies stay, and the user is told where.
     DeleteResult KeepCopies(DeleteResult result) const {
-        if (AnyDataFile(temp) || CopiesListed(temp))
-            told.copiesFolder = CopiesFolderPath(temp.Path());
+        if (AnyDataFile(temp) || CopiesListed(temp)) told.copiesFolder = CopiesFolderPath(temp);
         return result;
     }
 };
@@ -55,6 +57,8 @@ bool CardWasRewritten(DeleteResult result) {
         case DeleteResult::kRebuildFailed:
         case DeleteResult::kEndOfDataFailed:
         case DeleteResult::kCardGone:
+        case DeleteResult::kReadBackDiffers:
+        case DeleteResult::kWorkingFolderMoved:
         case DeleteResult::kCopiesNotRemoved:
             return true;
         default:
@@ -149,8 +153,24 @@ bool MapSet(const HeldFolder& card, const std::vector<uint64_t>& lengths, Record
 DeleteResult CheckAgainstTable(const RecordBlockMap& map, const RecordTable& table,
                                uint32_t count) {
     if (map.Overflowed()) return DeleteResult::kTooManyRecords;
-    if (!map.MatchesTable(table.Records, count)) return DeleteResult::kCardChanged;
+    if (!map.MatchesTable(table.Records, table.Identities, count))
+        return DeleteResult::kCardChanged;
     return DeleteResult::kOk;
+}
+
+// Whether the card held is the one listed, before anything is read in full or changed: kOk, or
+// why not.
+DeleteResult CheckListed(const HeldFolder& card, const RecordTable& table, uint32_t count,
+                         IoError* error) {
+    switch (CheckListedCard(card, table, count, error)) {
+        case ListedCard::kSame:
+            return DeleteResult::kOk;
+        case ListedCard::kOther:
+            return DeleteResult::kNotListedCard;
+        case ListedCard::kUnreadable:
+            break;
+    }
+    return DeleteResult::kCardReadFailed;
 }
 
 // Deletes exactly the |count| files of the card's set that were checked or copied. A file that is
@@ -177,6 +197,9 @@ DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, u
     std::vector<uint64_t> lengths;
     if (DeleteResult set = CheckTheSet(d.card, &lengths, d.error); set != DeleteResult::kOk)
         return set;
+    if (DeleteResult listed = CheckListed(d.card, table, count, d.error);
+        listed != DeleteResult::kOk)
+        return listed;
     if (!d.card.TakesFiles(d.error)) return DeleteResult::kCardNotWritable;
     RecordBlockMap map;
     if (!MapSet(d.card, lengths, &map, d.error)) return DeleteResult::kCardReadFailed;
@@ -192,6 +215,15 @@ DeleteResult DeleteWholeSet(const std::string& card, const RecordTable& table, u
     return DeleteResult::kOk;
 }
 
+// A stretch of the new set and the stretch of the copies it was written from.
+struct RebuiltRun {
+    unsigned cardFile = 0;
+    uint64_t cardOffset = 0;
+    unsigned copyFile = 0;
+    uint64_t copyOffset = 0;
+    uint64_t bytes = 0;
+};
+
 // The card's new set, written block after block, kBlocksPerRebuiltFile blocks to a file, each a
 // new file: the old set is gone, and a name taken meanwhile is not the card's.
 class RebuiltSet {
@@ -199,8 +231,8 @@ class RebuiltSet {
     RebuiltSet(HeldFolder& card, uint8_t* buffer, IoError* error)
         : card_(card), buffer_(buffer), flushes_(error), error_(error) {}
 
-    // Appends |count| blocks of |in| from |offset| on.
-    bool Append(File& in, uint64_t offset, uint32_t count) {
+    // Appends |count| blocks of |in|, copy |copyFile|, from |offset| on.
+    bool Append(File& in, unsigned copyFile, uint64_t offset, uint32_t count) {
         while (count > 0) {
             if (out_.IsOpen() && inFile_ == kBlocksPerRebuiltFile) {
                 if (!FinishFile()) return false;
@@ -221,6 +253,7 @@ class RebuiltSet {
                 KeepFirstError(error_, ErrorOf(in, out_));
                 return false;
             }
+            runs_.push_back(RebuiltRun{index_, LastLength(), copyFile, offset, bytes});
             inFile_ += n;
             writeback_.Wrote(out_, LastLength());
             offset += bytes;
@@ -232,6 +265,8 @@ class RebuiltSet {
     bool Finish() { return out_.IsOpen() && FinishFile() && flushes_.FinishAll(); }
     unsigned LastIndex() const { return index_; }
     uint64_t LastLength() const { return uint64_t{inFile_} * kBlockSize; }
+    // Where each stretch of the new set came from, in the set's order.
+    const std::vector<RebuiltRun>& Runs() const { return runs_; }
 
   private:
     bool FinishFile() { return flushes_.Add(std::move(out_), LastLength()); }
@@ -242,6 +277,7 @@ class RebuiltSet {
     Writeback writeback_;
     PendingFlushes flushes_;
     IoError* error_;
+    std::vector<RebuiltRun> runs_;
     unsigned index_ = 0;
     uint32_t inFile_ = 0;
 };
@@ -293,11 +329,18 @@ bool WriteRecordBack(const std::vector<BlockPos>& blocks, uint32_t id, CopyReade
             if (!IsBlockHeaderValid(header) || ParseBlockHeader(header).RecordId != id)
                 return false;
         }
-        if (!out.Append(*in, first.Offset, run)) return false;
+        if (!out.Append(*in, first.File, first.Offset, run)) return false;
         progress.Add(run);
         i += run;
     }
     return true;
+}
+
+// Sets the end-of-data fields of the header of the card's first block, and its check word.
+void StampEndOfData(uint8_t* header, unsigned lastIndex, uint64_t lastLength) {
+    StoreLe32(header + kHeaderEndFileIndexOffset, lastIndex);
+    StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(lastLength));
+    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
 }
 
 // Records in the header of the card's first block where the data now ends.
@@ -307,13 +350,67 @@ bool WriteEndOfData(HeldFolder& card, unsigned lastIndex, uint64_t lastLength, I
     bool ok =
         file.OpenReadWriteIn(card, DataFileLeaf(0)) && file.ReadFull(0, header, sizeof header);
     if (ok) {
-        StoreLe32(header + kHeaderEndFileIndexOffset, lastIndex);
-        StoreLe32(header + kHeaderEndFileLengthOffset, static_cast<uint32_t>(lastLength));
-        StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+        StampEndOfData(header, lastIndex, lastLength);
         ok = file.WriteAt(0, header, sizeof header) && file.Flush() && file.Close();
     }
     if (!ok) KeepFirstError(error, file.Error());
     return ok;
+}
+
+// Reads the new set back from the device against the copies each stretch was written from, the
+// first header as the end of the data stamped it. A card that takes writes it does not keep (a
+// worn or a counterfeit one) is found here, while the copies still hold every kept recording.
+bool ReadBackRebuilt(const HeldFolder& card, const RebuiltSet& out, CopyReader& copies,
+                     uint8_t* buffer, BlockProgress& progress, IoError* error) {
+    const std::vector<RebuiltRun>& runs = out.Runs();
+    const size_t half = kCopyBufferBytes / 2;
+    uint8_t* const expected = buffer + half;
+    File back;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const RebuiltRun& run = runs[r];
+        if (!back.IsOpen() || r == 0 || runs[r - 1].cardFile != run.cardFile) {
+            if (!back.OpenReadIn(card, DataFileLeaf(run.cardFile))) {
+                KeepFirstError(error, back.Error());
+                return false;
+            }
+            // The file was flushed: its pages go, and the reads come from the device.
+            back.Advise(File::Access::kFromDevice);
+            back.Advise(File::Access::kSequential);
+            const uint64_t length = run.cardFile == out.LastIndex()
+                                        ? out.LastLength()
+                                        : uint64_t{kBlocksPerRebuiltFile} * kBlockSize;
+            uint64_t size = 0;
+            if (!back.Size(&size) || size != length) {
+                KeepFirstError(
+                    error, platform::IoErrorOf(platform::IoOp::kRead, platform::kErrorCopyDiffers,
+                                               back.Path()));
+                return false;
+            }
+        }
+        File* in = copies.Get(run.copyFile);
+        if (in == nullptr) return false;
+        for (uint64_t done = 0; done < run.bytes;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(half, run.bytes - done));
+            const uint64_t at = run.cardOffset + done;
+            if (!back.ReadFull(at, buffer, n) ||
+                !in->ReadFull(run.copyOffset + done, expected, n)) {
+                KeepFirstError(error, back.Error().Failed() ? back.Error() : in->Error());
+                return false;
+            }
+            if (run.cardFile == 0 && at == 0)
+                StampEndOfData(expected, out.LastIndex(), out.LastLength());
+            if (std::memcmp(buffer, expected, n) != 0) {
+                IoError differs = platform::IoErrorOf(platform::IoOp::kRead,
+                                                      platform::kErrorCopyDiffers, back.Path());
+                differs.offset = static_cast<int64_t>(at);
+                KeepFirstError(error, differs);
+                return false;
+            }
+            done += n;
+            progress.Add(n / kBlockSize);
+        }
+    }
+    return true;
 }
 
 // Removes this deletion's copies while the card, untouched, still holds every block of them.
@@ -328,11 +425,22 @@ bool DropCopiesHeldByTheCard(Deletion& d, const CopiesList& list) {
     return removed;
 }
 
-// After a failure once the card's files began to go: the card that went away, or the step.
+// The reason told when the working folder was renamed or removed from its path: no card went.
+IoError WorkingFolderMoved(const HeldFolder& temp) {
+    return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorFolderMoved,
+                               platform::FolderPath(temp.Path()));
+}
+
+// After a failure once the card's files began to go: the card that went away, the working folder
+// that moved, or the step.
 DeleteResult CardStep(Deletion& d, const CopiesList& list, DeleteResult step) {
-    if (DeviceGone(*d.error) || !FoldersStillThere(d.card, d.temp, list)) {
+    if (DeviceGone(*d.error) || !d.card.StillNamed() || !OnListedVolume(d.card, list)) {
         if (!d.card.StillNamed()) d.told.error = FolderGone(d.card);
         return d.KeepCopies(DeleteResult::kCardGone);
+    }
+    if (!d.temp.StillNamed()) {
+        KeepFirstError(d.error, WorkingFolderMoved(d.temp));
+        return d.KeepCopies(DeleteResult::kWorkingFolderMoved);
     }
     return d.KeepCopies(step);
 }
@@ -350,6 +458,9 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     std::vector<uint64_t> lengths;
     if (DeleteResult set = CheckTheSet(d.card, &lengths, d.error); set != DeleteResult::kOk)
         return set;
+    if (DeleteResult listed = CheckListed(d.card, table, count, d.error);
+        listed != DeleteResult::kOk)
+        return listed;
     // They may be the only copy of recordings that an earlier deletion did not write back: the
     // user is told what they are, as at a start.
     if (AnyDataFile(d.temp) || CopiesListed(d.temp)) {
@@ -368,7 +479,8 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     if (freeBytes < setBytes) return DeleteResult::kNoSpace;
 
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
-    job.SetProgress(0, setBytes / kBlockSize + kept);
+    // The bar counts the blocks copied out, written back and read back.
+    job.SetProgress(0, setBytes / kBlockSize + 2 * kept);
     BlockProgress progress{job};
 
     // Copy-out. Until it is complete and on the device the card is not touched.
@@ -433,12 +545,16 @@ DeleteResult Rebuild(const std::string& card, const std::string& temp, JobContro
     if (!WriteEndOfData(d.card, out.LastIndex(), out.LastLength(), d.error) ||
         !d.card.Flush(d.error))
         return CardStep(d, list, DeleteResult::kEndOfDataFailed);
+    DeletionPhaseBegins(job, DeletionPhase::kReadBack, kept * kBlockSize);
+    if (!ReadBackRebuilt(d.card, out, copies, buffer.get(), progress, d.error))
+        return CardStep(d, list, DeleteResult::kReadBackDiffers);
     // The new set is on the device, if the folder written is still the card's: only then are the
     // copies no longer needed. Their list turns finished first, so that copies left by a stop
     // half-way may still go on the program's word.
     if (!FoldersStillThere(d.card, d.temp, list)) {
-        KeepFirstError(d.error, FolderGone(d.card.StillNamed() ? d.temp : d.card));
-        return d.KeepCopies(DeleteResult::kCardGone);
+        const DeleteResult went = CardStep(d, list, DeleteResult::kCardGone);
+        KeepFirstError(d.error, FolderGone(d.card));
+        return went;
     }
     DeletionPhaseBegins(job, DeletionPhase::kCopiesDelete, setBytes);
     const bool removed = RemoveListedCopies(d.temp, list, nullptr, d.error);

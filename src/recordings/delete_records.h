@@ -8,10 +8,12 @@
 // tells a later start how far the deletion got (copies_list.h). Before it copies anything it
 // makes sure that it can do the whole job: the card takes files, no data file lies behind the set
 // that the scan read or is a link, and no other deletion, restore or clean holds the card or the
-// working folder (each holds both while it runs). From its start to its end it works in the two
-// folders it opened then, never by their paths, and before the copies go it makes sure that the
-// card's folder is still where it was. It runs to its end also when the program is asked to end
-// meanwhile.
+// working folder (each holds both while it runs), and that the card is the one the list was
+// scanned from: the same volume, and records whose first and last blocks say what they said then.
+// From its start to its end it works in the two folders it opened then, never by their paths.
+// Before the copies go it reads the rebuilt files back from the device against them, and makes
+// sure that the card's folder is still where it was. It runs to its end also when the program is
+// asked to end meanwhile.
 #include <cstdint>
 #include <string>
 
@@ -50,12 +52,18 @@ enum class DeleteResult : uint8_t {
     kCardUnchanged,       // the card's first file would not go: the card was found as it was
                           // and the copies removed
     kLinkedFile,          // a data file of the card's set is a link; |error| names it
+    kNotListedCard,       // the card is not the one the list was scanned from: another volume,
+                          // or records that say other sequence numbers, dates or times (rescan)
     // The card was changed; the temporary copies are kept (DeleteOutcome::copiesFolder):
-    kCardDeleteFailed,  // the card's data files could not all be deleted
-    kRebuildFailed,     // writing the kept recordings back failed
-    kEndOfDataFailed,   // recording the end of the data failed
-    kCardGone,          // the card's folder went away (unmounted, renamed) or its device failed
-                        // while it was rewritten
+    kCardDeleteFailed,    // the card's data files could not all be deleted
+    kRebuildFailed,       // writing the kept recordings back failed
+    kEndOfDataFailed,     // recording the end of the data failed
+    kCardGone,            // the card's folder went away (unmounted, renamed) or its device failed
+                          // while it was rewritten
+    kReadBackDiffers,     // the rebuilt files, read back from the device, differ from the copies
+                          // they were written from; |error| names the file
+    kWorkingFolderMoved,  // the working folder was renamed or removed from its path meanwhile;
+                          // |copiesFolder| tells where it is now, when that can be told
     // The card was rebuilt and flushed, but the temporary copies could not all be deleted:
     kCopiesNotRemoved,
 };

@@ -163,6 +163,12 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
     return RestoreResult::kRemoved;
 }
 
+std::string CopiesFolderPath(const platform::HeldFolder& temp) {
+    if (temp.StillNamed()) return CopiesFolderPath(temp.Path());
+    std::string now = temp.WhereNow();
+    return now.empty() ? CopiesFolderPath(temp.Path()) : now;
+}
+
 std::string CopiesFolderPath(const std::string& temp) {
     char* resolved = ::realpath(platform::FolderPath(temp).c_str(), nullptr);
     if (resolved == nullptr) return temp;

@@ -65,5 +65,8 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
 
 // The full path of the copies' folder |temp|, as the user is to look for it.
 std::string CopiesFolderPath(const std::string& temp);
+// The same for a folder a job holds: where it is now, also when it was renamed away from its path
+// meanwhile (its path then names another folder, or none). Its path when that cannot be told.
+std::string CopiesFolderPath(const platform::HeldFolder& temp);
 
 }  // namespace zopt

@@ -8,7 +8,8 @@
 namespace zopt {
 
 void RecordBlockMap::TakeBlock(const uint8_t* header, const BlockPos& pos) {
-    const uint32_t id = ParseBlockHeader(header).RecordId;
+    const BlockHeader parsed = ParseBlockHeader(header);
+    const uint32_t id = parsed.RecordId;
     switch (grouping_.TakeBlock(IsBlockHeaderValid(header), id)) {
         case RecordGrouping::Step::kPassedOver:
             return;
@@ -18,12 +19,13 @@ void RecordBlockMap::TakeBlock(const uint8_t* header, const BlockPos& pos) {
             overflow_ = true;
             return;
         case RecordGrouping::Step::kOpens:
-            records_.push_back(Found{id, false, {}});
+            records_.push_back(Found{id, false, {}, BlockMarkOf(parsed), {}});
             break;
         case RecordGrouping::Step::kContinues:
             break;
     }
     records_.back().blocks.push_back(pos);
+    records_.back().last = BlockMarkOf(parsed);
 }
 
 void RecordBlockMap::EndFile() {
@@ -41,17 +43,22 @@ void RecordBlockMap::Finish() {
     std::vector<BlockPos> blocks = std::move(last.blocks);
     blocks.insert(blocks.end(), r.blocks.begin(), r.blocks.end());
     r.blocks = std::move(blocks);
+    r.first = last.first;
     r.wrapped = true;
     records_.pop_back();
 }
 
-bool RecordBlockMap::MatchesTable(const RecordInfo* records, uint32_t count) const {
+bool RecordBlockMap::MatchesTable(const RecordInfo* records, const RecordIdentity* identities,
+                                  uint32_t count) const {
     if (records_.size() != count) return false;
     for (uint32_t i = 0; i < count; ++i) {
         const Found& f = records_[i];
         const RecordInfo& r = records[i];
+        const RecordIdentity& identity = identities[i];
         if (f.id != r.Id || f.wrapped != r.Wrapped || f.blocks.size() != r.BlockCount ||
-            f.blocks.empty() || !(f.blocks.front() == r.FirstPos)) {
+            f.blocks.empty() || !(f.blocks.front() == r.FirstPos) ||
+            !(f.blocks.back() == identity.LastPos) || !(f.first == identity.First) ||
+            !(f.last == identity.Last)) {
             return false;
         }
     }

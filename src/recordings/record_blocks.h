@@ -20,9 +20,10 @@ class RecordBlockMap {
     void Finish();
 
     // True when the recordings found are those of the table: same count, and each with the same
-    // ID, first position, block count and wrap. False when the card changed since the scan, or
-    // the scan was cancelled.
-    bool MatchesTable(const RecordInfo* records, uint32_t count) const;
+    // ID, first position, block count and wrap, and first and last blocks that say what the
+    // table's say. False when the card changed since the scan, or the scan was cancelled.
+    bool MatchesTable(const RecordInfo* records, const RecordIdentity* identities,
+                      uint32_t count) const;
     // More recordings than the table holds: the scan left some out.
     bool Overflowed() const { return overflow_; }
 
@@ -35,6 +36,8 @@ class RecordBlockMap {
         uint32_t id = 0;
         bool wrapped = false;
         std::vector<BlockPos> blocks;
+        BlockMark first;
+        BlockMark last;
     };
     std::vector<Found> records_;
     RecordGrouping grouping_;

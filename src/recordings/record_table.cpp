@@ -1,5 +1,7 @@
 #include "recordings/record_table.h"
 
+#include <cstring>
+
 #include "recordings/card_format.h"
 
 namespace zopt {
@@ -8,6 +10,14 @@ namespace {
 RecordTable table;
 
 }  // namespace
+
+BlockMark BlockMarkOf(const BlockHeader& header) {
+    BlockMark mark;
+    mark.Sequence = header.Sequence;
+    std::memcpy(&mark.Date, header.Date, sizeof mark.Date);
+    std::memcpy(&mark.Time, header.Time, sizeof mark.Time);
+    return mark;
+}
 
 RecordTable& TheRecordTable() {
     return table;
@@ -58,7 +68,10 @@ void ResetRecordTable() {
     table.Count = 0;
     table.FileCount = 0;
     table.wholeCard = false;
+    table.volumeKnown = false;
+    table.volume = platform::VolumeId{};
     for (RecordInfo& record : table.Records) record = RecordInfo{};
+    for (RecordIdentity& identity : table.Identities) identity = RecordIdentity{};
 }
 
 void SetBlockPos(BlockPos* position, uint16_t file, uint64_t offset) {

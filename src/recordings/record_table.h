@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/folder_guard.h"
+
 namespace zopt {
 
 inline constexpr uint32_t kMaxRecords = 10000;
@@ -25,6 +27,8 @@ struct RecordDate {
     uint8_t Month = 0;
     uint8_t Year = 0;  // two digits
     uint8_t Spare = 0;
+
+    bool operator==(const RecordDate& other) const = default;
 };
 
 struct RecordTime {
@@ -32,6 +36,8 @@ struct RecordTime {
     uint8_t Minutes = 0;
     uint8_t Hours = 0;
     uint8_t Spare = 0;
+
+    bool operator==(const RecordTime& other) const = default;
 };
 
 enum RecordState : uint8_t {
@@ -63,8 +69,35 @@ struct RecordInfo {
     bool Wrapped = false;
 };
 
+// What one block says of when it was recorded. Two cards of one recorder hold records of the same
+// numbers at the same places; these tell them apart.
+struct BlockMark {
+    uint32_t Sequence = 0;
+    RecordDate Date;
+    RecordTime Time;
+
+    bool operator==(const BlockMark& other) const = default;
+};
+struct BlockHeader;
+BlockMark BlockMarkOf(const BlockHeader& header);
+
+// What a record is, beyond where its blocks lie: its first block (at FirstPos) and its last (the
+// last the rebuild writes: for a wrapped record, the last of its part at the start of the set).
+struct RecordIdentity {
+    BlockPos LastPos;
+    BlockMark First;
+    BlockMark Last;
+
+    bool operator==(const RecordIdentity& other) const = default;
+};
+
 struct RecordTable {
     RecordInfo Records[kMaxRecords];
+    // Beside each entry of Records, for the deletion to know the card again.
+    RecordIdentity Identities[kMaxRecords];
+    // The volume the last scan read, when it could tell.
+    bool volumeKnown = false;
+    platform::VolumeId volume;
     std::atomic<uint32_t> Count{0};
     std::atomic<uint16_t> FileCount{0};
     // The last scan read the whole card: a cancelled scan, one that stopped at a read error and

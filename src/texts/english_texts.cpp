@@ -440,6 +440,10 @@ const char* const EnglishTexts[] = {
     /* 429 */ "Leave the card in until the window closes.",
     /* 430 */ "%1, %2, %3: ticked",
     /* 431 */ "%1, %2, %3: not ticked",
+    /* 432 */ "The card is not the one listed: scan it again. Nothing was deleted.",
+    /* 433 */ "The rebuilt card does not read back as the copies it was written from: the card may not keep what is written to it. The copies are kept.",
+    /* 434 */ "The working folder was moved away from its path while the card was rewritten. The copies are kept.",
+    /* 435 */ "the folder was moved away from its path",
 };
 // clang-format on
 

@@ -75,6 +75,8 @@ std::string ReasonText(const platform::IoError& error) {
             return LangText(Text::kItIsTheFileBeingRead);
         case platform::kErrorFolderGone:
             return LangText(Text::kTheFolderIsNoLonger);
+        case platform::kErrorFolderMoved:
+            return LangText(Text::kTheFolderWasMovedAway);
         default:
             // The system's own error string, as the system gives it.
             return std::system_category().message(error.code);

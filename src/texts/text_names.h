@@ -439,7 +439,11 @@ namespace zopt {
     X(kWritingTheKeptRecordsBack, 428) \
     X(kLeaveTheCardInUntil, 429) \
     X(kRecordRowTicked, 430) \
-    X(kRecordRowNotTicked, 431)
+    X(kRecordRowNotTicked, 431) \
+    X(kTheCardIsNotTheOneListed, 432) \
+    X(kTheRebuiltCardDoesNotRead, 433) \
+    X(kTheWorkingFolderWasMoved, 434) \
+    X(kTheFolderWasMovedAway, 435)
 // clang-format on
 
 namespace Text {

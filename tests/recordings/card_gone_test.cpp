@@ -225,6 +225,73 @@ TEST(CardGoneTest, ARestoreWhoseCardGoesAwayAtAnyStepKeepsTheCopies) {
     }
 }
 
+// The working folder renamed away while a deletion runs in it, and a new empty one made under its
+// name: the copies and their list are in the renamed one, and a start from the folder of that
+// name would find nothing. Whatever the step, the deletion tells the folder the copies are in
+// now, and names the working folder, not the card, as what went; no kept block is lost.
+TEST(CardGoneTest, AWorkingFolderRenamedAtAnyStepIsToldWhereItWent) {
+    const test::CardBuilder built = test::DeletionCard(kGoneCardRecords, 3);
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    {
+        GoneCardPlace place;
+        ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
+        ASSERT_TRUE(built.Write(place.card));
+        ResetRecordTable();
+        test::ScanAndSelect(place.card, kGoneCardRecords);
+        g_goneCardOperations = &operations;
+        platform::SetIoObserver(&RecordGoneCardOperation);
+        JobControl job;
+        const DeleteResult result = DeleteRecords(place.card, place.temp.Path(), job);
+        platform::SetIoObserver(nullptr);
+        ASSERT_EQ(result, DeleteResult::kOk);
+    }
+
+    bool movedTold = false;
+    for (uint64_t n = 1; n <= operations.size(); ++n) {
+        SCOPED_TRACE("the working folder moved before operation " + std::to_string(n));
+        GoneCardPlace place;
+        const std::string work = place.base.Join("work");
+        const std::string moved = place.base.Join("work.moved");
+        ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+        ASSERT_TRUE(built.Write(place.card));
+        const std::vector<std::string> kept = test::KeptBlocks(built, place.card, kGoneCardRecords);
+        ResetRecordTable();
+        test::ScanAndSelect(place.card, kGoneCardRecords);
+
+        g_folderSwap = FolderSwap{work, moved, n};
+        platform::SetIoObserver(&SwapTheCardFolder);
+        JobControl job;
+        DeleteOutcome told;
+        const DeleteResult result = DeleteRecords(place.card, work, job, &told);
+        platform::SetIoObserver(nullptr);
+        ASSERT_TRUE(g_folderSwap.done);
+
+        EXPECT_NE(result, DeleteResult::kCardGone) << told.error.Message();
+        EXPECT_NE(told.error.code, platform::kErrorFolderGone) << told.error.Message();
+        if (test::AnyDataFileIn(moved)) {
+            EXPECT_EQ(told.copiesFolder, CopiesFolderPath(moved)) << "copies left untold";
+        }
+        if (!told.copiesFolder.empty()) {
+            EXPECT_TRUE(test::AnyDataFileIn(told.copiesFolder))
+                << "no copies in " << told.copiesFolder;
+        }
+        if (result == DeleteResult::kWorkingFolderMoved) {
+            movedTold = true;
+            EXPECT_EQ(told.error.code, platform::kErrorFolderMoved) << told.error.Message();
+            EXPECT_EQ(told.error.path.rfind(work, 0), 0u) << told.error.path;
+        }
+        std::set<std::string> found = test::BlocksIn(place.card);
+        for (const std::string& folder : {moved, work}) {
+            const std::set<std::string> more = test::BlocksIn(folder);
+            found.insert(more.begin(), more.end());
+        }
+        for (size_t b = 0; b < kept.size(); ++b)
+            EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
+    }
+    EXPECT_TRUE(movedTold) << "no step told that the working folder moved";
+}
+
 // A card pulled for real, still mounted: its writes fail as its device is gone. The job stops
 // with the copies kept and says that the card went away.
 std::string g_pulledCard;

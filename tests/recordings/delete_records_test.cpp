@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,7 +22,10 @@
 #include "recordings/card_scan.h"
 #include "recordings/clean_card.h"
 #include "recordings/copies_list.h"
+#include "recordings/copies_restore.h"
+#include "recordings/deletion_phases.h"
 #include "recordings/deletion_test_card.h"
+#include "recordings/left_copies.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
 #include "support/temp_dir.h"
@@ -278,6 +282,189 @@ TEST_F(DeleteRecordsTest, RefusesBeforeTouchingTheCard) {
         EXPECT_LE(Progress(), static_cast<uint32_t>(kDeletionScale));
         EXPECT_EQ(told_.copiesFolder, c.copiesFolderSet ? RealPath(temp_.Path()) : "");
         ::unlink(DataFileName(temp_.Path(), 1).c_str());
+    }
+}
+
+// Adds |step| to the header byte at |at| of the block at |file|, |offset| of |folder|, with the
+// check word made right again: a block another card holds at that place.
+void StepListedCardHeaderByte(const std::string& folder, unsigned file, uint64_t offset,
+                              uint32_t at, uint8_t step) {
+    const std::string name = DataFileName(folder, file);
+    std::string bytes = test::ReadBytes(name, offset, kBlockHeaderSize);
+    ASSERT_EQ(bytes.size(), kBlockHeaderSize);
+    auto* header = reinterpret_cast<uint8_t*>(bytes.data());
+    header[at] = static_cast<uint8_t>(header[at] + step);
+    StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
+    const int fd = ::open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// Two cards of one recorder in one reader slot: the same mount point, device number and layout
+// of records (numbers, block counts, places). A card that differs from the listed one in its
+// volume or in what the first or last block of any record says is refused before anything is
+// read in full, copied or written: nothing changes, on the card or in the working folder.
+TEST_F(DeleteRecordsTest, RefusesACardThatIsNotTheOneListed) {
+    // Record 3 wrapped: its first block lies at the card's end, its last at the card's start.
+    const std::vector<DeletionRecord> records = {{3, 4, false, 2}, {1, 3}, {2, 2}};
+    const std::vector<test::PlacedBlock> placed = test::DeletionCard(records, 4).Placement();
+    // The block of record |id| with its lowest sequence number, or its highest.
+    auto header = [&](uint32_t id, bool last, uint32_t at) {
+        const test::PlacedBlock* pick = nullptr;
+        for (const test::PlacedBlock& b : placed) {
+            if (b.id == id && (pick == nullptr || (last ? b.seq > pick->seq : b.seq < pick->seq)))
+                pick = &b;
+        }
+        return [this, pick, at] {
+            StepListedCardHeaderByte(card_.Path(), pick->file, pick->offset, at, 1);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        // The scan's volume stands for the card that was in the slot then.
+        {"another device", [] { TheRecordTable().volume.device += 1; }},
+        {"another file system id", [] { TheRecordTable().volume.fsid += 1; }},
+        {"another UUID", [] { TheRecordTable().volume.uuid += "-0"; }},
+        {"first block: sequence number", header(1, false, 0x2C)},
+        {"first block: time", header(1, false, 0x08)},
+        {"first block: date", header(3, false, 0x0D)},
+        {"last block: sequence number", header(3, true, 0x2C)},
+        {"last block: time", header(3, true, 0x0A)},
+        {"last block: date", header(1, true, 0x0E)},
+        {"another recording of the same layout",
+         [&] {
+             ASSERT_TRUE(DeleteDataFiles(card_.Path() + "/"));
+             CardBuilder other(4);
+             for (const DeletionRecord& r : records) {
+                 test::RecordSpec spec = test::DeletionRecordSpec(r, true);
+                 spec.firstSeq += 500;
+                 spec.base.day = 6;
+                 if (r.atEnd) {
+                     other.AddWrappedRecord(spec, r.atEnd);
+                 } else {
+                     other.AddRecord(spec);
+                 }
+             }
+             ASSERT_TRUE(other.Write(card_.Path()));
+         }},
+    };
+    for (const bool everyRecord : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (everyRecord ? ", every record ticked" : ""));
+            SetUp();
+            ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+            test::ScanAndSelect(card_.Path(), records);
+            for (uint32_t i = 0; i < GetRecordCount(); ++i)
+                SetRecordSelected(i, everyRecord || i == 1);
+            c.change();
+            const std::vector<std::string> before = SetFiles(card_.Path());
+
+            EXPECT_EQ(Delete(), DeleteResult::kNotListedCard);
+            EXPECT_TRUE(SetFiles(card_.Path()) == before) << "the card changed";
+            EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+            EXPECT_EQ(told_.copiesFolder, "");
+            EXPECT_EQ(GetRecordCount(), records.size()) << "the list still stands for the card";
+        }
+    }
+}
+
+// The card's first file, changed as another card of the same layout would hold it, at its
+// second opening: after the check of the records' first and last blocks, as the copy-out opens it.
+std::string g_laterCardFile;
+int g_laterCardOpens = 0;
+void ChangeTheCardAfterItsCheck(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kOpen || path != g_laterCardFile || ++g_laterCardOpens != 2) return;
+    StepListedCardHeaderByte(g_laterCardFile.substr(0, g_laterCardFile.rfind('/')), 0, 0, 0x0C, 1);
+}
+
+// A card that turns into another after the first check is found by the copy-out, which reads
+// every header: nothing is deleted, and the copies made go.
+TEST_F(DeleteRecordsTest, ACardChangedAfterItsCheckIsFoundByTheCopyOut) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
+    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+    test::ScanAndSelect(card_.Path(), records);
+    g_laterCardFile = DataFileName(card_.Path(), 0);
+    g_laterCardOpens = 0;
+    platform::SetIoObserver(&ChangeTheCardAfterItsCheck);
+    const DeleteResult result = Delete();
+    platform::SetIoObserver(nullptr);
+    ASSERT_GE(g_laterCardOpens, 2);
+    EXPECT_EQ(result, DeleteResult::kCardChanged);
+    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 1)), 3u * kBlockSize) << "rewritten";
+    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+}
+
+// A card that takes writes it does not keep: once the rebuilt files are flushed, and before
+// they are read back, one of them is made to hold other bytes than were written.
+enum class DroppedWrite { kAPayloadByte, kTheEndOfTheData, kABlockMore };
+std::string g_droppingCard;
+std::string g_droppingTemp;
+DroppedWrite g_droppedWrite = DroppedWrite::kAPayloadByte;
+bool g_writeDropped = false;
+void DropAWriteBeforeTheReadBack(DeletionPhase phase, uint64_t) {
+    if (phase != DeletionPhase::kReadBack) return;
+    g_writeDropped = true;
+    const std::string file = DataFileName(g_droppingCard, 0);
+    std::string bytes = test::ReadFile(file);
+    switch (g_droppedWrite) {
+        case DroppedWrite::kAPayloadByte:
+            bytes[kBlockSize + 4096] = static_cast<char>(bytes[kBlockSize + 4096] ^ 0x5A);
+            break;
+        case DroppedWrite::kTheEndOfTheData:
+            // The first header as the copy holds it: the card kept the blocks, not the end of
+            // the data written over them.
+            bytes.replace(0, kBlockHeaderSize,
+                          test::ReadBytes(DataFileName(g_droppingTemp, 0), 0, kBlockHeaderSize));
+            break;
+        case DroppedWrite::kABlockMore:
+            bytes += bytes.substr(0, kBlockSize);
+            break;
+    }
+    test::WriteFile(file, bytes);
+}
+
+// The rebuilt files are read back from the card against the copies before the copies go: a
+// difference keeps them, names the file, and a restore from them puts the card back as it was.
+TEST_F(DeleteRecordsTest, ARebuiltCardThatDoesNotReadBackKeepsTheCopies) {
+    const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 4}, {4, 2}};
+    struct Case {
+        const char* name;
+        DroppedWrite dropped;
+    };
+    const Case cases[] = {
+        {"a payload byte", DroppedWrite::kAPayloadByte},
+        {"the end of the data", DroppedWrite::kTheEndOfTheData},
+        {"a block more", DroppedWrite::kABlockMore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RemoveDataFiles(card_.Path());
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        const std::set<std::string> original = test::BlocksIn(card_.Path());
+        test::ScanAndSelect(card_.Path(), records);
+        g_droppingCard = card_.Path();
+        g_droppingTemp = temp_.Path();
+        g_droppedWrite = c.dropped;
+        g_writeDropped = false;
+        SetDeletionPhaseObserver(&DropAWriteBeforeTheReadBack);
+        const DeleteResult result = Delete();
+        SetDeletionPhaseObserver(nullptr);
+        ASSERT_TRUE(g_writeDropped);
+
+        EXPECT_EQ(result, DeleteResult::kReadBackDiffers);
+        EXPECT_EQ(told_.error.code, platform::kErrorCopyDiffers) << told_.error.Message();
+        EXPECT_EQ(told_.error.path, DataFileName(card_.Path(), 0));
+        EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
+        EXPECT_EQ(FindLeftCopies(temp_.Path()), LeftCopies::kRestorable);
+        JobControl restore;
+        EXPECT_EQ(RestoreDeletionCopies(card_.Path(), temp_.Path(), restore), RestoreResult::kOk);
+        EXPECT_TRUE(test::BlocksIn(card_.Path()) == original) << "the card is not as it was";
     }
 }
 
@@ -636,13 +823,13 @@ TEST_F(DeleteRecordsTest, CopiesGoToTheCurrentFolderByDefault) {
     ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
     test::ScanAndSelect(card_.Path(), records);
     test::ScopedCurrentFolder here(temp_.Path());
-    // The first operation after the card's write test (5 operations) fails: nothing is copied,
-    // nothing is left.
-    platform::SetIoFault(6, platform::IoFaultMode::kFail);
+    // The first operation after the reads of the records' first and last blocks (an open, four
+    // reads) and the card's write test (5 operations) fails: nothing is copied, nothing is left.
+    platform::SetIoFault(11, platform::IoFaultMode::kFail);
     EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     platform::ResetIoFault();
     test::ScanAndSelect(card_.Path(), records);
-    platform::SetIoFault(8, platform::IoFaultMode::kFail);  // the first write of a copy
+    platform::SetIoFault(13, platform::IoFaultMode::kFail);  // the first write of a copy
     EXPECT_EQ(DeleteRecords(card_.Path(), kCurrentFolder, job_, &told_), DeleteResult::kCopyFailed);
     EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
     platform::ResetIoFault();

@@ -75,6 +75,9 @@ TEST_F(IoErrorTextTest, EveryPhraseReadsInTheCurrentLanguage) {
          "unmounted or renamed",
          "не удаётся открыть /c/a.dat: папки больше нет на прежнем месте: карту извлекли, "
          "отмонтировали или папку переименовали"},
+        {IoOp::kOpen, platform::kErrorFolderMoved, FileKind::kUnknown, -1,
+         "cannot open /c/a.dat: the folder was moved away from its path",
+         "не удаётся открыть /c/a.dat: папка была перемещена со своего пути"},
         {IoOp::kFlush, ENOSPC, FileKind::kUnknown, -1,
          "cannot flush /c/a.dat: ", "не удаётся сбросить на носитель /c/a.dat: "},
         {IoOp::kClose, ENOSPC, FileKind::kUnknown, -1,

@@ -41,6 +41,8 @@ Text::Id Reason(DeleteResult result) {
             return Text::kTheCardSDataFilesCouldNotBeDeleted;
         case DeleteResult::kLinkedFile:
             return Text::kADataFileOfTheCardIs;
+        case DeleteResult::kNotListedCard:
+            return Text::kTheCardIsNotTheOneListed;
         case DeleteResult::kCardDeleteFailed:
             return Text::kTheCardSDataFilesCouldNot;
         case DeleteResult::kRebuildFailed:
@@ -49,6 +51,10 @@ Text::Id Reason(DeleteResult result) {
             return Text::kRecordingTheEndOfThe;
         case DeleteResult::kCardGone:
             return Text::kTheCardWentAwayWhileItWasRewritten;
+        case DeleteResult::kReadBackDiffers:
+            return Text::kTheRebuiltCardDoesNotRead;
+        case DeleteResult::kWorkingFolderMoved:
+            return Text::kTheWorkingFolderWasMoved;
         case DeleteResult::kCopiesNotRemoved:
             return Text::kTheCardWasRebuiltBut;
     }

@@ -330,6 +330,9 @@ void TSDIAppForm::ButtonDeletingClick() {
     // Nothing ticked: nothing to ask about, nothing to delete, and no rescan.
     if (TickedRowCount(ListViewRecord) == 0) return;
     if (MsgBox(Local(Text::kSelectedRecordsWillBeDeleted), kMbQuestion) != kIdYes) return;
+    // A card exchanged while the question was open is a new card: the next question would be
+    // about records it may not hold.
+    if (!CardStillThere()) return;
     if (MsgBox(Local(Text::kThisOperationCannotBeInterrupted), kMbQuestion) != kIdYes) return;
     if (!CardFree(State())) return;
     if (!CardStillThere()) return;

@@ -35,7 +35,7 @@ namespace zopt::test {
 inline constexpr int kJobTimeoutMs = 60000;
 
 // The card's volume: presence as the file system answers for the folder, with another device
-// number when a test swaps the card; FAT32 and formatting as the test chooses.
+// number or UUID when a test swaps the card; FAT32 and formatting as the test chooses.
 class FakeCardVolumes : public platform::CardVolumes {
   public:
     FakeCardVolumes() { SetCardVolumes(this); }
@@ -44,6 +44,7 @@ class FakeCardVolumes : public platform::CardVolumes {
     platform::CardPresence IsDriveReady(int cardDrive, const std::string& folder) override {
         platform::CardPresence presence = platform::IsDriveReady(cardDrive, folder);
         if (presence.ready && device) presence.device = *device;
+        if (presence.ready && uuid) presence.uuid = *uuid;
         return presence;
     }
     bool IsFat32Drive(int, const std::string&) override { return fat32; }
@@ -53,6 +54,7 @@ class FakeCardVolumes : public platform::CardVolumes {
     }
 
     std::optional<uint64_t> device;
+    std::optional<std::string> uuid;
     bool fat32 = true;
     platform::FormatOutcome format{platform::FormatResult::kFormatted};
     std::vector<std::string> formatted;

@@ -270,7 +270,8 @@ TEST_F(CardWindowTest, TheDeletionWindowSaysEachStepAndThatTheCardStaysIn) {
         {"one of four",
          {2},
          {Text::kCopyingTheFilesOfThe, Text::kRemovingTheFilesFromThe,
-          Text::kWritingTheKeptRecordsBack, Text::kRemovingTheCopies}},
+          Text::kWritingTheKeptRecordsBack, Text::kReadingTheCardBackAgainst,
+          Text::kRemovingTheCopies}},
     };
     Tick();
     for (const Case& c : cases) {
@@ -1382,6 +1383,62 @@ TEST_F(CardWindowTest, CardCommandsTestTheCardAgainAfterTheirQuestions) {
         ASSERT_EQ(std::rename(away.c_str(), card_.c_str()), 0);
         Tick();  // back again, and scanned
         ASSERT_TRUE(WaitForStatus("Records found: 2")) << Status().toStdString();
+    }
+}
+
+// Two cards of one recorder in one reader slot get one device number: a card put in while a
+// question was open is told apart by its volume's UUID. It is a new card: listed again, and
+// nothing is deleted or cleaned on it.
+TEST_F(CardWindowTest, ACardExchangedDuringAQuestionIsListedAgainAndNotTouched) {
+    struct Case {
+        const char* button;
+        size_t exchangedAt;  // the question during which the card is exchanged
+    };
+    const Case cases[] = {{"ButtonDeleting", 1}, {"ButtonDeleting", 2}, {"ButtonClean", 1}};
+    struct Card {
+        const char* uuid;
+        uint8_t day;
+        const char* listedDate;
+    };
+    const Card cards[] = {{"A1B2-0001", 5, "05/03/09"}, {"C3D4-0002", 6, "06/03/09"}};
+    auto put = [&](const Card& card) {
+        ASSERT_TRUE(DeleteDataFiles(card_ + "/"));
+        std::vector<SampleRecord> records = SampleRecords(3);
+        for (SampleRecord& r : records) r.day = card.day;
+        WriteCard(records);
+        volumes_.uuid = card.uuid;
+    };
+    volumes_.device = 5;
+    put(cards[0]);
+    Arrive(3);
+    size_t in = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + ", question " + std::to_string(c.exchangedAt));
+        const Card& next = cards[1 - in];
+        TickRecords({1});
+        dialogs_.boxes.clear();
+        dialogs_.answers = {kIdYes, kIdYes};
+        std::vector<std::string> newCard;
+        dialogs_.insideBox = [&] {
+            if (dialogs_.boxes.size() != c.exchangedAt) return;
+            put(next);
+            for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i)
+                newCard.push_back(ReadFile(CardFileName(card_, i)));
+        };
+        Click(c.button);
+        dialogs_.insideBox = nullptr;
+        ASSERT_FALSE(newCard.empty());
+        ASSERT_TRUE(WaitUntil([&] {
+            return Status() == "Records found: 3" && list_->topLevelItemCount() == 3 &&
+                   list_->topLevelItem(0)->text(1) == next.listedDate;
+        })) << Status().toStdString();
+        EXPECT_EQ(dialogs_.boxes.size(), c.exchangedAt) << "asked on, or told of a job";
+        std::vector<std::string> now;
+        for (unsigned i = 0; Exists(CardFileName(card_, i)); ++i)
+            now.push_back(ReadFile(CardFileName(card_, i)));
+        EXPECT_TRUE(now == newCard) << "the new card was changed";
+        EXPECT_FALSE(Exists(CardFileName(dir_.Path(), 0))) << "copies were made";
+        in = 1 - in;
     }
 }
 
