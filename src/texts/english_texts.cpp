@@ -434,6 +434,7 @@ const char* const EnglishTexts[] = {
     /* 423 */ "Reading the card back against the copies",
     /* 424 */ "Removing the copies",
     /* 425 */ "Copies of an interrupted deletion are kept in:",
+    /* 426 */ "The output folder is no longer where it was (taken out, unmounted or renamed): what this conversion wrote is not in the folder that has its name now, and nothing was removed there. The folder:",
 };
 // clang-format on
 

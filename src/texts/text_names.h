@@ -433,7 +433,8 @@ namespace zopt {
     X(kWritingTheCopiesBackOnto, 422) \
     X(kReadingTheCardBackAgainst, 423) \
     X(kRemovingTheCopies, 424) \
-    X(kCopiesOfAnInterruptedDeletion, 425)
+    X(kCopiesOfAnInterruptedDeletion, 425) \
+    X(kTheOutputFolderIsNoLonger, 426)
 // clang-format on
 
 namespace Text {
