@@ -22,6 +22,7 @@
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
+#include "support/fault_table.h"
 #include "support/temp_dir.h"
 
 namespace zopt {
