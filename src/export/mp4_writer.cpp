@@ -47,7 +47,7 @@ void MakeRoom(std::vector<T>& v, size_t more) {
 constexpr size_t kGatherLimit = size_t{2} << 20;
 constexpr uint64_t kFilePage = 4096;
 // Media data handed to the device in steps of this many bytes as a part grows.
-constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+constexpr uint64_t kWriteBackStep = uint64_t{2} << 20;
 
 uint32_t Mul32(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(uint64_t{a} * b);
