@@ -204,6 +204,19 @@ TEST_F(ConvertFoldersTest, AnotherRecordingWithTheScannedNumbersIsNotConverted) 
     EXPECT_EQ(test::ReadFile(DataFileName(card_, 0)), cardBytes);
 }
 
+// A card held by another job (another program's deletion rewriting its blocks) is not converted
+// meanwhile: nothing is written, and the record stays selected for a later conversion.
+TEST_F(ConvertFoldersTest, ACardHeldByAnotherJobIsNotConverted) {
+    WriteAndScan(HeldTestCard());
+    platform::HeldFolder other;
+    ASSERT_EQ(other.Take(card_), platform::HeldFolder::Result::kHeld);
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertWith(nullptr, &outcome));
+    EXPECT_EQ(outcome.failure.code, EBUSY) << outcome.failure.Message();
+    EXPECT_TRUE(test::NamesIn(out_).empty());
+    EXPECT_EQ(GetRecordTable()[0].State, kRecordSelected);
+}
+
 // The mark goes only into the header of the record the scan found: a header whose sequence
 // number, date, time or ID is another's is left byte for byte.
 TEST_F(ConvertFoldersTest, TheMarkGoesOnlyIntoTheScannedRecordsHeader) {
