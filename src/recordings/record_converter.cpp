@@ -121,9 +121,13 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
 
 bool RecordConverter::StemIsFree(const std::string& stem, bool withTrack) const {
     if (stems_.count(stem) != 0) return false;
-    const platform::HeldFolder& out = folders_.Output();
-    if (out.Look(stem + ".mp4").kind != platform::EntryKind::kMissing) return false;
-    return !withTrack || out.Look(stem + ".gpx").kind == platform::EntryKind::kMissing;
+    // A name the folder cannot tell about is left to the creation, which takes no name that is
+    // there and tells why it failed: taken for taken, it would send the search on for ever.
+    const auto taken = [this](const std::string& name) {
+        const platform::EntryKind kind = folders_.Output().Look(name).kind;
+        return kind != platform::EntryKind::kMissing && kind != platform::EntryKind::kUnknown;
+    };
+    return !taken(stem + ".mp4") && !(withTrack && taken(stem + ".gpx"));
 }
 
 // The part takes the mask's name, or, when that is taken in the output folder (by an earlier
