@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the conversion of a card of real media (about MB megabytes of 720p H.264 and AAC) against
-# dd copying its data files (bs=128k) and ffmpeg remuxing the same streams into MP4 (-c copy), and
+# dd copying its data files (bs=128k; once as it is, once flushing each copy as the conversion
+# flushes each part, conv=fsync) and ffmpeg remuxing the same streams into MP4 (-c copy), and
 # reports the conversion's peak memory.
 #
 # Fair terms: all three read from the same folder with the page cache warm (the inputs are read
@@ -45,6 +46,12 @@ run_dd() {
     dd if="$f" of="$out/$(basename "$f")" bs=128k status=none
   done
 }
+run_ddfsync() {
+  local f
+  for f in "$card"/zopt-h264_v1.dat*; do
+    dd if="$f" of="$out/$(basename "$f")" bs=128k conv=fsync status=none
+  done
+}
 run_ffmpeg() {
   ffmpeg -nostdin -v error -y -framerate 25 -i "$work/raw.h264" -i "$work/raw.adts" \
     -map 0:v -map 1:a -c copy "$out/remux.mp4"
@@ -52,7 +59,7 @@ run_ffmpeg() {
 
 declare -A best_nosync best_sync
 peak_kib=0 mp4_bytes=0
-tools=(convert dd ffmpeg)
+tools=(convert dd ddfsync ffmpeg)
 for ((i = 0; i < rounds; i++)); do
   for tool in "${tools[@]}"; do
     rm -rf "$out" && mkdir -p "$out"
@@ -78,12 +85,15 @@ rm -rf "$out"
 awk -v cb="$card_bytes" -v cf="$card_files" -v mb="$mp4_bytes" -v r="$rounds" \
   -v cn="${best_nosync[convert]}" -v cs="${best_sync[convert]}" \
   -v dn="${best_nosync[dd]}" -v ds="${best_sync[dd]}" \
+  -v yn="${best_nosync[ddfsync]}" -v ys="${best_sync[ddfsync]}" \
   -v fn="${best_nosync[ffmpeg]}" -v fs="${best_sync[ffmpeg]}" -v k="$peak_kib" 'BEGIN {
   printf "card: %.1f MiB in %d data files; MP4 written by the conversion: %.1f MiB\n", cb / 1048576, cf, mb / 1048576
   printf "best of %d runs, seconds     no sync   with sync\n", r
   printf "  convert                   %8.3f    %8.3f\n", cn, cs
   printf "  dd bs=128k                %8.3f    %8.3f\n", dn, ds
+  printf "  dd bs=128k conv=fsync     %8.3f    %8.3f\n", yn, ys
   printf "  ffmpeg -c copy            %8.3f    %8.3f\n", fn, fs
   printf "  convert / dd              %8.2f    %8.2f   (goal <= 1.5)\n", cn / dn, cs / ds
+  printf "  convert / dd conv=fsync   %8.2f    %8.2f   (goal <= 1.5)\n", cn / yn, cs / ys
   printf "  convert / ffmpeg          %8.2f    %8.2f   (goal < 1)\n", cn / fn, cs / fs
   printf "convert peak RSS: %.1f MiB (goal < 64)\n", k / 1024 }'

@@ -223,10 +223,24 @@ void HandleGga(GpxFileState& st, Scanner& scan) {
 
 bool GpxWriter::GpxOpen(const std::string& path) {
     if (state_.file.IsOpen()) GpxClose();
+    platform::File file;
+    file.CreateNew(path);
+    return Opened(std::move(file));
+}
+
+bool GpxWriter::GpxOpen(const platform::HeldFolder& folder, const std::string& name) {
+    if (state_.file.IsOpen()) GpxClose();
+    platform::File file;
+    file.CreateNewIn(folder, name);
+    return Opened(std::move(file));
+}
+
+bool GpxWriter::Opened(platform::File&& file) {
     state_ = GpxFileState{};
     error_ = platform::IoError{};
-    platform::File file;
-    if (!file.CreateNew(path) || !file.Write(kHeader, sizeof kHeader - 1)) {
+    fileId_ = platform::FileId{};
+    if (file.IsOpen() && !file.Identity(&fileId_)) fileId_ = platform::FileId{};
+    if (!file.IsOpen() || !file.Write(kHeader, sizeof kHeader - 1)) {
         error_ = file.Error();
         return false;
     }
@@ -251,7 +265,7 @@ bool GpxWriter::GpxClose() {
     if (!state_.file.IsOpen()) return true;
     EndTrack(state_);
     Write(state_, kEnd);
-    bool ok = !state_.writeFailed;
+    bool ok = !state_.writeFailed && state_.file.Flush();
     if (!state_.file.Close()) ok = false;
     if (!ok) platform::KeepFirstError(&error_, state_.file.Error());
     state_ = GpxFileState{};

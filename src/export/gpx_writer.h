@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_error.h"
 
 namespace zopt {
@@ -36,21 +38,30 @@ class GpxWriter {
     // is) or the header is not written whole; the writer then stays closed and ignores the
     // sentences of the part.
     bool GpxOpen(const std::string& path);
+    // The same for |name| in |folder|, through the folder's descriptor.
+    bool GpxOpen(const platform::HeldFolder& folder, const std::string& name);
     // Handles one sentence: the bytes up to length or up to a zero byte, whichever comes first.
     // Does nothing while no file is open. A sentence that does not parse adds nothing.
     void GpxPutSentence(const char* text, uint32_t length);
-    // Closes an open track, writes the end and closes the file. True when nothing was open or
-    // every write since GpxOpen and the close succeeded; false means the file is incomplete.
+    // Closes an open track, writes the end, flushes the file to the device and closes it. True
+    // when nothing was open or every write since GpxOpen, the flush and the close succeeded;
+    // false means the file is incomplete, or not on the device.
     bool GpxClose();
     // True while a file is open.
     bool GpxIsOpen() const { return state_.file.IsOpen(); }
     // The first file operation that failed since the last GpxOpen (creating the file included),
     // with its path and reason; kept after GpxClose so that the caller can tell the user.
     const platform::IoError& GpxLastError() const { return error_; }
+    // The device and inode of the file opened last, so that only that file is ever removed under
+    // its name.
+    const platform::FileId& GpxFileId() const { return fileId_; }
 
   private:
+    bool Opened(platform::File&& file);
+
     GpxFileState state_;
     platform::IoError error_;
+    platform::FileId fileId_;
 };
 
 }  // namespace zopt

@@ -46,6 +46,8 @@ void MakeRoom(std::vector<T>& v, size_t more) {
 // from the caller's bytes.
 constexpr size_t kGatherLimit = size_t{2} << 20;
 constexpr uint64_t kFilePage = 4096;
+// Media data handed to the device in steps of this many bytes as a part grows.
+constexpr uint64_t kWriteBackStep = uint64_t{2} << 20;
 
 uint32_t Mul32(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(uint64_t{a} * b);
@@ -132,7 +134,16 @@ bool Mp4Writer::WriteAt(uint32_t offset, const uint8_t* bytes, uint64_t length, 
     bool ok = file_.WriteAt(offset, bytes, static_cast<size_t>(length), &landed);
     *written = landed;
     if (!ok) platform::KeepFirstError(&error_, file_.Error());
+    WriteBackBefore(offset + landed);
     return ok;
+}
+
+// The media data goes to the device while the part grows, so that the flush at its close finds
+// little left and the card is read meanwhile, instead of the whole part being written then.
+void Mp4Writer::WriteBackBefore(uint64_t end) {
+    if (end < writtenBack_ + kWriteBackStep) return;
+    file_.StartWriteback(writtenBack_, end - writtenBack_);
+    writtenBack_ = end;
 }
 
 // Writes the first |length| gathered bytes of a direct stream's chunk and keeps the rest at the
@@ -418,8 +429,32 @@ void PutLanguage(uint8_t* destination, const char* letters) {
 }
 
 bool Mp4Writer::Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeriod) {
+    if (!Begin(seconds, framePeriod)) return false;
+    file_.CreateNew(fileName);
+    return Created();
+}
+
+bool Mp4Writer::Mp4Create(const platform::HeldFolder& folder, const std::string& name,
+                          uint64_t seconds, uint32_t framePeriod) {
+    if (!Begin(seconds, framePeriod)) return false;
+    file_.CreateNewIn(folder, name);
+    return Created();
+}
+
+bool Mp4Writer::Created() {
+    if (!file_.IsOpen()) {
+        error_ = file_.Error();
+        return false;
+    }
+    if (!file_.Identity(&fileId_)) fileId_ = platform::FileId{};
+    return true;
+}
+
+bool Mp4Writer::Begin(uint64_t seconds, uint32_t framePeriod) {
     if (framePeriod == 0) return false;
     Mp4Free();
+    fileId_ = platform::FileId{};
+    writtenBack_ = 0;
     // The length comes in whole seconds rounded down; one more second keeps the frames of the
     // last, partial second, and the floor keeps short records from getting no slots at all.
     const uint64_t span = std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()) + 1;
@@ -430,10 +465,6 @@ bool Mp4Writer::Mp4Create(const std::string& fileName, uint64_t seconds, uint32_
     video_.direct = true;
     Crc32Init();
     error_ = platform::IoError{};
-    if (!file_.CreateNew(fileName)) {
-        error_ = file_.Error();
-        return false;
-    }
     return true;
 }
 
@@ -533,6 +564,13 @@ bool Mp4Writer::Mp4WriteHeaders() {
         offset += length;
     }
     return WriteAll(gathered, &offset);
+}
+
+bool Mp4Writer::Mp4Flush() {
+    if (!file_.IsOpen()) return false;
+    if (file_.Flush()) return true;
+    platform::KeepFirstError(&error_, file_.Error());
+    return false;
 }
 
 bool Mp4Writer::Mp4Free() {

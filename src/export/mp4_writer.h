@@ -15,6 +15,8 @@
 #include "export/mp4_box_list.h"
 #include "export/mp4_payload.h"
 #include "platform/file.h"
+#include "platform/folder_guard.h"
+#include "platform/held_folder.h"
 #include "platform/io_error.h"
 
 namespace zopt {
@@ -105,6 +107,10 @@ class Mp4Writer {
     // False for a period of 0 and when the file cannot be created, also when its name is taken
     // (Mp4LastError's code is then EEXIST): a file that was there is never written.
     bool Mp4Create(const std::string& fileName, uint64_t seconds, uint32_t framePeriod);
+    // The same for |name| in |folder|, through the folder's descriptor; the writer keeps no
+    // reference to the folder.
+    bool Mp4Create(const platform::HeldFolder& folder, const std::string& name, uint64_t seconds,
+                   uint32_t framePeriod);
     // Lays out ftyp and an empty mdat; the first frame then goes to offset 36. False when no file
     // was created.
     bool Mp4Start();
@@ -144,6 +150,9 @@ class Mp4Writer {
     // Adds the index and writes every header from offset 0; false when the index would carry the
     // file past 4 GiB or a write fails, which leaves the file without a complete index.
     bool Mp4WriteHeaders();
+    // Flushes the file's data to the device; a write the device reports only then fails here.
+    // Until it succeeds, the file holds its part only in the system's memory.
+    bool Mp4Flush();
     // Frees everything of the file and closes it; false when the close reported an error
     // (deferred write errors show there). Nothing open: true.
     bool Mp4Free();
@@ -151,6 +160,10 @@ class Mp4Writer {
     // The first file operation that failed since the last Mp4Create (creating the file included),
     // with its path and reason; kept after Mp4Free so that the caller can tell the user.
     const platform::IoError& Mp4LastError() const { return error_; }
+
+    // The device and inode of the file created last, so that only that file is ever removed
+    // under its name.
+    const platform::FileId& Mp4FileId() const { return fileId_; }
 
     // The size of the file laid out so far.
     uint32_t BoxListTotal() const { return boxes_.BoxListTotal(); }
@@ -182,8 +195,14 @@ class Mp4Writer {
     // False when the index would carry the file past 4 GiB.
     bool BuildMoov();
     bool WriteAll(const std::vector<uint8_t>& bytes, uint64_t* offset);
+    bool Begin(uint64_t seconds, uint32_t framePeriod);
+    bool Created();
+    void WriteBackBefore(uint64_t end);
 
     platform::File file_;
+    platform::FileId fileId_;
+    // The media data before this offset is on its way to the device already.
+    uint64_t writtenBack_ = 0;
     // The first file operation that failed since the last Mp4Create; kept after Mp4Free.
     platform::IoError error_;
     Mp4Stream audio_, video_;

@@ -184,6 +184,20 @@ bool HeldFolder::Remove(const std::string& name, IoError* error) {
     return false;
 }
 
+bool HeldFolder::RemoveIfItIs(const std::string& name, const FileId& made, IoError* error) {
+    const Entry entry = Look(name);
+    if (entry.kind == EntryKind::kMissing) {
+        KeepFirstError(error, Failure(IoOp::kDelete, ENOENT, name));
+        return false;
+    }
+    if (entry.kind != EntryKind::kRegular || entry.id.device != made.device ||
+        entry.id.inode != made.inode) {
+        KeepFirstError(error, Failure(IoOp::kDelete, kErrorFolderChanged, name));
+        return false;
+    }
+    return Remove(name, error);
+}
+
 bool HeldFolder::Rename(const std::string& from, const std::string& to, IoError* error) {
     int code = IoOperationBegins(IoOp::kRename, PathOf(to));
     if (code == 0 && fd_ < 0) code = EBADF;

@@ -83,6 +83,10 @@ class HeldFolder {
     Entry Look(const std::string& name) const;
     // Removes |name|. A name that is not there fails with ENOENT: what is gone was not removed.
     bool Remove(const std::string& name, IoError* error = nullptr);
+    // Removes |name| only while it is still the file |made| (device and inode): a name that
+    // another file has taken since (a folder swapped under the job, a file put in its place) is
+    // left as it is, and told as kErrorFolderChanged.
+    bool RemoveIfItIs(const std::string& name, const FileId& made, IoError* error = nullptr);
     // Renames |from| to |to| within the folder, replacing |to|; the failure is told on |to|.
     bool Rename(const std::string& from, const std::string& to, IoError* error = nullptr);
     // Flushes its entries (created, renamed and removed names) to the device.

@@ -37,6 +37,11 @@ struct ConvertOutcome {
     // The first converted mark that did not reach the card; the files of the records concerned
     // are complete.
     platform::IoError markFailure;
+    // The output folder's path no longer named the folder the conversion wrote in when it ended
+    // (a drive taken out and another mounted in its place, a folder renamed): its files are not
+    // where the user looks for them, and nothing was removed through that path. The files it
+    // could not remove are told in |removedPart| and |removedTracks|.
+    platform::IoError outputGone;
 };
 
 }  // namespace zopt

@@ -1,15 +1,21 @@
 #include "recordings/convert_records.h"
 
+#include <cstring>
+#include <map>
+
 #include "platform/file.h"
 #include "recordings/card_format.h"
+#include "recordings/convert_folders.h"
+#include "recordings/copies_job.h"
 #include "recordings/record_converter.h"
 #include "settings/program_settings.h"
 
 namespace zopt {
 
-bool MarkRecordConverted(const std::string& folder, RecordInfo& record, platform::IoError* error) {
+bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record, uint32_t firstSeq,
+                         platform::IoError* error) {
     platform::File file;
-    if (!file.OpenReadWrite(DataFileName(folder, record.FirstPos.File))) {
+    if (!file.OpenReadWriteIn(card, DataFileName(std::string(), record.FirstPos.File))) {
         platform::KeepFirstError(error, file.Error());
         return false;
     }
@@ -19,8 +25,15 @@ bool MarkRecordConverted(const std::string& folder, RecordInfo& record, platform
         platform::KeepFirstError(error, file.Error());
         return false;
     }
-    // The block must still be this record's: a header changed since the scan is left alone.
-    if (!IsBlockHeaderValid(header) || ParseBlockHeader(header).RecordId != record.Id) return false;
+    // The block must still be this record's: a header changed since the scan is left alone. The
+    // ID alone does not tell: another card of the same recorder, or the card recorded on since,
+    // numbers its recordings from 1 again.
+    if (!IsBlockHeaderValid(header)) return false;
+    const BlockHeader block = ParseBlockHeader(header);
+    if (block.RecordId != record.Id || block.Sequence != firstSeq ||
+        std::memcmp(block.Date, &record.Date, sizeof block.Date) != 0 ||
+        std::memcmp(block.Time, &record.Time, sizeof block.Time) != 0)
+        return false;
     if ((header[kHeaderFlagsOffset] & kFlagConverted) == 0) {
         header[kHeaderFlagsOffset] |= kFlagConverted;
         StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
@@ -56,14 +69,24 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
     const uint32_t count = table.Count.load();
     if (count == 0) return true;
 
+    ConvertFolders folders;
+    if (!folders.Hold(folder, options.outFolder, &told.failure)) {
+        // Nothing was converted: the selected records stay selected.
+        if (outcome) *outcome = told;
+        return false;
+    }
+
     uint64_t total = 0;
     for (uint32_t r = 0; r < count; ++r) {
         if (table.Records[r].State != kRecordIdle) total += table.Records[r].BlockCount;
     }
-    RecordConverter converter(folder, table.FileCount.load(), options, job, &told.failure);
+    RecordConverter converter(folders, table.FileCount.load(), options, job, &told.failure);
 
     bool success = true;
+    bool cardGone = false;
     uint64_t done = 0;
+    // The sequence number of each converted record's first block in file order, as read.
+    std::map<uint32_t, uint32_t> firstSeqs;
     job.SetProgress(0, total);
     auto onBlock = [&]() { job.SetDone(++done); };
     for (uint32_t r = 0; r < count && success && !job.CancelRequested(); ++r) {
@@ -76,9 +99,12 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
                                   end.removedTracks.end());
         told.renamedParts.insert(told.renamedParts.end(), end.renamedParts.begin(),
                                  end.renamedParts.end());
+        if (end.cardGone) cardGone = true;
+        if (end.hasFirstSeq) firstSeqs[r] = end.firstSeq;
         // A record cut short by a failure or a cancel lies in its files only in part: it must not
-        // look converted, nor drop out of a list that hides converted records.
-        if (!end.whole) record.State = kRecordIdle;
+        // look converted, nor drop out of a list that hides converted records. Without its first
+        // block read there is nothing to compare a mark's block with.
+        if (!end.whole || !end.hasFirstSeq) record.State = kRecordIdle;
     }
     // A failure and a cancel both end the conversion: only the last record converted can have
     // been cut short in a part, or have lost one.
@@ -88,13 +114,28 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
     told.removal = last.removal;
 
     // Every record whose conversion ran to its end is marked, also after a later failure or a
-    // cancel.
+    // cancel, but only on the card it was read from, and only while its files are where the
+    // user looks for them.
     for (uint32_t r = 0; r < count; ++r) {
         RecordInfo& record = table.Records[r];
         if (record.State != kRecordConverting) continue;
-        // The mark does not change the result, but a mark that did not reach the card is told.
-        MarkRecordConverted(folder, record, &told.markFailure);
         record.State = kRecordIdle;
+        if (cardGone || !folders.CardStillThere()) {
+            cardGone = true;
+            continue;
+        }
+        if (!folders.OutputStillThere()) continue;
+        // The mark does not change the result, but a mark that did not reach the card is told.
+        MarkRecordConverted(folders.Card(), record, firstSeqs[r], &told.markFailure);
+    }
+    // The card's going away is the cause of whatever failed after it.
+    if (cardGone || !folders.CardStillThere()) {
+        told.failure = FolderGone(folders.Card());
+        success = false;
+    }
+    if (!folders.OutputStillThere()) {
+        told.outputGone = FolderGone(folders.Output());
+        success = false;
     }
     if (outcome) *outcome = told;
     return success;

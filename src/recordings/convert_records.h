@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/held_folder.h"
 #include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/convert_options.h"
@@ -16,7 +17,10 @@ namespace zopt {
 class TIni;
 
 // Converts every record of the table whose State is selected, reading the data files of |folder|,
-// into the files that |options| name. The conversion goes on until |job| asks for a cancel; the
+// into the files that |options| name. Both folders are held from the start to the end: the card
+// is read and marked, and the parts made, flushed and removed, through them only; a card or an
+// output folder whose path names another folder by then fails the conversion, and no record is
+// marked once the card went away. The conversion goes on until |job| asks for a cancel; the
 // progress counts the blocks read of the selected records' blocks. No file that is in the output
 // folder is ever opened for writing: a part whose name is taken takes the next free one. True
 // when no step failed (a cancel alone is no failure). Only a record whose conversion ran to its end
@@ -35,10 +39,11 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
 ConvertOptions ConvertOptionsOf(const TIni& settings);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
-// order, in place, and in the record's Flags. Only a valid header that carries the record's ID is
-// changed, and only its flags byte and check word. True when the mark is on the card; a file
-// operation that failed is told in |*error| (when given).
-bool MarkRecordConverted(const std::string& folder, RecordInfo& record,
+// order, in place, through the held |card| folder, and in the record's Flags. Only a valid header
+// that is still the scanned record's (its ID, date and time, and |firstSeq|, the sequence number
+// of that block) is changed, and only its flags byte and check word. True when the mark is on the
+// card; a file operation that failed is told in |*error| (when given).
+bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record, uint32_t firstSeq,
                          platform::IoError* error = nullptr);
 
 }  // namespace zopt

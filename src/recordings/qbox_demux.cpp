@@ -95,12 +95,21 @@ bool QboxDemux::QboxOpenPart(const std::string& mp4Path, const std::string& gpxP
     audioBase_ = 0;
     videoBase_ = 0;
     // The MP4 file first: a part that cannot be started leaves no track file of its own behind.
-    if (!mp4_.Mp4Create(mp4Path, seconds, framePeriod)) return false;
+    const bool created = folder_ != nullptr
+                             ? mp4_.Mp4Create(*folder_, mp4Path, seconds, framePeriod)
+                             : mp4_.Mp4Create(mp4Path, seconds, framePeriod);
+    if (!created) return false;
     if (!mp4_.Mp4Start()) {
         mp4_.Mp4Free();
         return false;
     }
-    if (!gpxPath.empty()) gpx_.GpxOpen(gpxPath);
+    if (!gpxPath.empty()) {
+        if (folder_ != nullptr) {
+            gpx_.GpxOpen(*folder_, gpxPath);
+        } else {
+            gpx_.GpxOpen(gpxPath);
+        }
+    }
     return true;
 }
 
@@ -195,7 +204,9 @@ void QboxDemux::QboxDropPart() {
 bool QboxDemux::QboxClosePart() {
     bool ok = mp4_.FlushChunks();
     if (ok) ok = mp4_.Mp4WriteHeaders();
-    // A close that fails can lose writes the system deferred.
+    // The part counts only once it is on the device: a write the device refuses at write-back
+    // shows only at the flush, and a close that fails can lose writes the system deferred.
+    if (ok) ok = mp4_.Mp4Flush();
     ok &= mp4_.Mp4Free();
     gpx_.GpxClose();
     return ok;

@@ -21,6 +21,10 @@ inline constexpr uint32_t kQboxAudioFlushCount = 200;
 
 class QboxDemux {
   public:
+    // The folder the parts' names are in, held by the caller for as long as parts are made;
+    // without one the names are paths.
+    void QboxOutputIn(const platform::HeldFolder* folder) { folder_ = folder; }
+
     // Starts an output part: clears any gathered split box, creates the MP4 file and lays out its
     // start, then creates the GPX file when |gpxPath| is not empty (its result is not used; the
     // GPX writer tells it). seconds and framePeriod only size the MP4 writer's tables. False when
@@ -57,8 +61,9 @@ class QboxDemux {
     // Gives up a part that has taken no box: its files are closed with nothing more written, for
     // the caller to remove.
     void QboxDropPart();
-    // Writes the waiting frames and the index and closes the MP4 and GPX files. False when a
-    // write failed; the files are closed in any case.
+    // Writes the waiting frames and the index, flushes the MP4 file and then the GPX file to the
+    // device and closes them. False when a write, the MP4 file's flush or its close failed; the
+    // files are closed in any case (the GPX writer tells its own failure).
     bool QboxClosePart();
     // Bytes of the current MP4 part laid out so far together with the frames that wait for their
     // chunk, so that a size limit sees a frame when it is taken, not a group of pictures later
@@ -76,6 +81,7 @@ class QboxDemux {
     bool DispatchConfig(const QboxHeader& header, const uint8_t* box);
     bool DispatchSample(const QboxHeader& header, const uint8_t* box);
 
+    const platform::HeldFolder* folder_ = nullptr;
     Mp4Writer mp4_;
     GpxWriter gpx_;
     bool reassembling_ = false;

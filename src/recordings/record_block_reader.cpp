@@ -1,21 +1,23 @@
 #include "recordings/record_block_reader.h"
 
+#include <cstring>
 #include <utility>
 
 #include "recordings/card_format.h"
 
 namespace zopt {
-uint64_t CountSetBlocks(const std::string& folder, uint16_t fileCount) {
+uint64_t CountSetBlocks(const platform::HeldFolder& card, uint16_t fileCount) {
     uint64_t blocks = 0;
     for (unsigned i = 0; i < fileCount; ++i) {
-        uint64_t size = 0;
-        if (platform::RegularFileSize(DataFileName(folder, i), &size)) blocks += size / kBlockSize;
+        const platform::Entry entry = card.Look(DataFileName(std::string(), i));
+        if (entry.kind == platform::EntryKind::kRegular) blocks += entry.size / kBlockSize;
     }
     return blocks;
 }
 
-RecordBlockReader::RecordBlockReader(std::string folder, uint16_t fileCount, uint64_t setBlocks)
-    : folder_(std::move(folder)),
+RecordBlockReader::RecordBlockReader(const platform::HeldFolder& card, uint16_t fileCount,
+                                     uint64_t setBlocks)
+    : card_(card),
       fileCount_(fileCount),
       // A record's reading order passes each block of the set a few times at most (up to two
       // jumps and a wrap); the files' ends count as steps too, so that a set without blocks
@@ -32,13 +34,19 @@ void RecordBlockReader::Start(const RecordInfo& record) {
     jumping_ = !(record.FirstPos == record.MarkPos);
     counted_ = 0;
     visited_ = 0;
+    firstSeen_ = false;
+    firstSeq_ = 0;
     error_ = platform::IoError{};
+}
+
+std::string RecordBlockReader::PathOf(uint16_t index) const {
+    return card_.PathOf(DataFileName(std::string(), index));
 }
 
 bool RecordBlockReader::OpenFile(uint16_t index) {
     if (file_.IsOpen() && openIndex_ == index) return true;
     CloseFile();
-    if (!file_.OpenRead(DataFileName(folder_, index)) || !file_.Size(&fileSize_)) {
+    if (!file_.OpenReadIn(card_, DataFileName(std::string(), index)) || !file_.Size(&fileSize_)) {
         platform::KeepFirstError(&error_, file_.Error());
         file_.Close();
         return false;
@@ -71,15 +79,14 @@ void RecordBlockReader::AfterStep() {
 }
 
 BlockStep RecordBlockReader::Changed(const BlockPos& at, bool withOffset) {
-    error_ = platform::IoError{platform::IoOp::kRead, platform::kErrorCardChanged,
-                               DataFileName(folder_, at.File),
+    error_ = platform::IoError{platform::IoOp::kRead, platform::kErrorCardChanged, PathOf(at.File),
                                withOffset ? static_cast<int64_t>(at.Offset) : -1};
     return BlockStep::kError;
 }
 
 platform::IoError RecordBlockReader::DamageAt(uint32_t offsetInBlock) const {
     return platform::IoError{platform::IoOp::kRead, platform::kErrorBlockDamaged,
-                             DataFileName(folder_, last_.File),
+                             PathOf(last_.File),
                              static_cast<int64_t>(last_.Offset + offsetInBlock)};
 }
 
@@ -120,8 +127,13 @@ BlockStep RecordBlockReader::Next(uint8_t* block) {
         const bool valid = IsBlockHeaderValid(block);
         const BlockHeader header = ParseBlockHeader(block);
         const bool ours = valid && header.RecordId == record_.Id;
-        // The scan took the start from this block: it must still be the record's first.
-        if (atStart && (!ours || header.Sequence != record_.LowestSeq)) return Changed(at);
+        // The scan took the start from this block: it must still be the record's first, of the
+        // recording started when the scan found (another card of the same recorder numbers its
+        // recordings and blocks from 1 again).
+        if (atStart && (!ours || header.Sequence != record_.LowestSeq ||
+                        std::memcmp(header.Date, &record_.Date, sizeof header.Date) != 0 ||
+                        std::memcmp(header.Time, &record_.Time, sizeof header.Time) != 0))
+            return Changed(at);
         // Blocks that are damaged or belong to another recording are passed over uncounted, as
         // the scan passed them over.
         if (!ours) continue;
@@ -129,6 +141,10 @@ BlockStep RecordBlockReader::Next(uint8_t* block) {
             return Changed(at);
         last_ = at;
         ++counted_;
+        if (at == record_.FirstPos) {
+            firstSeen_ = true;
+            firstSeq_ = header.Sequence;
+        }
         return BlockStep::kBlock;
     }
     return BlockStep::kEnd;

@@ -6,11 +6,13 @@
 // valid and carries the record's ID, the rule by which the scan counted it. The card must still
 // hold what the scan found: the record starts at its start position with its lowest sequence
 // number, and every block counted carries a sequence number of the record's range; anything else
-// ends the reading, so that no other recording's blocks pass for the record's.
+// ends the reading, so that no other recording's blocks pass for the record's. The data files are
+// read through the card folder that the job holds, never by path.
 #include <cstdint>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/held_folder.h"
 #include "recordings/record_table.h"
 
 namespace zopt {
@@ -24,9 +26,10 @@ enum class BlockStep : uint8_t {
 
 class RecordBlockReader {
   public:
-    // |fileCount| files of |folder| form the set; |setBlocks| is the number of whole blocks they
-    // hold, which bounds the blocks visited for one record.
-    RecordBlockReader(std::string folder, uint16_t fileCount, uint64_t setBlocks);
+    // |fileCount| files of |card| form the set; |setBlocks| is the number of whole blocks they
+    // hold, which bounds the blocks visited for one record. |card| stays held while the reader
+    // lives.
+    RecordBlockReader(const platform::HeldFolder& card, uint16_t fileCount, uint64_t setBlocks);
     ~RecordBlockReader();
     RecordBlockReader(const RecordBlockReader&) = delete;
     RecordBlockReader& operator=(const RecordBlockReader&) = delete;
@@ -36,6 +39,12 @@ class RecordBlockReader {
     BlockStep Next(uint8_t* block);
     // Blocks of the record read so far.
     uint32_t Counted() const { return counted_; }
+    // The sequence number of the record's block at its first position in file order, once it
+    // was read; the converted mark goes into that block.
+    bool FirstSeq(uint32_t* seq) const {
+        *seq = firstSeq_;
+        return firstSeen_;
+    }
     // After kError: the file that did not open, the read that failed, or the block that was not
     // the record's (kErrorCardChanged), since Start.
     const platform::IoError& Error() const { return error_; }
@@ -48,7 +57,9 @@ class RecordBlockReader {
     void AfterStep();
     BlockStep Changed(const BlockPos& at, bool withOffset = true);
 
-    std::string folder_;
+    std::string PathOf(uint16_t index) const;
+
+    const platform::HeldFolder& card_;
     uint16_t fileCount_;
     uint64_t visitLimit_;
     RecordInfo record_{};
@@ -57,13 +68,15 @@ class RecordBlockReader {
     bool jumping_ = false;
     uint32_t counted_ = 0;
     uint64_t visited_ = 0;
+    bool firstSeen_ = false;
+    uint32_t firstSeq_ = 0;
     platform::File file_;
     platform::IoError error_;
     uint16_t openIndex_ = 0;
     uint64_t fileSize_ = 0;
 };
 
-// Whole blocks in files 0 .. fileCount - 1 of |folder| (files that do not open count none).
-uint64_t CountSetBlocks(const std::string& folder, uint16_t fileCount);
+// Whole blocks in files 0 .. fileCount - 1 of |card| (files that are not regular count none).
+uint64_t CountSetBlocks(const platform::HeldFolder& card, uint16_t fileCount);
 
 }  // namespace zopt

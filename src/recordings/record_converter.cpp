@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "recordings/card_format.h"
+#include "recordings/copies_job.h"
 #include "recordings/output_names.h"
 
 namespace zopt {
@@ -48,14 +49,17 @@ BoxKind KindOf(const uint8_t* box, uint32_t size) {
 
 }  // namespace
 
-RecordConverter::RecordConverter(const std::string& folder, uint16_t fileCount,
+RecordConverter::RecordConverter(ConvertFolders& folders, uint16_t fileCount,
                                  const ConvertOptions& options, const JobControl& job,
                                  platform::IoError* error)
-    : options_(options),
+    : folders_(folders),
+      options_(options),
       job_(job),
       error_(error),
       block_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)),
-      reader_(folder, fileCount, CountSetBlocks(folder, fileCount)) {}
+      reader_(folders.Card(), fileCount, CountSetBlocks(folders.Card(), fileCount)) {
+    demux_.QboxOutputIn(&folders_.Output());
+}
 
 bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& onBlock) {
     record_ = &record;
@@ -104,9 +108,10 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     // reach the part.
     if (!readerDone || demux_.QboxHasFirstFragmentOnly()) demux_.QboxDropPending();
     const bool lastOpen = partOpen_;
-    const std::string lastPart = partPath_;
+    const std::string lastPart = folders_.Output().PathOf(partName_);
     if (partOpen_ && !ClosePart()) ok = false;
     end_.whole = ok && allFed;
+    end_.hasFirstSeq = reader_.FirstSeq(&end_.firstSeq);
     // The part is a complete file, but it must not pass for the whole record.
     if (!end_.whole && lastOpen && end_.removedPart != lastPart) end_.partialPart = lastPart;
     queue_.BoxQueueFree();
@@ -116,8 +121,13 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
 
 bool RecordConverter::StemIsFree(const std::string& stem, bool withTrack) const {
     if (stems_.count(stem) != 0) return false;
-    if (platform::PathExists(stem + ".mp4")) return false;
-    return !withTrack || !platform::PathExists(stem + ".gpx");
+    // A name the folder cannot tell about is left to the creation, which takes no name that is
+    // there and tells why it failed: taken for taken, it would send the search on for ever.
+    const auto taken = [this](const std::string& name) {
+        const platform::EntryKind kind = folders_.Output().Look(name).kind;
+        return kind != platform::EntryKind::kMissing && kind != platform::EntryKind::kUnknown;
+    };
+    return !taken(stem + ".mp4") && !(withTrack && taken(stem + ".gpx"));
 }
 
 // The part takes the mask's name, or, when that is taken in the output folder (by an earlier
@@ -126,8 +136,7 @@ bool RecordConverter::StemIsFree(const std::string& stem, bool withTrack) const 
 // and the next one tried.
 bool RecordConverter::OpenPart() {
     const bool withTrack = options_.gpsExtract && (record_->Flags & kFlagGps) != 0;
-    const std::string wanted =
-        MakeOutputStem(options_.outFolder, options_.fileMask, *record_, part_);
+    const std::string wanted = MakeOutputStem(std::string(), options_.fileMask, *record_, part_);
     const uint32_t period = record_->FramePeriod != 0 ? record_->FramePeriod : kStandInFramePeriod;
     for (uint32_t n = 0;; ++n) {
         const std::string stem = n == 0 ? wanted : wanted + "_" + std::to_string(n);
@@ -143,20 +152,23 @@ bool RecordConverter::OpenPart() {
         }
         if (withTrack && demux_.GpxOutput().GpxLastError().code == EEXIST) {
             // The part's MP4 file, made just now and empty, goes with the name.
+            const platform::FileId made = demux_.Mp4Output().Mp4FileId();
             demux_.QboxDropPart();
             platform::IoError removal;
-            if (!platform::RemoveFile(mp4, &removal)) {
+            if (!folders_.Output().RemoveIfItIs(mp4, made, &removal)) {
                 platform::KeepFirstError(error_, removal);
                 return false;
             }
             continue;
         }
         partOpen_ = true;
-        partPath_ = mp4;
+        partName_ = mp4;
         partTrack_ = gpx;
+        partId_ = demux_.Mp4Output().Mp4FileId();
+        trackId_ = demux_.GpxOutput().GpxFileId();
         partBoxes_ = 0;
         partHasFrame_ = false;
-        if (stem != wanted) end_.renamedParts.push_back(mp4);
+        if (stem != wanted) end_.renamedParts.push_back(folders_.Output().PathOf(mp4));
         return true;
     }
 }
@@ -168,11 +180,19 @@ void RecordConverter::RemoveFailedTrack() {
     const platform::IoError& error = demux_.GpxOutput().GpxLastError();
     platform::KeepFirstError(error_, error);
     if (!error.Failed() || error.op == platform::IoOp::kCreate) return;
-    RemovedFile removed{partTrack_, {}};
-    platform::IoError removal;
-    if (!platform::RemoveFile(partTrack_, &removal) && removal.code != ENOENT)
-        removed.removal = removal;
+    RemovedFile removed{folders_.Output().PathOf(partTrack_), {}};
+    RemoveMade(partTrack_, trackId_, &removed.removal);
     end_.removedTracks.push_back(removed);
+}
+
+// Only through the folder the conversion made the file in, and only while the name is still
+// that file: a name the conversion did not write (another drive mounted where the output folder
+// was, a file put in the part's place) is never removed.
+void RecordConverter::RemoveMade(const std::string& name, const platform::FileId& made,
+                                 platform::IoError* removal) {
+    platform::IoError failure;
+    if (!folders_.Output().RemoveIfItIs(name, made, &failure) && failure.code != ENOENT)
+        *removal = failure;
 }
 
 bool RecordConverter::ClosePart() {
@@ -182,13 +202,25 @@ bool RecordConverter::ClosePart() {
     const platform::IoError& mp4Error = demux_.Mp4Output().Mp4LastError();
     platform::KeepFirstError(error_, mp4Error);
     if (!partTrack_.empty()) RemoveFailedTrack();
+    ok = ok && !mp4Error.Failed();
+    // The files are on the device; their names are only once the folder is.
+    platform::IoError flush;
+    if (ok && !folders_.Output().Flush(&flush)) {
+        platform::KeepFirstError(error_, flush);
+        ok = false;
+    }
+    // What was read after the card went away may be another card's.
+    if (ok && !folders_.CardStillThere()) {
+        platform::KeepFirstError(error_, FolderGone(folders_.Card()));
+        end_.cardGone = true;
+        ok = false;
+    }
+    if (ok) return true;
     // A write that failed leaves the file without its index, or with frames that its index and
-    // check value do not agree on: no player or test would take it for what it is named.
-    if (ok && !mp4Error.Failed()) return true;
-    end_.removedPart = partPath_;
-    platform::IoError removal;
-    if (!platform::RemoveFile(partPath_, &removal) && removal.code != ENOENT)
-        end_.removal = removal;
+    // check value do not agree on: no player or test would take it for what it is named. One
+    // that is not on the device may be lost on the way.
+    end_.removedPart = folders_.Output().PathOf(partName_);
+    RemoveMade(partName_, partId_, &end_.removal);
     return false;
 }
 

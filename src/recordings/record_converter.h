@@ -15,6 +15,7 @@
 #include "platform/io_error.h"
 #include "platform/job_control.h"
 #include "recordings/box_queue.h"
+#include "recordings/convert_folders.h"
 #include "recordings/convert_options.h"
 #include "recordings/convert_outcome.h"
 #include "recordings/qbox_demux.h"
@@ -25,9 +26,11 @@ namespace zopt {
 
 class RecordConverter {
   public:
-    // |fileCount| data files of the card |folder| form the set. |error| (when not null) receives
-    // the first file operation of the conversion that failed, GPX tracks included.
-    RecordConverter(const std::string& folder, uint16_t fileCount, const ConvertOptions& options,
+    // |fileCount| data files of the card folder of |folders| form the set; the parts go into its
+    // output folder, under the names of |options| (its folder is not used). |folders| stay held
+    // while the converter lives. |error| (when not null) receives the first file operation of the
+    // conversion that failed, GPX tracks included.
+    RecordConverter(ConvertFolders& folders, uint16_t fileCount, const ConvertOptions& options,
                     const JobControl& job, platform::IoError* error = nullptr);
     RecordConverter(const RecordConverter&) = delete;
     RecordConverter& operator=(const RecordConverter&) = delete;
@@ -48,6 +51,13 @@ class RecordConverter {
         std::vector<RemovedFile> removedTracks;
         // The MP4 files of the record's parts that did not get the mask's name, as it was taken.
         std::vector<std::string> renamedParts;
+        // The card folder's path no longer named the card the record was read from when a part
+        // was to count: that part was removed.
+        bool cardGone = false;
+        // The sequence number of the record's first block in file order as the conversion read
+        // it, for the converted mark; only when |hasFirstSeq|.
+        bool hasFirstSeq = false;
+        uint32_t firstSeq = 0;
     };
 
     // Converts one record into its parts. |onBlock| is called for every block read. False when a
@@ -59,6 +69,10 @@ class RecordConverter {
     bool OpenPart();
     bool ClosePart();
     void RemoveFailedTrack();
+    // Removes |name| of the output folder while it is still the file |made|; |*removal| tells
+    // why not (nothing when it is gone already).
+    void RemoveMade(const std::string& name, const platform::FileId& made,
+                    platform::IoError* removal);
     bool MaySplitBefore(const QueuedBox& e, uint32_t size) const;
     bool Drain();
     bool TakeBoxes();
@@ -66,6 +80,7 @@ class RecordConverter {
     // nor, when the part gets one, its GPX file is in the folder.
     bool StemIsFree(const std::string& stem, bool withTrack) const;
 
+    ConvertFolders& folders_;
     const ConvertOptions options_;
     const JobControl& job_;
     platform::IoError* error_;
@@ -81,8 +96,10 @@ class RecordConverter {
     RecordEnd end_;
     uint32_t part_ = 0;
     bool partOpen_ = false;
-    std::string partPath_;   // the MP4 file of the part open
+    std::string partName_;   // the MP4 file of the part open, in the output folder
     std::string partTrack_;  // its GPX file; empty when it gets none
+    platform::FileId partId_;
+    platform::FileId trackId_;
     uint64_t partBoxes_ = 0;
     // The limit ends no part before it holds an audio or video frame: configurations and GPS
     // sentences alone make no part.

@@ -444,6 +444,7 @@ const char* const EnglishTexts[] = {
     /* 433 */ "The rebuilt card does not read back as the copies it was written from: the card may not keep what is written to it. The copies are kept.",
     /* 434 */ "The working folder was moved away from its path while the card was rewritten. The copies are kept.",
     /* 435 */ "the folder was moved away from its path",
+    /* 436 */ "The output folder is no longer where it was (taken out, unmounted or renamed): what this conversion wrote is not in the folder that has its name now, and nothing was removed there. The folder:",
 };
 // clang-format on
 

@@ -443,7 +443,8 @@ namespace zopt {
     X(kTheCardIsNotTheOneListed, 432) \
     X(kTheRebuiltCardDoesNotRead, 433) \
     X(kTheWorkingFolderWasMoved, 434) \
-    X(kTheFolderWasMovedAway, 435)
+    X(kTheFolderWasMovedAway, 435) \
+    X(kTheOutputFolderIsNoLonger, 436)
 // clang-format on
 
 namespace Text {

@@ -719,6 +719,12 @@ TEST_F(ConvertMediaTest, EveryFailedStepLeavesOnlyCompletePartsAndNamesThePartIt
         } else if (NameEndsWith(path, ".mp4")) {
             EXPECT_TRUE(outcome.removedPart.empty()) << outcome.removedPart;
             EXPECT_FALSE(Exists(path));
+        } else if (op == platform::IoOp::kFlushFolder) {
+            // The part's name did not reach the device: it does not count.
+            ASSERT_FALSE(outcome.removedPart.empty());
+            EXPECT_FALSE(Exists(outcome.removedPart)) << outcome.removedPart;
+            EXPECT_FALSE(outcome.removal.Failed()) << outcome.removal.Message();
+            EXPECT_TRUE(outcome.partialPart.empty()) << outcome.partialPart;
         } else {
             // The card failed under a part: the part is complete and kept, and named.
             EXPECT_TRUE(outcome.removedPart.empty()) << outcome.removedPart;

@@ -1233,7 +1233,9 @@ TEST_F(ConvertRecordsTest, EveryFailedStepOfTheMarkIsToldAndLeavesAWholeHeader) 
             record = GetRecordTable()[0];
         },
         [&](platform::IoError* error) {
-            return MarkRecordConverted(card_.Path() + "/", record, error);
+            platform::HeldFolder held;
+            return held.Take(card_.Path(), error) == platform::HeldFolder::Result::kHeld &&
+                   MarkRecordConverted(held, record, record.LowestSeq, error);
         },
         [&](const test::FaultRun& run, uint64_t) {
             EXPECT_FALSE(run.ok);

@@ -198,7 +198,10 @@ TEST(LinkedFilesTest, ACardFileThatIsALinkIsNeitherRewrittenNorMarked) {
 
     RecordInfo first = GetRecordTable()[0];
     platform::IoError marking;
-    EXPECT_FALSE(MarkRecordConverted(cardDir.Path(), first, &marking));
+    platform::HeldFolder card;
+    ASSERT_EQ(card.Take(cardDir.Path()), platform::HeldFolder::Result::kHeld);
+    EXPECT_FALSE(MarkRecordConverted(card, first, first.LowestSeq, &marking));
+    card.Release();
     EXPECT_EQ(marking.kind, platform::FileKind::kLink) << marking.Message();
 
     test::TempDir tempDir;

@@ -74,6 +74,12 @@ ConversionBox ConversionOutcomeBox(const JobResult& result) {
                          file;
         }
     };
+    // Every name below is of the folder that was written in, not of the one there now.
+    if (outcome.outputGone.Failed()) {
+        if (lines.isEmpty()) lines << Local(Text::kConversionError);
+        lines << Local(Text::kTheOutputFolderIsNoLonger) + QLatin1Char(' ') +
+                     QString::fromStdString(outcome.outputGone.path);
+    }
     if (!outcome.removedPart.empty()) {
         if (!result.ok && lines.isEmpty()) lines << Local(Text::kConversionError);
         tellRemoved(outcome.removedPart, outcome.removal);

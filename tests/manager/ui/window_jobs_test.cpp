@@ -572,6 +572,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         std::vector<std::string> renamedParts = {};
         int flags = kMbError;
         int language = 0;
+        IoError outputGone = {};
     };
     const std::string track = "/out/D090305_T140702_P1.gpx";
     std::vector<std::string> renamed;
@@ -664,6 +665,26 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          {renamed[0]},
          kMbInformation,
          1},
+        // The part was removed from the folder written in, not from the one of its name now.
+        {"the output folder is no longer where it was",
+         false,
+         IoError{IoOp::kWrite, EIO, part},
+         part,
+         none,
+         "",
+         none,
+         "Conversion error",
+         "Conversion error\nCannot write " + part +
+             ": Input/output error\nThe output folder is no longer where it was (taken out, "
+             "unmounted or renamed): what this conversion wrote is not in the folder that has its "
+             "name now, and nothing was removed there. The folder: /out/\nThis part could not be "
+             "completed and was removed: " +
+             part,
+         {},
+         {},
+         kMbError,
+         0,
+         IoError{IoOp::kOpen, platform::kErrorFolderGone, "/out/"}},
     };
     WriteCard(2);
     Start(/*suspended=*/true);
@@ -687,6 +708,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         result.conversion.markFailure = c.markFailure;
         result.conversion.removedTracks = c.removedTracks;
         result.conversion.renamedParts = c.renamedParts;
+        result.conversion.outputGone = c.outputGone;
         Ini->Language = c.language;
         SDIAppForm->UpdateView();
         worker_->Publish(result);
