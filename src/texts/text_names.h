@@ -433,7 +433,34 @@ namespace zopt {
     X(kWritingTheCopiesBackOnto, 422) \
     X(kReadingTheCardBackAgainst, 423) \
     X(kRemovingTheCopies, 424) \
-    X(kCopiesOfAnInterruptedDeletion, 425)
+    X(kCopiesOfAnInterruptedDeletion, 425) \
+    X(kNoSuchFileOrFolder, 426) \
+    X(kPermissionDenied, 427) \
+    X(kTheOperationIsNotPermitted, 428) \
+    X(kTheFileSystemIsReadOnly, 429) \
+    X(kNoSpaceLeftOnTheDevice, 430) \
+    X(kTheDiskQuotaIsUsedUp, 431) \
+    X(kTheFileNameIsTooLong, 432) \
+    X(kInputOutputError, 433) \
+    X(kTheDeviceIsGone, 434) \
+    X(kThereIsNoMediumInTheDrive, 435) \
+    X(kTheFileAlreadyExists, 436) \
+    X(kAPartOfThePathIsNotAFolder, 437) \
+    X(kTheDeviceOrTheFileIsBusy, 438) \
+    X(kTheFileIsInUseByARunning, 439) \
+    X(kTooManyOpenFiles, 440) \
+    X(kNotEnoughMemory, 441) \
+    X(kTooManyLinksInThePath, 442) \
+    X(kTheFilesAreOnDifferentFile, 443) \
+    X(kTheFileIsTooLarge, 444) \
+    X(kTheFileSystemDoesNotAllow, 445) \
+    X(kTheDeviceDidNotAnswerIn, 446) \
+    X(kTheFolderIsNotEmpty, 447) \
+    X(kTheDiskServiceIsNotRunning, 448) \
+    X(kTheDiskServiceIsNotRunningThe, 449) \
+    X(kTheDiskServiceDidNotAnswer, 450) \
+    X(kTheDiskServiceRefused, 451) \
+    X(kTheCardSFolder, 452)
 // clang-format on
 
 namespace Text {
