@@ -20,6 +20,7 @@
 
 #include "card_window_fixture.h"
 #include "manager/ui/form_deleting.h"
+#include "platform/folders.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -52,10 +53,34 @@ void HoldTheJobThere(platform::IoOp op, const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Fails the first read of a copy in the working folder, named as the job names it.
+std::string g_copyToFail;
+void FailTheFirstReadOfACopy(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kRead || !path.ends_with(g_copyToFail) || g_copyToFail.empty())
+        return;
+    g_copyToFail.clear();
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EIO);
+}
+
+// The manager started from the working folder: its copies go to "the current folder".
+class InCurrentFolder {
+  public:
+    explicit InCurrentFolder(const std::string& folder) : before_(platform::CurrentFolder()) {
+        EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
+    }
+    ~InCurrentFolder() { EXPECT_EQ(::chdir(before_.c_str()), 0) << before_; }
+    InCurrentFolder(const InCurrentFolder&) = delete;
+    InCurrentFolder& operator=(const InCurrentFolder&) = delete;
+
+  private:
+    std::string before_;
+};
+
 class CopiesWindowTest : public CardWindowTest {
   protected:
     void TearDown() override {
         platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
         dialogs_.insideBox = nullptr;
         CardWindowTest::TearDown();
     }
@@ -206,6 +231,39 @@ TEST_F(CopiesWindowTest, ThePutBackSaysWhatItDoesAndEndsAfterItsWindow) {
     EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
         << dialogs_.boxes[1].text.toStdString();
     ASSERT_TRUE(JobsOver());
+}
+
+// The question and a refusal name the card's folder and the copies' folder in full, also when
+// the copies are in the folder the manager started from.
+TEST_F(CopiesWindowTest, TheQuestionAndARefusalNameBothFoldersInFull) {
+    volumes_.device = 760;
+    LeaveCopiesToPutBack();
+    const InCurrentFolder started(dir_.Path());
+    form_->SetWorker(nullptr);
+    worker_ = std::make_unique<TSecondThread>(false, std::string());
+    form_->SetWorker(worker_.get());
+    const std::string copies = CopiesFolderPath(dir_.Path());
+    ASSERT_EQ(copies.front(), '/');
+    g_copyToFail = "zopt-h264_v1.dat000";
+    platform::SetIoObserver(&FailTheFirstReadOfACopy);
+    dialogs_.answers = {kIdYes};
+    Tick();
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() == 2u; }));
+    ASSERT_TRUE(JobsOver());
+    platform::SetIoObserver(nullptr);
+    const std::string cardLine = "\n\nThe card's folder:\n" + card_ + "\n\n";
+    const std::string copiesLine = "Copies of the card's data files are kept in:\n" + copies;
+    const std::vector<std::string> boxes = Boxes();
+    for (const std::string& box : boxes) {
+        EXPECT_NE(box.find(cardLine + copiesLine), std::string::npos) << box;
+        EXPECT_EQ(box.find("./"), std::string::npos) << box;
+    }
+    // The copy that failed is named in full too.
+    EXPECT_NE(boxes[1].find("\nCannot read " + copies + "/zopt-h264_v1.dat000: input/output error"),
+              std::string::npos)
+        << boxes[1];
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
 }
 
 // After a No to the put-back, the status bar says where the copies of the interrupted deletion
