@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "card_window_fixture.h"
 #include "manager/ui/form_deleting.h"
@@ -51,6 +53,30 @@ void HoldTheJobThere(platform::IoOp op, const std::string& path) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!g_heldJob.goOn && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The put-back held at each of its steps in turn: at the first operation that matches a step,
+// until the test lets it go on to the next (or a few seconds have passed). The window's own
+// thread is never held.
+struct PutBackStep {
+    platform::IoOp op;
+    std::string prefix;
+};
+std::vector<PutBackStep> g_putBackSteps;
+std::thread::id g_putBackWindowThread;
+std::atomic<size_t> g_putBackAt{0};
+std::atomic<size_t> g_putBackHeld{0};  // the step held, counted from 1
+std::atomic<size_t> g_putBackLetGo{0};
+void HoldThePutBackAtEachStep(platform::IoOp op, const std::string& path) {
+    const size_t at = g_putBackAt.load();
+    if (std::this_thread::get_id() == g_putBackWindowThread || at >= g_putBackSteps.size() ||
+        op != g_putBackSteps[at].op || !path.starts_with(g_putBackSteps[at].prefix))
+        return;
+    g_putBackHeld = at + 1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_putBackLetGo.load() <= at && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_putBackAt = at + 1;
 }
 
 // Fails the first read of a copy in the working folder, named as the job names it.
@@ -231,6 +257,47 @@ TEST_F(CopiesWindowTest, ThePutBackSaysWhatItDoesAndEndsAfterItsWindow) {
     EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
         << dialogs_.boxes[1].text.toStdString();
     ASSERT_TRUE(JobsOver());
+}
+
+// Each step of the put-back reads as what it does, the reading back too: a put-back that showed
+// the writing while it reads the card back would tell the user the card is still being written.
+TEST_F(CopiesWindowTest, ThePutBackShowsEachOfItsSteps) {
+    volumes_.device = 750;
+    LeaveCopiesToPutBack();
+    const std::string copies = CopiesFolderPath(dir_.Path()) + "/";
+    g_putBackSteps = {
+        {platform::IoOp::kRead, copies + "zopt-h264_v1.dat000"},  // the check reads the copies
+        {platform::IoOp::kCreate, card_ + "/"},  // the writing makes the card's files
+        {platform::IoOp::kRead, card_ + "/"},    // the reading back reads them
+        {platform::IoOp::kDelete, copies},       // and the copies go
+    };
+    const char* const stages[] = {
+        "Checking the card against the copies",
+        "Writing the copies back onto the card",
+        "Reading the card back against the copies",
+        "Removing the copies",
+    };
+    g_putBackWindowThread = std::this_thread::get_id();
+    g_putBackAt = 0;
+    g_putBackHeld = 0;
+    g_putBackLetGo = 0;
+    platform::SetIoObserver(&HoldThePutBackAtEachStep);
+    dialogs_.answers = {kIdYes};
+    Tick();
+    Tick();
+    for (size_t step = 0; step < std::size(stages); ++step) {
+        ASSERT_TRUE(WaitUntil([&] { return g_putBackHeld.load() == step + 1; }))
+            << "never came to " << stages[step];
+        // The window's next look at the job, which stands still meanwhile, shows its step: the
+        // line it showed before may read the same by chance.
+        QSignalSpy polled(FormDeleting->Timer, &QTimer::timeout);
+        ASSERT_TRUE(polled.wait(kJobTimeoutMs));
+        EXPECT_EQ(Stage().toStdString(), stages[step]);
+        g_putBackLetGo = step + 1;
+    }
+    ASSERT_TRUE(JobsOver());
+    platform::SetIoObserver(nullptr);
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
 }
 
 // The question and a refusal name the card's folder and the copies' folder in full, also when

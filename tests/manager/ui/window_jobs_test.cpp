@@ -499,6 +499,11 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
 TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     WriteCard(3);
     Start(/*suspended=*/true);
+    // The card watch's arrival writes a status of its own, at its second tick: on a slow machine
+    // that came after a job's end and overwrote it. It comes first here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Drive is ready"); },
+                                kWindowJobTimeoutMs))
+        << Status().toStdString();
     FillTableAsTheWorker();
     Ini->Language = 1;
     SDIAppForm->UpdateView();
