@@ -1,5 +1,6 @@
 #include "texts/io_error_text.h"
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -55,6 +56,68 @@ TextId NotRegularText(platform::FileKind kind) {
     return Text::kNotARegularFile;
 }
 
+// The system's reasons that a person meets with cards, folders and files, in the window's
+// language; kNone for a code nobody expects here.
+TextId SystemReasonText(int code) {
+    switch (code) {
+        case ENOENT:
+            return Text::kNoSuchFileOrFolder;
+        case EACCES:
+            return Text::kPermissionDenied;
+        case EPERM:
+            return Text::kTheOperationIsNotPermitted;
+        case EROFS:
+            return Text::kTheFileSystemIsReadOnly;
+        case ENOSPC:
+            return Text::kNoSpaceLeftOnTheDevice;
+        case EDQUOT:
+            return Text::kTheDiskQuotaIsUsedUp;
+        case ENAMETOOLONG:
+            return Text::kTheFileNameIsTooLong;
+        case EIO:
+            return Text::kInputOutputError;
+        case ENODEV:
+        case ENXIO:
+        case ESHUTDOWN:
+            // A card reader pulled out mid-job answers with any of these.
+            return Text::kTheDeviceIsGone;
+        case ENOMEDIUM:
+            return Text::kThereIsNoMediumInTheDrive;
+        case EEXIST:
+            return Text::kTheFileAlreadyExists;
+        case ENOTDIR:
+            return Text::kAPartOfThePathIsNotAFolder;
+        case EISDIR:
+            return Text::kItIsAFolderNotAFile;
+        case EBUSY:
+            return Text::kTheDeviceOrTheFileIsBusy;
+        case ETXTBSY:
+            return Text::kTheFileIsInUseByARunning;
+        case EMFILE:
+        case ENFILE:
+            return Text::kTooManyOpenFiles;
+        case ENOMEM:
+            return Text::kNotEnoughMemory;
+        case ELOOP:
+            return Text::kTooManyLinksInThePath;
+        case EXDEV:
+            return Text::kTheFilesAreOnDifferentFile;
+        case EFBIG:
+            return Text::kTheFileIsTooLarge;
+        case EINVAL:
+        case EOPNOTSUPP:
+            // What a file system refuses by its kind (FAT and a flush of a folder, say).
+            return Text::kTheFileSystemDoesNotAllow;
+        case ETIMEDOUT:
+            return Text::kTheDeviceDidNotAnswerIn;
+        case ENOTEMPTY:
+            return Text::kTheFolderIsNotEmpty;
+        default:
+            break;
+    }
+    return Text::kNone;
+}
+
 std::string ReasonText(const platform::IoError& error) {
     switch (error.code) {
         case platform::kErrorNotRegularFile:
@@ -78,9 +141,12 @@ std::string ReasonText(const platform::IoError& error) {
         case platform::kErrorFolderMoved:
             return LangText(Text::kTheFolderWasMovedAway);
         default:
-            // The system's own error string, as the system gives it.
-            return std::system_category().message(error.code);
+            break;
     }
+    if (const TextId reason = SystemReasonText(error.code); reason != Text::kNone)
+        return LangText(reason);
+    // A code nobody expects: the system's own string, as the system gives it.
+    return std::system_category().message(error.code);
 }
 
 }  // namespace

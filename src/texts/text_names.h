@@ -444,7 +444,34 @@ namespace zopt {
     X(kTheRebuiltCardDoesNotRead, 433) \
     X(kTheWorkingFolderWasMoved, 434) \
     X(kTheFolderWasMovedAway, 435) \
-    X(kTheOutputFolderIsNoLonger, 436)
+    X(kTheOutputFolderIsNoLonger, 436) \
+    X(kNoSuchFileOrFolder, 437) \
+    X(kPermissionDenied, 438) \
+    X(kTheOperationIsNotPermitted, 439) \
+    X(kTheFileSystemIsReadOnly, 440) \
+    X(kNoSpaceLeftOnTheDevice, 441) \
+    X(kTheDiskQuotaIsUsedUp, 442) \
+    X(kTheFileNameIsTooLong, 443) \
+    X(kInputOutputError, 444) \
+    X(kTheDeviceIsGone, 445) \
+    X(kThereIsNoMediumInTheDrive, 446) \
+    X(kTheFileAlreadyExists, 447) \
+    X(kAPartOfThePathIsNotAFolder, 448) \
+    X(kTheDeviceOrTheFileIsBusy, 449) \
+    X(kTheFileIsInUseByARunning, 450) \
+    X(kTooManyOpenFiles, 451) \
+    X(kNotEnoughMemory, 452) \
+    X(kTooManyLinksInThePath, 453) \
+    X(kTheFilesAreOnDifferentFile, 454) \
+    X(kTheFileIsTooLarge, 455) \
+    X(kTheFileSystemDoesNotAllow, 456) \
+    X(kTheDeviceDidNotAnswerIn, 457) \
+    X(kTheFolderIsNotEmpty, 458) \
+    X(kTheDiskServiceIsNotRunning, 459) \
+    X(kTheDiskServiceIsNotRunningThe, 460) \
+    X(kTheDiskServiceDidNotAnswer, 461) \
+    X(kTheDiskServiceRefused, 462) \
+    X(kTheCardSFolder, 463)
 // clang-format on
 
 namespace Text {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "support/temp_dir.h"
 #include "texts/languages.h"
@@ -95,16 +96,85 @@ TEST_F(IoErrorTextTest, EveryPhraseReadsInTheCurrentLanguage) {
     LangScan(noLanguageFiles.Path());
     for (const Case& c : cases) {
         IoError error{c.op, c.code, "/c/a.dat", c.offset, c.kind};
-        // A system error ends with the system's own string, in every language.
-        const std::string tail = c.code > 0 ? noSpace : std::string();
+        // A system error ends with its reason in the window's language; the log keeps the
+        // system's own string.
+        const bool system = c.code > 0;
         LangSelect(0);
-        EXPECT_EQ(IoErrorText(error), c.english + tail) << c.english;
+        EXPECT_EQ(IoErrorText(error),
+                  std::string(c.english) + (system ? "no space left on the device" : ""))
+            << c.english;
         // The English words are also those of the log's message.
-        EXPECT_EQ(error.Message(), c.english + tail) << c.english;
+        EXPECT_EQ(error.Message(), std::string(c.english) + (system ? noSpace : "")) << c.english;
         LangSelect(1);
-        EXPECT_EQ(IoErrorText(error), c.russian + tail) << c.english;
+        EXPECT_EQ(IoErrorText(error),
+                  std::string(c.russian) + (system ? "на устройстве не осталось места" : ""))
+            << c.english;
     }
     EXPECT_EQ(IoErrorText(IoError{}), "");
+}
+
+// The system's reasons that a card, a folder or a file give, in both languages: a Russian window
+// shows no English between its words. Only a code nobody expects keeps the system's string.
+TEST_F(IoErrorTextTest, SystemReasonsReadInTheWindowsLanguage) {
+    struct Case {
+        int code;
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {ENOENT, "no such file or folder", "нет такого файла или папки"},
+        {EACCES, "permission denied", "доступ запрещён"},
+        {EPERM, "the operation is not permitted", "операция не разрешена"},
+        {EROFS, "the file system is read-only", "файловая система доступна только для чтения"},
+        {ENOSPC, "no space left on the device", "на устройстве не осталось места"},
+        {EDQUOT, "the disk quota is used up", "дисковая квота исчерпана"},
+        {ENAMETOOLONG, "the file name is too long", "слишком длинное имя файла"},
+        {EIO, "input/output error: the card or the disk may be damaged or taken out",
+         "ошибка ввода-вывода: карта или диск могут быть повреждены или извлечены"},
+        {ENODEV, "the device is gone: was the card taken out?",
+         "устройство пропало: не извлечена ли карта?"},
+        {ENXIO, "the device is gone: was the card taken out?",
+         "устройство пропало: не извлечена ли карта?"},
+        {ESHUTDOWN, "the device is gone: was the card taken out?",
+         "устройство пропало: не извлечена ли карта?"},
+        {ENOMEDIUM, "there is no medium in the drive", "в устройстве нет носителя"},
+        {EEXIST, "the file already exists", "файл уже существует"},
+        {ENOTDIR, "a part of the path is not a folder", "часть пути не является папкой"},
+        {EISDIR, "it is a folder, not a file", "это папка, а не файл"},
+        {EBUSY, "the device or the file is busy", "устройство или файл заняты"},
+        {ETXTBSY, "the file is in use by a running program",
+         "файл используется запущенной программой"},
+        {EMFILE, "too many open files", "слишком много открытых файлов"},
+        {ENFILE, "too many open files", "слишком много открытых файлов"},
+        {ENOMEM, "not enough memory", "недостаточно памяти"},
+        {ELOOP, "too many links in the path", "слишком много ссылок в пути"},
+        {EXDEV, "the files are on different file systems",
+         "файлы находятся в разных файловых системах"},
+        {EFBIG, "the file is too large", "файл слишком велик"},
+        {EINVAL, "the file system does not allow this name or operation",
+         "файловая система не допускает такое имя или операцию"},
+        {EOPNOTSUPP, "the file system does not allow this name or operation",
+         "файловая система не допускает такое имя или операцию"},
+        {ETIMEDOUT, "the device did not answer in time", "устройство не ответило вовремя"},
+        {ENOTEMPTY, "the folder is not empty", "папка не пуста"},
+    };
+    test::TempDir noLanguageFiles;
+    LangScan(noLanguageFiles.Path());
+    for (const Case& c : cases) {
+        const IoError error{IoOp::kCreate, c.code, "/c/a.dat"};
+        LangSelect(0);
+        EXPECT_EQ(IoErrorText(error), std::string("cannot create /c/a.dat: ") + c.english)
+            << c.english;
+        LangSelect(1);
+        EXPECT_EQ(IoErrorText(error), std::string("не удаётся создать /c/a.dat: ") + c.russian)
+            << c.english;
+    }
+    const IoError unexpected{IoOp::kRead, EHOSTUNREACH, "/c/a.dat"};
+    const std::string system = std::system_category().message(EHOSTUNREACH);
+    for (int language : {0, 1}) {
+        LangSelect(language);
+        EXPECT_TRUE(IoErrorText(unexpected).ends_with(": " + system)) << IoErrorText(unexpected);
+    }
 }
 
 // The new phrases are texts like any other: a language file words them its own way.

@@ -61,7 +61,8 @@ bool CopiesDialogue::ArrivalWouldAsk() const {
 bool CopiesDialogue::Ask(const LeftCopiesFound& found, bool deletionRefused) {
     told_ = true;
     const std::string folder = CopiesFolderPath(window_.CopiesFolder());
-    const QString said = QString::fromStdString(LeftCopiesQuestion(found, folder, deletionRefused));
+    const QString said = QString::fromStdString(
+        LeftCopiesQuestion(found, folder, deletionRefused, window_.CardFolder()));
     if (!LeftCopiesOffered(found.kind)) {
         window_.CopiesBox(said, deletionRefused ? kMbError : kMbInformation);
         return false;
@@ -117,10 +118,10 @@ void CopiesDialogue::JobEnded(WindowJob job, const JobResult& result, bool cance
         return;
     }
     const std::string temp = window_.CopiesFolder();
-    window_.CopiesBox(
-        QString::fromStdString(RestoreOutcomeText(result.restore, CopiesFolderPath(temp),
-                                                  IoErrorText(result.failure), result.othersKept)),
-        result.ok ? kMbInformation : kMbError);
+    window_.CopiesBox(QString::fromStdString(RestoreOutcomeText(
+                          result.restore, CopiesFolderPath(temp), IoErrorText(result.failure),
+                          result.othersKept, window_.CardFolder())),
+                      result.ok ? kMbInformation : kMbError);
     // Put back or removed, nothing is kept for a deletion any more; refused or failed, the copies
     // stay where the notice says, if it stood.
     if (FindLeftCopies(temp) != LeftCopies::kRestorable) {

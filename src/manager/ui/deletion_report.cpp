@@ -109,6 +109,13 @@ std::string CopiesLine(const std::string& folder) {
     return "\n\n" + LangText(Text::kCopiesOfTheCardSDataFiles) + "\n" + folder;
 }
 
+// The card's folder as the user chose it, without the separator the settings add.
+std::string CardLine(std::string cardFolder) {
+    if (cardFolder.empty()) return std::string();
+    while (cardFolder.size() > 1 && cardFolder.back() == '/') cardFolder.pop_back();
+    return "\n\n" + LangText(Text::kTheCardSFolder) + "\n" + cardFolder;
+}
+
 std::string OthersLine(const std::string& folder) {
     return "\n\n" + LangText(Text::kOtherDataFilesStayIn) + "\n" + folder;
 }
@@ -146,39 +153,40 @@ bool LeftCopiesOffered(LeftCopies left) {
 }
 
 std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder,
-                               bool deletionRefused) {
+                               bool deletionRefused, const std::string& cardFolder) {
     std::string text;
+    const std::string copiesLine = CardLine(cardFolder) + CopiesLine(folder);
     switch (found.kind) {
         case LeftCopies::kNone:
             return std::string();
         case LeftCopies::kInCardFolder:
-            text = LangText(Text::kTheCardSFolderIsThe) + CopiesLine(folder);
+            text = LangText(Text::kTheCardSFolderIsThe) + copiesLine;
             break;
         case LeftCopies::kRestorable:
-            text = LangText(Text::kADeletionWasInterruptedWhile) + CopiesLine(folder) +
+            text = LangText(Text::kADeletionWasInterruptedWhile) + copiesLine +
                    Asked(Text::kPutTheCardBackAs);
             break;
         case LeftCopies::kFinished:
-            text = LangText(Text::kADeletionFinishedWithThe) + CopiesLine(folder) +
+            text = LangText(Text::kADeletionFinishedWithThe) + copiesLine +
                    Asked(Text::kRemoveTheCopies);
             break;
         case LeftCopies::kOnCard:
-            text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundThe) + CopiesLine(folder) +
+            text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundThe) + copiesLine +
                    Asked(Text::kRemoveTheCopies);
             break;
         case LeftCopies::kNotOnCard:
             text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundThat) + " " +
-                   std::to_string(found.missingRecords) + CopiesLine(folder) +
+                   std::to_string(found.missingRecords) + copiesLine +
                    Asked(Text::kPutTheCardBackFrom);
             break;
         case LeftCopies::kUnlisted:
         case LeftCopies::kUnreadable:
             text = LangText(Text::kCopiesOfTheCardSDataFilesWereFoundBut);
             if (found.error.Failed()) text += "\n" + IoErrorText(found.error);
-            text += CopiesLine(folder);
+            text += copiesLine;
             break;
         case LeftCopies::kUntrusted:
-            text = LangText(Text::kDataFilesWereFoundIn) + CopiesLine(folder);
+            text = LangText(Text::kDataFilesWereFoundIn) + copiesLine;
             break;
     }
     // A deletion refused on their account says so first; the rest is what a start says.
@@ -208,11 +216,12 @@ std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder
 }
 
 std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
-                               const std::string& failure, bool othersKept) {
+                               const std::string& failure, bool othersKept,
+                               const std::string& cardFolder) {
     std::string text = Titled(RestoreReason(result));
     if (!failure.empty()) text += "\n" + failure;
     if (result != RestoreResult::kOk && result != RestoreResult::kRemoved) {
-        text += CopiesLine(folder);
+        text += CardLine(cardFolder) + CopiesLine(folder);
     } else if (othersKept) {
         text += OthersLine(folder);
     }

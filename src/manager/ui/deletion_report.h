@@ -21,12 +21,16 @@ bool LeftCopiesOffered(LeftCopies left);
 // What is said when copies are found in |folder| (the full path) with the card there: the
 // question for the kinds offered, the plain report for the others. Empty for kNone. With
 // |deletionRefused|, it says first that a deletion was asked for and refused on their account.
+// A |cardFolder| given is named too: the user sees which card folder the copies are read against.
 std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& folder,
-                               bool deletionRefused = false);
+                               bool deletionRefused = false,
+                               const std::string& cardFolder = std::string());
 // The same copies found while no card is there: where they are, and what to do.
 std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder);
 // The outcome of putting the card back or removing the copies; the copies are named when they
-// are kept, and with |othersKept| the data files that stay beside them.
+// are kept, and with |othersKept| the data files that stay beside them. A |cardFolder| given is
+// named when the job was refused or failed.
 std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
-                               const std::string& failure, bool othersKept = false);
+                               const std::string& failure, bool othersKept = false,
+                               const std::string& cardFolder = std::string());
 }  // namespace zopt

@@ -230,8 +230,9 @@ class TSDIAppForm : public QMainWindow, private CopiesDialogueWindow {
     // Empties the list, the record table and the worker's record count; while a job still owns
     // the table, the list refill at its end does it.
     void ForgetCardRecords();
-    // The Yes/No question, then the format; a FormatResult code, and the reason of a failure.
-    int FormatDrive(std::string* reason);
+    // The Yes/No question, then the format; a FormatResult code, the reason of a failure, and
+    // whether the card may have changed though the format failed.
+    int FormatDrive(std::string* reason, bool* cardMayHaveChanged);
     // The copies dialogue's view of the window (sdi_app_form_copies.cpp).
     int CopiesBox(const QString& text, int flags) override;
     bool CardReady() const override { return FCardReady; }

@@ -52,54 +52,57 @@ QString TextWith(TextId id, const std::string& detail) {
     return text;
 }
 
-// Why a format did not happen, in the window's language; the service's own words follow as they
-// come.
+// How the disk service failed, in the window's language: only a refusal gives the service's own
+// reason, which the service words for people.
+std::string ServiceFailureText(const platform::FormatOutcome& outcome) {
+    switch (outcome.service) {
+        case platform::ServiceFailure::kNotRunning:
+            return LangText(Text::kTheDiskServiceIsNotRunning);
+        case platform::ServiceFailure::kNoAnswer:
+            return LangText(Text::kTheDiskServiceDidNotAnswer);
+        case platform::ServiceFailure::kRefused:
+            break;
+    }
+    return LangFill(Text::kTheDiskServiceRefused, {outcome.detail});
+}
+
+// Why a format did not happen, in the window's language.
 std::string FormatFaultText(const platform::FormatOutcome& outcome) {
     using platform::FormatFault;
-    std::string text;
     switch (outcome.fault) {
         case FormatFault::kNone:
             return outcome.detail;
         case FormatFault::kNoCardFolder:
-            text = LangText(Text::kNoCardFolder);
-            break;
+            return LangText(Text::kNoCardFolder);
         case FormatFault::kNotTopFolder:
-            text = LangFill(Text::kFolderIsNotTheTopFolder, {outcome.folder});
-            break;
+            return LangFill(Text::kFolderIsNotTheTopFolder, {outcome.folder});
         case FormatFault::kNoBlockDevice:
-            text = LangFill(Text::kNoBlockDeviceHolds, {outcome.folder});
-            break;
+            return LangFill(Text::kNoBlockDeviceHolds, {outcome.folder});
         case FormatFault::kSystemDevice:
-            text = LangFill(Text::kFolderIsOnASystemDevice, {outcome.folder});
-            break;
+            return LangFill(Text::kFolderIsOnASystemDevice, {outcome.folder});
         case FormatFault::kNotRemovable:
-            text = LangFill(Text::kFolderIsNotOnRemovableMedia, {outcome.folder});
-            break;
+            return LangFill(Text::kFolderIsNotOnRemovableMedia, {outcome.folder});
         case FormatFault::kNoFileSystem:
-            text = LangFill(Text::kFolderIsOnADeviceWithoutAFileSystem, {outcome.folder});
-            break;
+            return LangFill(Text::kFolderIsOnADeviceWithoutAFileSystem, {outcome.folder});
         case FormatFault::kNoMessageBus:
-            text = LangText(Text::kNoMessageBus);
-            break;
+            // Without the system's bus no disk service can be reached: the bus's own error
+            // (a socket that is not there) tells a person nothing more.
+            return LangText(Text::kTheDiskServiceIsNotRunningThe);
         case FormatFault::kDiskService:
-            text = LangText(Text::kDiskService);
-            break;
+            return ServiceFailureText(outcome);
         case FormatFault::kUnexpectedAnswer:
             // The answer's form is the detail itself.
             return LangText(Text::kDiskService) + ": " +
                    LangFill(Text::kUnexpectedAnswerOfSignature, {outcome.detail});
         case FormatFault::kUnmountFailed:
-            text = LangText(Text::kCannotUnmountTheCard);
-            break;
+            return LangText(Text::kCannotUnmountTheCard) + ": " + ServiceFailureText(outcome);
         case FormatFault::kFormatFailed:
-            text = LangText(Text::kTheFormatFailed);
-            break;
+            return LangText(Text::kTheFormatFailed) + ": " + ServiceFailureText(outcome);
         case FormatFault::kMountFailed:
-            text = LangText(Text::kFormattedButTheCardCannotBeMountedAgain);
-            break;
+            return LangText(Text::kFormattedButTheCardCannotBeMountedAgain) + ": " +
+                   ServiceFailureText(outcome);
     }
-    if (!outcome.detail.empty()) text += ": " + outcome.detail;
-    return text;
+    return outcome.detail;
 }
 
 int CardDrive() {
@@ -248,7 +251,8 @@ void TSDIAppForm::ButtonPrepareClick() {
     }
 }
 
-int TSDIAppForm::FormatDrive(std::string* reason) {
+int TSDIAppForm::FormatDrive(std::string* reason, bool* cardMayHaveChanged) {
+    *cardMayHaveChanged = false;
     if (CardDrive() < 0) return static_cast<int>(platform::FormatResult::kNoDrive);
     // Formatting deletes every recording: the same question as Clean.
     if (MsgBox(Local(Text::kAllRecordsWillBeDeleted), kMbQuestion) != kIdYes)
@@ -263,6 +267,7 @@ int TSDIAppForm::FormatDrive(std::string* reason) {
     }
     const platform::FormatOutcome outcome = CardVolumesInUse().FormatDrive(CardDrive(), InPath());
     *reason = FormatFaultText(outcome);
+    *cardMayHaveChanged = outcome.cardMayHaveChanged;
     return static_cast<int>(outcome.result);
 }
 
@@ -276,7 +281,8 @@ void TSDIAppForm::ButtonFormatClick() {
         return;
     }
     std::string reason;
-    const int result = FormatDrive(&reason);
+    bool cardMayHaveChanged = false;
+    const int result = FormatDrive(&reason, &cardMayHaveChanged);
     if (result == kFormatCardGone) return;  // the removal has said so
     if (result == kFormatCardBusy) {
         MsgBox(Local(Text::kAnotherDeletionRestoreOrClean), kMbError);
@@ -287,6 +293,8 @@ void TSDIAppForm::ButtonFormatClick() {
             ForgetCardRecords();
             if (!CardVolumesInUse().IsFat32Drive(CardDrive(), InPath()))
                 MsgBox(Local(Text::kIncorrectFileSystem), kMbError);
+            // The count in the status goes with the list: both tell the card as it is now.
+            StartScan();
             break;
         case platform::FormatResult::kCancelled:
             MsgBox(Local(Text::kFormatCancelled), kMbError);
@@ -295,9 +303,16 @@ void TSDIAppForm::ButtonFormatClick() {
             MsgBox(TextWith(Text::kIncorrectDrive, reason), kMbError);
             break;
         case platform::FormatResult::kFailed:
-            // A format that failed on the way may have changed the card all the same.
+            if (!cardMayHaveChanged) {
+                // Refused before anything was done: the list and its count still hold.
+                MsgBox(TextWith(Text::kFormatError, reason), kMbError);
+                break;
+            }
+            // A format that failed on the way may have changed the card all the same: a scan
+            // shows what it holds now, with the count that goes with it.
             ForgetCardRecords();
             MsgBox(TextWith(Text::kFormatError, reason), kMbError);
+            StartScan();
             break;
     }
 }

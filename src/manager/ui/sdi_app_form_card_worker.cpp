@@ -48,7 +48,7 @@ std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerCopies(RestoreRequest req
 
 std::unique_ptr<DeletionWorker> TSDIAppForm::MakeWorkerDeletion(DeleteRequest request) {
     if (worker_ == nullptr) return nullptr;
-    request.tempFolder = worker_->TempFolder();
+    request.tempFolder = CopiesFolder();
     return std::make_unique<SecondThreadDeletion>(worker_, std::move(request));
 }
 

@@ -9,6 +9,7 @@
 #include "manager/ui/form_deleting.h"
 #include "manager/ui/sdi_app_form.h"
 #include "platform/file_system_uuid.h"
+#include "recordings/left_copies.h"
 #include "settings/program_settings.h"
 #include "texts/text_names.h"
 
@@ -72,7 +73,9 @@ bool TSDIAppForm::StartCopiesJob(WindowJob job) {
 }
 
 std::string TSDIAppForm::CopiesFolder() const {
-    return worker_ != nullptr ? worker_->TempFolder() : std::string();
+    // In full, the folder the program started from too: every message names it, and the jobs
+    // name their files by it.
+    return worker_ != nullptr ? CopiesFolderPath(worker_->TempFolder()) : std::string();
 }
 
 std::string TSDIAppForm::CardFolder() const {

@@ -16,6 +16,7 @@
 #include "manager/ui/dialog_seam.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/qt_translations.h"
+#include "manager/ui/settings_write.h"
 #include "manager/ui/wheel_needs_focus.h"
 #include "settings/folder_helpers.h"
 #include "settings/program_settings.h"
@@ -229,6 +230,10 @@ void TSetupForm::ApplySettings() {
     Ini->GpsExtract = CheckBoxGPSExtract->isChecked();
     LoadSettings();
     ApplyLanguage();
+    // Written now, not only at the end of the run: a crash or a kill must not take back what
+    // the user confirmed, nor leave an old card folder to the next start.
+    platform::IoError error;
+    if (!Ini->Save(&error)) SetupMsgBox(SettingsNotSavedText(*Ini, error), kMbError);
     done(QDialog::Accepted);
 }
 

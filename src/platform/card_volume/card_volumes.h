@@ -34,11 +34,19 @@ enum class FormatFault : uint8_t {
     kNotRemovable,      // |folder| is not on removable media
     kNoFileSystem,      // |folder| is on a device without a file system
     kNoMessageBus,      // the message bus cannot be reached (|detail|: the bus's error)
-    kDiskService,       // the disk service did not answer (|detail|: its error)
+    kDiskService,       // the disk service could not be asked (|service| tells how it failed)
     kUnexpectedAnswer,  // the disk service answered in a form not understood (|detail|: its form)
-    kUnmountFailed,     // the card could not be unmounted (|detail|: the service's error)
-    kFormatFailed,      // the format itself failed (|detail|: the service's error)
-    kMountFailed,       // formatted, but not mounted again (|detail|: the service's error)
+    kUnmountFailed,     // the card could not be unmounted (|service|, |detail|)
+    kFormatFailed,      // the format itself failed (|service|, |detail|)
+    kMountFailed,       // formatted, but not mounted again (|service|, |detail|)
+};
+
+// How the disk service failed a request, for the faults that come from it: the window words the
+// first three itself, and gives the service's reason only for a refusal.
+enum class ServiceFailure : uint8_t {
+    kRefused,     // it answered with an error of its own (|detail|: its reason)
+    kNotRunning,  // the message bus answered that no disk service runs, or could not start one
+    kNoAnswer,    // it did not answer in time
 };
 
 struct FormatOutcome {
@@ -51,6 +59,9 @@ struct FormatOutcome {
     FormatFault fault = FormatFault::kNone;
     std::string folder;  // the folder the fault concerns, for the faults that name one
     std::string detail;  // the system's or the service's own words, as they come
+    ServiceFailure service = ServiceFailure::kRefused;
+    // The format was begun and did not end as asked: the card may no longer hold what it held.
+    bool cardMayHaveChanged = false;
 };
 
 class CardVolumes {

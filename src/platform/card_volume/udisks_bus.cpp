@@ -49,6 +49,30 @@ std::string Describe(const QDBusError& error) {
     return (error.name() + QStringLiteral(": ") + error.message()).toStdString();
 }
 
+// The reason a person can read: the message, which the disk service words for people; its
+// error's name only when it gave none.
+std::string Reason(const QDBusError& error) {
+    return (error.message().isEmpty() ? error.name() : error.message()).toStdString();
+}
+
+ServiceFailure FailureOf(const QDBusError& error) {
+    switch (error.type()) {
+        case QDBusError::ServiceUnknown:
+            return ServiceFailure::kNotRunning;
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            return ServiceFailure::kNoAnswer;
+        default:
+            break;
+    }
+    // No one holds the service's name, or the bus could not start the service on demand.
+    if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        error.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return ServiceFailure::kNotRunning;
+    return ServiceFailure::kRefused;
+}
+
 bool ReadManagedObjects(const QDBusMessage& reply, ManagedObjects* objects) {
     if (reply.arguments().size() != 1) return false;
     QVariant first = reply.arguments().at(0);
@@ -99,8 +123,10 @@ BlockLookup UdisksBus::FindBlock(uint64_t device, int timeoutMs) {
     QDBusMessage reply = bus.Get().call(request, QDBus::Block, timeoutMs);
     ManagedObjects objects;
     if (reply.type() != QDBusMessage::ReplyMessage) {
+        const QDBusError error(reply);
         lookup.why = Unreachable::kNoAnswer;
-        lookup.detail = Describe(QDBusError(reply));
+        lookup.service = FailureOf(error);
+        lookup.detail = Reason(error);
         return lookup;
     }
     if (!ReadManagedObjects(reply, &objects)) {
@@ -146,9 +172,10 @@ CallOutcome UdisksBus::Call(const QString& path, const QString& interface, const
         outcome.ok = true;
         return outcome;
     }
-    QDBusError error(reply);
+    const QDBusError error(reply);
     outcome.errorName = error.name();
-    outcome.detail = Describe(error);
+    outcome.service = FailureOf(error);
+    outcome.detail = Reason(error);
     return outcome;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/card_volume/card_volumes.h"
+
 namespace zopt::platform {
 
 struct UdisksBlock {
@@ -27,14 +29,17 @@ enum class Unreachable : uint8_t { kNoMessageBus, kNoAnswer, kUnexpectedAnswer }
 struct BlockLookup {
     LookupStatus status = LookupStatus::kUnreachable;
     UdisksBlock block;
-    Unreachable why = Unreachable::kNoMessageBus;  // for kUnreachable
+    Unreachable why = Unreachable::kNoMessageBus;       // for kUnreachable
+    ServiceFailure service = ServiceFailure::kRefused;  // for kNoAnswer
     std::string detail;  // for kUnreachable: the bus's error, or the answer's form
 };
 
 struct CallOutcome {
     bool ok = false;
-    QString errorName;   // the service's error name when not ok
-    std::string detail;  // error name and message as the service gives them
+    QString errorName;  // the service's error name when not ok
+    ServiceFailure service = ServiceFailure::kRefused;
+    // The service's reason as it gives it: its message, or its error's name when it gave none.
+    std::string detail;
 };
 
 // Each request opens its own connection and closes it before it returns: nothing of the bus

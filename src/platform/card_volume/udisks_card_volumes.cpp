@@ -36,7 +36,9 @@ FormatOutcome Failed(FormatResult result, FormatFault fault, std::string folder 
 FormatOutcome FromCall(const CallOutcome& call, FormatFault fault) {
     if (IsDismissal(call.errorName))
         return Failed(FormatResult::kCancelled, FormatFault::kNone, {}, call.detail);
-    return Failed(FormatResult::kFailed, fault, {}, call.detail);
+    FormatOutcome outcome = Failed(FormatResult::kFailed, fault, {}, call.detail);
+    outcome.service = call.service;
+    return outcome;
 }
 
 FormatFault FaultOf(Unreachable why) {
@@ -82,7 +84,10 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& i
     }
     BlockLookup lookup = bus_->FindBlock(device, options_.queryTimeoutMs);
     if (lookup.status == LookupStatus::kUnreachable) {
-        return Failed(FormatResult::kFailed, FaultOf(lookup.why), {}, lookup.detail);
+        FormatOutcome outcome =
+            Failed(FormatResult::kFailed, FaultOf(lookup.why), {}, lookup.detail);
+        outcome.service = lookup.service;
+        return outcome;
     }
     if (lookup.status == LookupStatus::kNoDevice) {
         return Failed(FormatResult::kNoDrive, FormatFault::kNoBlockDevice, inputFolder);
@@ -113,9 +118,20 @@ FormatOutcome UdisksCardVolumes::FormatDrive(int cardDrive, const std::string& i
     // comes back where the user had it.
     CallOutcome mount =
         bus_->Call(block.path, kFilesystem, QStringLiteral("Mount"), {QVariantMap()}, timeout);
-    if (!format.ok) return FromCall(format, FormatFault::kFormatFailed);
-    if (!mount.ok)
-        return Failed(FormatResult::kFailed, FormatFault::kMountFailed, {}, mount.detail);
+    if (!format.ok) {
+        FormatOutcome outcome = FromCall(format, FormatFault::kFormatFailed);
+        // A dismissed prompt formatted nothing; any other failure may have come half-way.
+        outcome.cardMayHaveChanged = outcome.result != FormatResult::kCancelled;
+        return outcome;
+    }
+    if (!mount.ok) {
+        FormatOutcome outcome = FromCall(mount, FormatFault::kMountFailed);
+        // Formatted all the same: the prompt that was dismissed was only the mount's.
+        outcome.result = FormatResult::kFailed;
+        outcome.fault = FormatFault::kMountFailed;
+        outcome.cardMayHaveChanged = true;
+        return outcome;
+    }
     return FormatOutcome{FormatResult::kFormatted, FormatFault::kNone, {}, {}};
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -17,9 +18,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "card_window_fixture.h"
 #include "manager/ui/form_deleting.h"
+#include "platform/folders.h"
 #include "platform/io_fault.h"
 #include "recordings/card_format.h"
 #include "recordings/card_scan.h"
@@ -52,10 +55,58 @@ void HoldTheJobThere(platform::IoOp op, const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The put-back held at each of its steps in turn: at the first operation that matches a step,
+// until the test lets it go on to the next (or a few seconds have passed). The window's own
+// thread is never held.
+struct PutBackStep {
+    platform::IoOp op;
+    std::string prefix;
+};
+std::vector<PutBackStep> g_putBackSteps;
+std::thread::id g_putBackWindowThread;
+std::atomic<size_t> g_putBackAt{0};
+std::atomic<size_t> g_putBackHeld{0};  // the step held, counted from 1
+std::atomic<size_t> g_putBackLetGo{0};
+void HoldThePutBackAtEachStep(platform::IoOp op, const std::string& path) {
+    const size_t at = g_putBackAt.load();
+    if (std::this_thread::get_id() == g_putBackWindowThread || at >= g_putBackSteps.size() ||
+        op != g_putBackSteps[at].op || !path.starts_with(g_putBackSteps[at].prefix))
+        return;
+    g_putBackHeld = at + 1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_putBackLetGo.load() <= at && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_putBackAt = at + 1;
+}
+
+// Fails the first read of a copy in the working folder, named as the job names it.
+std::string g_copyToFail;
+void FailTheFirstReadOfACopy(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kRead || !path.ends_with(g_copyToFail) || g_copyToFail.empty())
+        return;
+    g_copyToFail.clear();
+    platform::SetIoFault(1, platform::IoFaultMode::kFail, EIO);
+}
+
+// The manager started from the working folder: its copies go to "the current folder".
+class InCurrentFolder {
+  public:
+    explicit InCurrentFolder(const std::string& folder) : before_(platform::CurrentFolder()) {
+        EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
+    }
+    ~InCurrentFolder() { EXPECT_EQ(::chdir(before_.c_str()), 0) << before_; }
+    InCurrentFolder(const InCurrentFolder&) = delete;
+    InCurrentFolder& operator=(const InCurrentFolder&) = delete;
+
+  private:
+    std::string before_;
+};
+
 class CopiesWindowTest : public CardWindowTest {
   protected:
     void TearDown() override {
         platform::SetIoObserver(nullptr);
+        platform::ResetIoFault();
         dialogs_.insideBox = nullptr;
         CardWindowTest::TearDown();
     }
@@ -206,6 +257,80 @@ TEST_F(CopiesWindowTest, ThePutBackSaysWhatItDoesAndEndsAfterItsWindow) {
     EXPECT_TRUE(dialogs_.boxes[1].text.contains("put back as it was"))
         << dialogs_.boxes[1].text.toStdString();
     ASSERT_TRUE(JobsOver());
+}
+
+// Each step of the put-back reads as what it does, the reading back too: a put-back that showed
+// the writing while it reads the card back would tell the user the card is still being written.
+TEST_F(CopiesWindowTest, ThePutBackShowsEachOfItsSteps) {
+    volumes_.device = 750;
+    LeaveCopiesToPutBack();
+    const std::string copies = CopiesFolderPath(dir_.Path()) + "/";
+    g_putBackSteps = {
+        {platform::IoOp::kRead, copies + "zopt-h264_v1.dat000"},  // the check reads the copies
+        {platform::IoOp::kCreate, card_ + "/"},  // the writing makes the card's files
+        {platform::IoOp::kRead, card_ + "/"},    // the reading back reads them
+        {platform::IoOp::kDelete, copies},       // and the copies go
+    };
+    const char* const stages[] = {
+        "Checking the card against the copies",
+        "Writing the copies back onto the card",
+        "Reading the card back against the copies",
+        "Removing the copies",
+    };
+    g_putBackWindowThread = std::this_thread::get_id();
+    g_putBackAt = 0;
+    g_putBackHeld = 0;
+    g_putBackLetGo = 0;
+    platform::SetIoObserver(&HoldThePutBackAtEachStep);
+    dialogs_.answers = {kIdYes};
+    Tick();
+    Tick();
+    for (size_t step = 0; step < std::size(stages); ++step) {
+        ASSERT_TRUE(WaitUntil([&] { return g_putBackHeld.load() == step + 1; }))
+            << "never came to " << stages[step];
+        // The window's next look at the job, which stands still meanwhile, shows its step: the
+        // line it showed before may read the same by chance.
+        QSignalSpy polled(FormDeleting->Timer, &QTimer::timeout);
+        ASSERT_TRUE(polled.wait(kJobTimeoutMs));
+        EXPECT_EQ(Stage().toStdString(), stages[step]);
+        g_putBackLetGo = step + 1;
+    }
+    ASSERT_TRUE(JobsOver());
+    platform::SetIoObserver(nullptr);
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kNone);
+}
+
+// The question and a refusal name the card's folder and the copies' folder in full, also when
+// the copies are in the folder the manager started from.
+TEST_F(CopiesWindowTest, TheQuestionAndARefusalNameBothFoldersInFull) {
+    volumes_.device = 760;
+    LeaveCopiesToPutBack();
+    const InCurrentFolder started(dir_.Path());
+    form_->SetWorker(nullptr);
+    worker_ = std::make_unique<TSecondThread>(false, std::string());
+    form_->SetWorker(worker_.get());
+    const std::string copies = CopiesFolderPath(dir_.Path());
+    ASSERT_EQ(copies.front(), '/');
+    g_copyToFail = "zopt-h264_v1.dat000";
+    platform::SetIoObserver(&FailTheFirstReadOfACopy);
+    dialogs_.answers = {kIdYes};
+    Tick();
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.boxes.size() == 2u; }));
+    ASSERT_TRUE(JobsOver());
+    platform::SetIoObserver(nullptr);
+    const std::string cardLine = "\n\nThe card's folder:\n" + card_ + "\n\n";
+    const std::string copiesLine = "Copies of the card's data files are kept in:\n" + copies;
+    const std::vector<std::string> boxes = Boxes();
+    for (const std::string& box : boxes) {
+        EXPECT_NE(box.find(cardLine + copiesLine), std::string::npos) << box;
+        EXPECT_EQ(box.find("./"), std::string::npos) << box;
+    }
+    // The copy that failed is named in full too.
+    EXPECT_NE(boxes[1].find("\nCannot read " + copies + "/zopt-h264_v1.dat000: input/output error"),
+              std::string::npos)
+        << boxes[1];
+    EXPECT_EQ(FindLeftCopies(dir_.Path()), LeftCopies::kRestorable);
 }
 
 // After a No to the put-back, the status bar says where the copies of the interrupted deletion

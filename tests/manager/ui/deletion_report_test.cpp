@@ -22,6 +22,8 @@ std::vector<std::string> EveryReportText(const std::string& folder) {
     for (int r = 0; r <= static_cast<int>(RestoreResult::kCardGone); ++r) {
         texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, ""));
         texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, "", true));
+        texts.push_back(
+            RestoreOutcomeText(static_cast<RestoreResult>(r), folder, "", false, folder + "/c/"));
     }
     for (int k = 1; k <= static_cast<int>(LeftCopies::kUntrusted); ++k) {
         LeftCopiesFound found;
@@ -32,6 +34,7 @@ std::vector<std::string> EveryReportText(const std::string& folder) {
         found.error.path = folder;
         texts.push_back(LeftCopiesQuestion(found, folder));
         texts.push_back(LeftCopiesQuestion(found, folder, /*deletionRefused=*/true));
+        texts.push_back(LeftCopiesQuestion(found, folder, false, folder + "/c/"));
         texts.push_back(LeftCopiesWithoutCardText(found.kind, folder));
     }
     return texts;

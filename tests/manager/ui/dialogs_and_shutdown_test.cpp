@@ -92,8 +92,13 @@ TEST_F(DialogsAndShutdownTest, SettingsThatCannotBeWrittenAreReported) {
     EXPECT_FALSE(SaveProgramSettings(unwritable, *SDIAppForm));
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
-    EXPECT_TRUE(dialogs_.boxes[0].text.startsWith(QStringLiteral("Write error\n")));
-    EXPECT_TRUE(dialogs_.boxes[0].text.endsWith(QStringLiteral("blocked/settings.ini")));
+    // The file, then why.
+    EXPECT_TRUE(dialogs_.boxes[0].text.startsWith(
+        QString::fromStdString("Write error\n" + dir_.Join("blocked/settings.ini") + "\n")))
+        << dialogs_.boxes[0].text.toStdString();
+    EXPECT_TRUE(
+        dialogs_.boxes[0].text.endsWith(QStringLiteral("a part of the path is not a folder")))
+        << dialogs_.boxes[0].text.toStdString();
 }
 
 }  // namespace

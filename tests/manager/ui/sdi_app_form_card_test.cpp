@@ -96,7 +96,7 @@ TEST_F(CardWindowTest, ArrivalTellsWhatIsWrongWithTheCardsSettingsFile) {
          {"File read error\n" + cfg + ": line 2: unknown key: FOO = 1"}},
         {"4 GiB",
          write("TIME_ZONE = 3\r\n", uint64_t{4} << 30),
-         {"File read error\nCannot read " + cfg + ": File too large"}},
+         {"File read error\nCannot read " + cfg + ": the file is too large"}},
         {"a folder in its place",
          [&] { ASSERT_EQ(::mkdir(cfg.c_str(), 0755), 0); },
          {"File read error\nCannot open " + cfg + ": it is a folder, not a file"}},
@@ -421,7 +421,7 @@ TEST_F(CardWindowTest, AFailedDeletionTellsTheFileAndTheReason) {
             << text.toStdString();
         if (c.workingFolderReadOnly) {
             EXPECT_EQ(ReadFile(CardFileName(card_, 0)), original) << "the card is untouched";
-            EXPECT_TRUE(text.contains("Read-only file system")) << text.toStdString();
+            EXPECT_TRUE(text.contains("the file system is read-only")) << text.toStdString();
         }
         // The rescan has ended, in the window too.
         ASSERT_TRUE(
@@ -589,7 +589,7 @@ TEST_F(CardWindowTest, TheRestoreRunsOnTheWorkerWhileTheWindowAnswers) {
     };
     const Case cases[] = {
         {"put back", false, kMbInformation, "put back as it was", LeftCopies::kNone},
-        {"card full", true, kMbError, "No space left on device", LeftCopies::kRestorable},
+        {"card full", true, kMbError, "no space left on the device", LeftCopies::kRestorable},
     };
     const QString copies = QString::fromStdString(CopiesFolderPath(dir_.Path()));
     for (const Case& c : cases) {
@@ -1049,14 +1049,22 @@ TEST_F(CardWindowTest, CleanOnAReadOnlyCardSaysWhyAndShowsWhatTheCardHolds) {
     platform::ResetIoFault();
     ASSERT_EQ(dialogs_.boxes.size(), 2u);
     EXPECT_EQ(dialogs_.boxes[1].flags, kMbError);
-    EXPECT_EQ(Boxes()[1],
-              "Write error\nCannot delete " + CardFileName(card_, 0) + ": Read-only file system");
+    EXPECT_EQ(Boxes()[1], "Write error\nCannot delete " + CardFileName(card_, 0) +
+                              ": the file system is read-only");
     // The status said 2 before the clean: wait for the list, then check that they agree.
     ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2u; }));
     EXPECT_EQ(Status(), "Records found: 2");
     for (const char* name : {"ButtonConvert", "ButtonDeleting", "ButtonSetAll", "ButtonClean"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_TRUE(Exists(CardFileName(card_, 0)));
+}
+
+// A format begun that failed half-way; the others failed before they touched the card.
+platform::FormatOutcome HalfWayFormat(platform::FormatFault fault) {
+    platform::FormatOutcome outcome{platform::FormatResult::kFailed, fault};
+    outcome.detail = "I/O error";
+    outcome.cardMayHaveChanged = true;
+    return outcome;
 }
 
 TEST_F(CardWindowTest, FormatCommands) {
@@ -1070,7 +1078,8 @@ TEST_F(CardWindowTest, FormatCommands) {
         bool fat32After;
         std::vector<std::string> boxes;  // after the question
         bool formats;
-        bool listKept;
+        // The card may have changed: its list is dropped and scanned again.
+        bool rescanned;
     };
     const Case cases[] = {
         {"not the root of its file system",
@@ -1080,8 +1089,8 @@ TEST_F(CardWindowTest, FormatCommands) {
          true,
          {"Incorrect drive\n" + card_ + "/ is not the top folder of its file system"},
          false,
-         true},
-        {"answered No", true, kIdNo, {}, true, {"Format cancelled"}, false, true},
+         false},
+        {"answered No", true, kIdNo, {}, true, {"Format cancelled"}, false, false},
         {"authorisation dismissed",
          true,
          kIdYes,
@@ -1089,7 +1098,7 @@ TEST_F(CardWindowTest, FormatCommands) {
          true,
          {"Format cancelled"},
          true,
-         true},
+         false},
         {"no device",
          true,
          kIdYes,
@@ -1097,8 +1106,8 @@ TEST_F(CardWindowTest, FormatCommands) {
          true,
          {"Incorrect drive\nNo block device holds /media/c"},
          true,
-         true},
-        {"failed",
+         false},
+        {"refused before it began",
          true,
          kIdYes,
          {platform::FormatResult::kFailed, platform::FormatFault::kNotRemovable, "/media/c"},
@@ -1106,6 +1115,23 @@ TEST_F(CardWindowTest, FormatCommands) {
          {"Format error\n/media/c is not on removable media"},
          true,
          false},
+        {"failed half-way",
+         true,
+         kIdYes,
+         HalfWayFormat(platform::FormatFault::kFormatFailed),
+         true,
+         {"Format error\nThe format failed: the disk service refused: I/O error"},
+         true,
+         true},
+        {"formatted, not mounted again",
+         true,
+         kIdYes,
+         HalfWayFormat(platform::FormatFault::kMountFailed),
+         true,
+         {"Format error\nFormatted, but the card cannot be mounted again: the disk service "
+          "refused: I/O error"},
+         true,
+         true},
         {"formatted, not FAT32",
          true,
          kIdYes,
@@ -1113,8 +1139,8 @@ TEST_F(CardWindowTest, FormatCommands) {
          false,
          {"Incorrect file system"},
          true,
-         false},
-        {"formatted", true, kIdYes, {platform::FormatResult::kFormatted}, true, {}, true, false},
+         true},
+        {"formatted", true, kIdYes, {platform::FormatResult::kFormatted}, true, {}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1136,7 +1162,18 @@ TEST_F(CardWindowTest, FormatCommands) {
         }
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(volumes_.formatted.size(), c.formats ? 1u : 0u);
-        EXPECT_EQ(list_->topLevelItemCount(), c.listKept ? 1 : 0);
+        if (c.rescanned) {
+            // The fake card kept its record: the scan lists it again, and the status agrees.
+            EXPECT_EQ(list_->topLevelItemCount(), 0) << "the old list is dropped at once";
+            ASSERT_TRUE(WaitUntil([&] {
+                return worker_->IsIdle() && Button("ButtonScan")->text() == "Scan" &&
+                       list_->topLevelItemCount() == 1;
+            }));
+        }
+        // Nothing done, nothing forgotten: the list and its count stay as they were.
+        EXPECT_EQ(list_->topLevelItemCount(), 1);
+        EXPECT_EQ(Status(), "Records found: 1");
+        EXPECT_TRUE(Button("ButtonConvert")->isEnabled());
     }
 }
 
@@ -1151,11 +1188,17 @@ TEST_F(CardWindowTest, FormatFaultsReadInTheWindowsLanguage) {
     SDIAppForm->UpdateView();
     const std::string incorrectDrive = RussianTexts[Text::kIncorrectDrive];
     const std::string formatError = RussianTexts[Text::kFormatError];
-    const std::string busy = "org.freedesktop.UDisks2.Error.DeviceBusy: busy";
+    const std::string busy = "target is busy";
     struct Case {
         platform::FormatOutcome outcome;
         std::string box;
     };
+    // The same fault, with the disk service failing another way.
+    const auto failing = [](platform::FormatOutcome outcome, platform::ServiceFailure how) {
+        outcome.service = how;
+        return outcome;
+    };
+    using platform::ServiceFailure;
     const Case cases[] = {
         {{FormatResult::kNoDrive, FormatFault::kNoCardFolder},
          incorrectDrive + "\nНет папки карты"},
@@ -1169,18 +1212,34 @@ TEST_F(CardWindowTest, FormatFaultsReadInTheWindowsLanguage) {
          formatError + "\n/m/c находится не на съёмном носителе"},
         {{FormatResult::kFailed, FormatFault::kNoFileSystem, "/m/c"},
          formatError + "\n/m/c находится на устройстве без файловой системы"},
+        // The bus's own words ("Failed to connect to socket ...") are not shown.
         {{FormatResult::kFailed, FormatFault::kNoMessageBus, "", "no socket"},
-         formatError + "\nНет шины сообщений: no socket"},
+         formatError + "\nСлужба дисков не запущена: системная шина сообщений недоступна"},
+        {failing({FormatResult::kFailed, FormatFault::kDiskService, "", "not provided"},
+                 ServiceFailure::kNotRunning),
+         formatError + "\nСлужба дисков не запущена"},
+        {failing({FormatResult::kFailed, FormatFault::kDiskService, "", "no reply"},
+                 ServiceFailure::kNoAnswer),
+         formatError + "\nСлужба дисков не ответила вовремя"},
         {{FormatResult::kFailed, FormatFault::kDiskService, "", busy},
-         formatError + "\nСлужба дисков: " + busy},
+         formatError + "\nСлужба дисков отказала: " + busy},
         {{FormatResult::kFailed, FormatFault::kUnexpectedAnswer, "", "s"},
          formatError + "\nСлужба дисков: неожиданный ответ с сигнатурой s"},
         {{FormatResult::kFailed, FormatFault::kUnmountFailed, "", busy},
-         formatError + "\nНе удаётся отключить карту: " + busy},
+         formatError + "\nНе удаётся отключить карту: служба дисков отказала: " + busy},
+        {failing({FormatResult::kFailed, FormatFault::kUnmountFailed, "", "gone"},
+                 ServiceFailure::kNotRunning),
+         formatError + "\nНе удаётся отключить карту: служба дисков не запущена"},
         {{FormatResult::kFailed, FormatFault::kFormatFailed, "", busy},
-         formatError + "\nФорматирование не удалось: " + busy},
+         formatError + "\nФорматирование не удалось: служба дисков отказала: " + busy},
+        {failing({FormatResult::kFailed, FormatFault::kFormatFailed, "", "no reply"},
+                 ServiceFailure::kNoAnswer),
+         formatError + "\nФорматирование не удалось: служба дисков не ответила вовремя"},
         {{FormatResult::kFailed, FormatFault::kMountFailed, "", busy},
-         formatError + "\nОтформатировано, но карту не удаётся подключить снова: " + busy},
+         formatError +
+             "\nОтформатировано, но карту не удаётся подключить снова: служба дисков "
+             "отказала: " +
+             busy},
     };
     for (const Case& c : cases) {
         volumes_.format = c.outcome;
@@ -1237,7 +1296,7 @@ TEST_F(CardWindowTest, PrepareAndFormatWaitForAnotherHoldAndTellWhy) {
     platform::ResetIoFault();
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_TRUE(Boxes()[0].starts_with("Write error\nCannot create " + card_)) << Boxes()[0];
-    EXPECT_TRUE(Boxes()[0].ends_with("Read-only file system")) << Boxes()[0];
+    EXPECT_TRUE(Boxes()[0].ends_with("the file system is read-only")) << Boxes()[0];
 }
 
 TEST_F(CardWindowTest, HeadingClicksSortAndTheSortSurvivesARescan) {

@@ -146,7 +146,7 @@ TEST_F(FirmwareTabTest, ACardThatFillsUpKeepsItsFirmwareAndTheWindowSaysSo) {
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_TRUE(dialogs_.boxes[0].text.startsWith("Write error\n"))
         << dialogs_.boxes[0].text.toStdString();
-    EXPECT_TRUE(dialogs_.boxes[0].text.contains("No space left"));
+    EXPECT_TRUE(dialogs_.boxes[0].text.contains("no space left"));
     EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
 }
 
@@ -288,7 +288,7 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
 
     box = TestThroughTheTab(QString::fromStdString(dir_.Join("missing.mp4")));
     EXPECT_EQ(box.text.toStdString(), "File read error\nCannot open " + dir_.Join("missing.mp4") +
-                                          ": No such file or directory");
+                                          ": no such file or folder");
     EXPECT_EQ(box.flags, kMbError);
     EXPECT_TRUE(TestThroughTheTab(QString()).text.startsWith("File read error\n"));
 
@@ -326,18 +326,17 @@ TEST_F(UtilitiesTabTest, TheFourResultsOfTheTest) {
 }
 
 // A file that cannot be read is told with its path and what kept it from being read, in the
-// window's language; the system's own reason stays as the system words it.
+// window's language, the system's reason too.
 TEST_F(UtilitiesTabTest, AReadErrorTellsTheFileAndWhy) {
     const std::string pipe = dir_.Join("pipe.mp4");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const std::string missing = "No such file or directory";
     struct Case {
         std::string path;
         std::string english;
         std::string russian;
     };
     const Case cases[] = {
-        {dir_.Join("missing.mp4"), missing, missing},
+        {dir_.Join("missing.mp4"), "no such file or folder", "нет такого файла или папки"},
         {dir_.Path(), "it is a folder, not a file", "это папка, а не файл"},
         {pipe, "it is a named pipe, not a file", "это именованный канал, а не файл"},
         {"/dev/null", "it is a device, not a file", "это устройство, а не файл"},

@@ -233,9 +233,36 @@ TEST_F(SetupFormTest, OkChecksTheFoldersBeforeStoringAnything) {
         EXPECT_EQ(Ini->AutoScan.load(), c.stored) << c.name;
         EXPECT_EQ(Ini->InPath(), c.stored ? c.in + "/" : "") << c.name;
         EXPECT_EQ(Ini->OutPath(), c.stored ? c.out + "/" : "") << c.name;
+        // What OK took is on disk at once, before any close: a crash keeps it. A refused OK
+        // writes nothing.
+        const std::string written = test::ReadFile(Ini->FilePath());
+        EXPECT_EQ(written.find("AUTOSCAN=1") != std::string::npos, c.stored) << c.name << written;
+        if (c.stored) EXPECT_NE(written.find("IN_PATH=" + c.in + "/"), std::string::npos) << c.name;
         form_->hide();
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.Join("new")));
+}
+
+// The settings file cannot be written: the box names it and says why; what OK took holds for the
+// run all the same.
+TEST_F(SetupFormTest, ASettingsFileThatCannotBeWrittenIsToldAtOk) {
+    test::WriteFile(dir_.Join("a-file"), "x");
+    ini_ = std::make_unique<TIni>(dir_.Join("a-file/settings.ini"));
+    Ini = ini_.get();
+    const std::string out = dir_.Join("out");
+    std::filesystem::create_directory(out);
+    Open();
+    SetText("InFolderEdit", "/media/card");
+    SetText("OutFolderEdit", QString::fromStdString(out));
+    Click("OkButton");
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    const QString box = dialogs_.boxes[0].text;
+    EXPECT_EQ(dialogs_.boxes[0].flags, kMbError);
+    EXPECT_TRUE(box.startsWith(QString::fromStdString("Write error\n" + Ini->FilePath() + "\n")))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith("a part of the path is not a folder")) << box.toStdString();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(Ini->InPath(), "/media/card/");
 }
 
 TEST_F(SetupFormTest, AMissingOutputFolderAnsweredYesIsMadeWithItsParents) {

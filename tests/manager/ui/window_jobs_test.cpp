@@ -255,7 +255,7 @@ TEST_F(WindowJobsTest, AFileThatCouldNotBeWrittenIsToldWithItsReason) {
         EXPECT_EQ(Status(), QString::fromUtf8(c.status));
         ASSERT_EQ(dialogs_.boxes.size(), 1u);
         EXPECT_EQ(dialogs_.boxes[0].text.toStdString(),
-                  std::string(c.boxHead) + "\nCannot create " + refused + ": Permission denied");
+                  std::string(c.boxHead) + "\nCannot create " + refused + ": permission denied");
         EXPECT_EQ(dialogs_.boxes[0].flags, 16);
     }
 }
@@ -499,6 +499,11 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
 TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     WriteCard(3);
     Start(/*suspended=*/true);
+    // The card watch's arrival writes a status of its own, at its second tick: on a slow machine
+    // that came after a job's end and overwrote it. It comes first here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Drive is ready"); },
+                                kWindowJobTimeoutMs))
+        << Status().toStdString();
     FillTableAsTheWorker();
     Ini->Language = 1;
     SDIAppForm->UpdateView();
@@ -585,22 +590,24 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
         {"the disk filled in a part", false, IoError{IoOp::kWrite, ENOSPC, part}, part, none, "",
          none, "Conversion error",
          "Conversion error\nCannot write " + part +
-             ": No space left on device\nThis part could not be completed and was removed: " +
+             ": no space left on the device\nThis part could not be completed and was removed: " +
              part},
         {"the part could not be removed either", false, IoError{IoOp::kWrite, ENOSPC, part}, part,
          IoError{IoOp::kDelete, EROFS, part}, "", none, "Conversion error",
          "Conversion error\nCannot write " + part +
-             ": No space left on device\nThis part could not be completed, nor removed: " + part +
-             "\nCannot delete " + part + ": Read-only file system"},
+             ": no space left on the device\nThis part could not be completed, nor removed: " +
+             part + "\nCannot delete " + part + ": the file system is read-only"},
         {"the card went away under a part", false, IoError{IoOp::kRead, EIO, card}, "", none, part,
          none, "Conversion error",
          "Conversion error\nCannot read " + card +
-             ": Input/output error\nThe record is incomplete in this file: " + part},
+             ": input/output error: the card or the disk may be damaged or taken out\nThe record "
+             "is incomplete in this file: " +
+             part},
         {"a read-only card", true, none, "", none, "", IoError{IoOp::kOpen, EROFS, card},
          "Conversion completed succesfully",
          "The MP4 files are complete, but the records could not be marked as converted on the "
          "card:\nCannot open " +
-             card + ": Read-only file system"},
+             card + ": the file system is read-only"},
         {"a GPX track could not be written",
          true,
          IoError{IoOp::kWrite, ENOSPC, track},
@@ -610,7 +617,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          none,
          "Conversion completed succesfully",
          "Write error\nCannot write " + track +
-             ": No space left on device\nThis part could not be completed and was removed: " +
+             ": no space left on the device\nThis part could not be completed and was removed: " +
              track,
          {RemovedFile{track, none}}},
         {"nor removed",
@@ -622,8 +629,8 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          none,
          "Conversion completed succesfully",
          "Write error\nCannot write " + track +
-             ": No space left on device\nThis part could not be completed, nor removed: " + track +
-             "\nCannot delete " + track + ": Read-only file system",
+             ": no space left on the device\nThis part could not be completed, nor removed: " +
+             track + "\nCannot delete " + track + ": the file system is read-only",
          {RemovedFile{track, IoError{IoOp::kDelete, EROFS, track}}}},
         {"parts took other names",
          true,
@@ -647,7 +654,7 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          none,
          "Conversion error",
          "Conversion error\nCannot write " + part +
-             ": No space left on device\nThis part could not be completed and was removed: " +
+             ": no space left on the device\nThis part could not be completed and was removed: " +
              part + "\nParts that got other names, as theirs were taken in the output folder: 12" +
              renamedList + "\n\u2026",
          {},
@@ -675,7 +682,8 @@ TEST_F(WindowJobsTest, TheConversionsEndTellsWhatItsFilesHold) {
          none,
          "Conversion error",
          "Conversion error\nCannot write " + part +
-             ": Input/output error\nThe output folder is no longer where it was (taken out, "
+             ": input/output error: the card or the disk may be damaged or taken out\nThe output "
+             "folder is no longer where it was (taken out, "
              "unmounted or renamed): what this conversion wrote is not in the folder that has its "
              "name now, and nothing was removed there. The folder: /out/\nThis part could not be "
              "completed and was removed: " +

@@ -107,6 +107,13 @@ TEST_F(UdisksCardVolumesTest, WithoutTheServiceTheKernelsTypeDecides) {
     EXPECT_EQ(formatted.result, FormatResult::kFailed);
     EXPECT_EQ(formatted.fault, FormatFault::kNoMessageBus);
     EXPECT_NE(formatted.detail, "");
+    EXPECT_FALSE(formatted.cardMayHaveChanged);
+    // A bus without the service: the window says that the disk service is not running.
+    formatted = Volumes().FormatDrive(0, card_);
+    EXPECT_EQ(formatted.result, FormatResult::kFailed);
+    EXPECT_EQ(formatted.fault, FormatFault::kDiskService);
+    EXPECT_EQ(formatted.service, ServiceFailure::kNotRunning) << formatted.detail;
+    EXPECT_FALSE(formatted.cardMayHaveChanged);
 }
 
 TEST_F(UdisksCardVolumesTest, FormatUnmountsFormatsKeepingTheLabelAndMountsAgain) {
@@ -187,45 +194,63 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         FormatResult want;
         FormatFault fault;
         std::vector<std::string> calls;
+        ServiceFailure service;
+        // Only a format begun and not done as asked may have changed the card.
+        bool changed;
     };
     const std::string format = "Format sdx1 vfat label=CARD tear-down=false";
+    const ServiceFailure refused = ServiceFailure::kRefused;
     const Case cases[] = {
         {"unmount dismissed",
          {{{"Unmount", kDismissed}}, {}},
          FormatResult::kCancelled,
          FormatFault::kNone,
-         {"Unmount sdx1"}},
+         {"Unmount sdx1"},
+         refused,
+         false},
         {"unmount not asked for",
          {{{"Unmount", kCanObtain}}, {}},
          FormatResult::kCancelled,
          FormatFault::kNone,
-         {"Unmount sdx1"}},
+         {"Unmount sdx1"},
+         refused,
+         false},
         {"unmount busy",
          {{{"Unmount", "org.freedesktop.UDisks2.Error.DeviceBusy"}}, {}},
          FormatResult::kFailed,
          FormatFault::kUnmountFailed,
-         {"Unmount sdx1"}},
+         {"Unmount sdx1"},
+         refused,
+         false},
         // The old file system is mounted again when the format did not happen.
         {"format dismissed",
          {{{"Format", kDismissed}}, {}},
          FormatResult::kCancelled,
          FormatFault::kNone,
-         {"Unmount sdx1", format, "Mount sdx1"}},
+         {"Unmount sdx1", format, "Mount sdx1"},
+         refused,
+         false},
         {"format failed",
          {{{"Format", kFailed}}, {}},
          FormatResult::kFailed,
          FormatFault::kFormatFailed,
-         {"Unmount sdx1", format, "Mount sdx1"}},
+         {"Unmount sdx1", format, "Mount sdx1"},
+         refused,
+         true},
         {"mount failed",
          {{{"Mount", kFailed}}, {}},
          FormatResult::kFailed,
          FormatFault::kMountFailed,
-         {"Unmount sdx1", format, "Mount sdx1"}},
+         {"Unmount sdx1", format, "Mount sdx1"},
+         refused,
+         true},
         {"format hangs",
          {{}, {{"Format", 3.0}}},
          FormatResult::kFailed,
          FormatFault::kFormatFailed,
-         {"Unmount sdx1", format}},
+         {"Unmount sdx1", format},
+         ServiceFailure::kNoAnswer,
+         true},
     };
     for (const auto& c : cases) {
         MockDevice device;
@@ -236,6 +261,9 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         EXPECT_EQ(outcome.fault, c.fault) << c.what;
         // The service's own words come along, also for a dismissal.
         EXPECT_NE(outcome.detail, "") << c.what;
+        if (c.want == FormatResult::kFailed)
+            EXPECT_EQ(outcome.service, c.service) << c.what << ": " << outcome.detail;
+        EXPECT_EQ(outcome.cardMayHaveChanged, c.changed) << c.what;
         std::vector<std::string> calls = service->Calls();
         // A hung call is recorded when the service wakes up; only the order up to it counts.
         calls.resize(std::min(calls.size(), c.calls.size()));
