@@ -261,8 +261,9 @@ TEST_F(UdisksCardVolumesTest, FormatAnswersDismissalAsCancelAndOtherErrorsAsFail
         EXPECT_EQ(outcome.fault, c.fault) << c.what;
         // The service's own words come along, also for a dismissal.
         EXPECT_NE(outcome.detail, "") << c.what;
-        if (c.want == FormatResult::kFailed)
+        if (c.want == FormatResult::kFailed) {
             EXPECT_EQ(outcome.service, c.service) << c.what << ": " << outcome.detail;
+        }
         EXPECT_EQ(outcome.cardMayHaveChanged, c.changed) << c.what;
         std::vector<std::string> calls = service->Calls();
         // A hung call is recorded when the service wakes up; only the order up to it counts.
