@@ -237,7 +237,9 @@ TEST_F(SetupFormTest, OkChecksTheFoldersBeforeStoringAnything) {
         // writes nothing.
         const std::string written = test::ReadFile(Ini->FilePath());
         EXPECT_EQ(written.find("AUTOSCAN=1") != std::string::npos, c.stored) << c.name << written;
-        if (c.stored) EXPECT_NE(written.find("IN_PATH=" + c.in + "/"), std::string::npos) << c.name;
+        if (c.stored) {
+            EXPECT_NE(written.find("IN_PATH=" + c.in + "/"), std::string::npos) << c.name;
+        }
         form_->hide();
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.Join("new")));
