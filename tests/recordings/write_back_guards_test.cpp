@@ -131,7 +131,7 @@ TEST_F(WriteBackGuardTest, ARecordRunningIntoTheNextFileIsPutBackByteForByte) {
     card.AddRecord(test::DeletionRecordSpec(records[1], true));
     card.AddRecord(test::DeletionRecordSpec(records[2], true));
     ASSERT_TRUE(card.Write(card_.Path()));
-    const test::PlacedBlock& resumes = PlacedBySeq(card).at({1, rest.firstSeq});
+    const test::PlacedBlock resumes = PlacedBySeq(card).at({1, rest.firstSeq});
     ASSERT_EQ(resumes.file, 1u);
     ASSERT_EQ(resumes.offset, uint64_t{head.blocks} * kBlockSize);
     const std::vector<std::string> kept = test::KeptBlocks(card, card_.Path(), records);
