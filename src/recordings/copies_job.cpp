@@ -4,6 +4,7 @@
 
 #include "platform/folder_guard.h"
 #include "platform/folders.h"
+#include "recordings/left_copies.h"
 
 namespace zopt {
 
@@ -36,6 +37,12 @@ RestoreResult CopiesJobScope::Hold(const std::string& cardPath, const std::strin
     return RestoreResult::kOk;
 }
 
+RestoreResult CopiesJobScope::WorkingFolderMoved() {
+    platform::KeepFirstError(Error(), FolderMoved(temp));
+    told.copiesFolder = CopiesFolderPath(temp);
+    return RestoreResult::kWorkingFolderMoved;
+}
+
 bool OnListedVolume(const HeldFolder& card, const CopiesList& list) {
     if (!list.hasVolume) return true;
     platform::VolumeId now;
@@ -63,8 +70,20 @@ bool DeviceGone(const platform::IoError& error) {
     }
 }
 
+FolderAway WhichFolderWent(const HeldFolder& card, const HeldFolder& temp, const CopiesList& list,
+                           const platform::IoError& error) {
+    if (DeviceGone(error) || !card.StillNamed() || !OnListedVolume(card, list))
+        return FolderAway::kCard;
+    return temp.StillNamed() ? FolderAway::kNone : FolderAway::kWorkingFolder;
+}
+
 platform::IoError FolderGone(const HeldFolder& folder) {
     return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorFolderGone,
+                               platform::FolderPath(folder.Path()));
+}
+
+platform::IoError FolderMoved(const HeldFolder& folder) {
+    return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorFolderMoved,
                                platform::FolderPath(folder.Path()));
 }
 

@@ -32,12 +32,14 @@ enum class RestoreResult : uint8_t {
     kCopiesChanged,     // a copy changed its length or vanished meanwhile; the copies are kept
     kNotOnCard,         // (RemoveLeftCopies) the card lacks blocks of the copies; all is kept
     kWorkingFolderUnusable,  // the working folder does not open; nothing is done
-    kLinkedFile,     // a data file of the card or a copy is a link; |error| names it; nothing
-                     // is done
-    kListUntrusted,  // data files that the list does not name lie beside the copies; nothing
-                     // is done
-    kCardGone,       // the card's folder went away (unmounted, renamed) or its device failed
-                     // while the job ran; the copies are kept
+    kLinkedFile,          // a data file of the card or a copy is a link; |error| names it; nothing
+                          // is done
+    kListUntrusted,       // data files that the list does not name lie beside the copies; nothing
+                          // is done
+    kCardGone,            // the card's folder went away (unmounted, renamed) or its device failed
+                          // while the job ran; the copies are kept
+    kWorkingFolderMoved,  // the working folder was renamed or removed from its path while the
+                          // job ran; the copies are kept (CopiesJobOutcome::copiesFolder)
 };
 
 // The steps of a job on copies, as its JobControl tells them (Stage()), so that a window can say
@@ -56,6 +58,9 @@ struct CopiesJobOutcome {
     platform::IoError error;  // the first file operation that failed, or why it was refused
     // Data files that are not the copies the job removed stay in the working folder.
     bool othersKept = false;
+    // kWorkingFolderMoved: the full path of the folder that holds the copies now, or its old path
+    // when the system cannot tell; empty otherwise.
+    std::string copiesFolder;
 };
 
 // One job on the copies, from its start to its end: a request to end the program waits for it,
@@ -76,6 +81,8 @@ class CopiesJobScope {
     // kBusy, kWorkingFolderUnusable, kOtherVolume).
     RestoreResult Hold(const std::string& cardPath, const std::string& tempPath);
     platform::IoError* Error() { return &told.error; }
+    // The working folder was moved away from its path: tells so, and where the copies are now.
+    RestoreResult WorkingFolderMoved();
 
     CopiesJobOutcome& told;
     platform::HeldFolder card;
@@ -90,7 +97,21 @@ bool FoldersStillThere(const platform::HeldFolder& card, const platform::HeldFol
                        const CopiesList& list);
 // Whether a failure on the card says that its device went away.
 bool DeviceGone(const platform::IoError& error);
+
+// Which folder a job holds is no longer where it was, after the failure |error| (or none) or
+// before the copies go. The card's comes first: a card that went takes its mount point's path
+// with it, and the copies must then wait for it wherever they are.
+enum class FolderAway : uint8_t {
+    kNone,
+    kCard,           // its device failed, its path names another folder or none, or it lies on
+                     // another volume than the list names
+    kWorkingFolder,  // renamed or removed from its path; the card is where it was
+};
+FolderAway WhichFolderWent(const platform::HeldFolder& card, const platform::HeldFolder& temp,
+                           const CopiesList& list, const platform::IoError& error);
 // The reason told when the card's folder went away: the folder, and what happened to it.
 platform::IoError FolderGone(const platform::HeldFolder& folder);
+// The reason told when the working folder was moved away from its path: no card went.
+platform::IoError FolderMoved(const platform::HeldFolder& folder);
 
 }  // namespace zopt

@@ -147,11 +147,17 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     if (!check.cardOnlyFromCopies) return RestoreResult::kOtherCard;
 
     auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferBytes);
-    // After a failure: the card that went away, a copy that changed, or the step itself.
+    // After a failure: the card that went away, the working folder that moved, a copy that
+    // changed, or the step itself.
     auto failed = [&](RestoreResult step) {
-        if (DeviceGone(told.error) || !FoldersStillThere(cardFolder, tempFolder, list)) {
-            if (!cardFolder.StillNamed()) told.error = FolderGone(cardFolder);
-            return RestoreResult::kCardGone;
+        switch (WhichFolderWent(cardFolder, tempFolder, list, told.error)) {
+            case FolderAway::kCard:
+                if (!cardFolder.StillNamed()) told.error = FolderGone(cardFolder);
+                return RestoreResult::kCardGone;
+            case FolderAway::kWorkingFolder:
+                return scope.WorkingFolderMoved();
+            case FolderAway::kNone:
+                break;
         }
         return CopiesAsListed(tempFolder, lengths) ? step : RestoreResult::kCopiesChanged;
     };
@@ -171,10 +177,16 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
                           &progress, error))
             return failed(RestoreResult::kCheckFailed);
     }
-    // The card holds the copies, if it is still the card: only then may they go.
-    if (!FoldersStillThere(cardFolder, tempFolder, list)) {
-        KeepFirstError(error, FolderGone(cardFolder.StillNamed() ? tempFolder : cardFolder));
-        return RestoreResult::kCardGone;
+    // The card holds the copies, if it is still the card: only then may they go. Copies whose
+    // folder moved stay whole where it went, and are told there.
+    switch (WhichFolderWent(cardFolder, tempFolder, list, told.error)) {
+        case FolderAway::kCard:
+            KeepFirstError(error, FolderGone(cardFolder));
+            return RestoreResult::kCardGone;
+        case FolderAway::kWorkingFolder:
+            return scope.WorkingFolderMoved();
+        case FolderAway::kNone:
+            break;
     }
     SetCopiesStage(job, CopiesStage::kRemoving);
     if (!RemoveListedCopies(tempFolder, list, &told.othersKept, error))

@@ -425,22 +425,18 @@ bool DropCopiesHeldByTheCard(Deletion& d, const CopiesList& list) {
     return removed;
 }
 
-// The reason told when the working folder was renamed or removed from its path: no card went.
-IoError WorkingFolderMoved(const HeldFolder& temp) {
-    return platform::IoErrorOf(platform::IoOp::kOpen, platform::kErrorFolderMoved,
-                               platform::FolderPath(temp.Path()));
-}
-
 // After a failure once the card's files began to go: the card that went away, the working folder
 // that moved, or the step.
 DeleteResult CardStep(Deletion& d, const CopiesList& list, DeleteResult step) {
-    if (DeviceGone(*d.error) || !d.card.StillNamed() || !OnListedVolume(d.card, list)) {
-        if (!d.card.StillNamed()) d.told.error = FolderGone(d.card);
-        return d.KeepCopies(DeleteResult::kCardGone);
-    }
-    if (!d.temp.StillNamed()) {
-        KeepFirstError(d.error, WorkingFolderMoved(d.temp));
-        return d.KeepCopies(DeleteResult::kWorkingFolderMoved);
+    switch (WhichFolderWent(d.card, d.temp, list, *d.error)) {
+        case FolderAway::kCard:
+            if (!d.card.StillNamed()) d.told.error = FolderGone(d.card);
+            return d.KeepCopies(DeleteResult::kCardGone);
+        case FolderAway::kWorkingFolder:
+            KeepFirstError(d.error, FolderMoved(d.temp));
+            return d.KeepCopies(DeleteResult::kWorkingFolderMoved);
+        case FolderAway::kNone:
+            break;
     }
     return d.KeepCopies(step);
 }

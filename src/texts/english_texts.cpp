@@ -472,6 +472,7 @@ const char* const EnglishTexts[] = {
     /* 461 */ "the disk service did not answer in time",
     /* 462 */ "the disk service refused: %1",
     /* 463 */ "The card's folder:",
+    /* 464 */ "The working folder was moved away from its path while the copies were checked against the card. Nothing was removed: the copies are kept.",
 };
 // clang-format on
 

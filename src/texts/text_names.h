@@ -471,7 +471,8 @@ namespace zopt {
     X(kTheDiskServiceIsNotRunningThe, 460) \
     X(kTheDiskServiceDidNotAnswer, 461) \
     X(kTheDiskServiceRefused, 462) \
-    X(kTheCardSFolder, 463)
+    X(kTheCardSFolder, 463) \
+    X(kTheWorkingFolderWasMovedAway, 464)
 // clang-format on
 
 namespace Text {

@@ -34,8 +34,8 @@ using test::DeletionRecord;
 const std::vector<DeletionRecord> kGoneCardRecords = {
     {1, 3}, {2, 2, true}, {3, 4, false, 2}, {4, 3}};
 
-// Before the |at|-th file operation from now, the card's folder is renamed away and an empty one
-// made in its place.
+// Before the |at|-th file operation from now, the card's folder (or the working folder) is renamed
+// away and an empty one made in its place.
 struct FolderSwap {
     std::string path;
     std::string away;
@@ -290,6 +290,117 @@ TEST(CardGoneTest, AWorkingFolderRenamedAtAnyStepIsToldWhereItWent) {
             EXPECT_TRUE(found.count(test::Masked(kept[b]))) << "kept block " << b << " lost";
     }
     EXPECT_TRUE(movedTold) << "no step told that the working folder moved";
+}
+
+// The same for the jobs on the copies a deletion left: the put-back of the card from them, and the
+// removal of copies that no list vouches for once the card was read to hold them. The copies stay
+// whole in the renamed folder until the job is past its last look at both folders; the job tells
+// that folder, and names the working folder, not the card, as what went.
+TEST(CardGoneTest, ACopiesJobWhoseWorkingFolderIsRenamedAtAnyStepTellsWhereItWent) {
+    const test::CardBuilder built = test::DeletionCard(kGoneCardRecords, 3);
+    struct Case {
+        const char* job;
+        bool putBack;
+        RestoreResult done;
+    };
+    const Case cases[] = {
+        {"put-back", true, RestoreResult::kOk},
+        {"removal of unlisted copies", false, RestoreResult::kRemoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        // The card and its copies in |work|, as the job finds them at a start; what the card is to
+        // hold at the job's end.
+        auto prepare = [&](GoneCardPlace& place, const std::string& work) {
+            ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
+            ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+            ASSERT_TRUE(built.Write(place.card));
+            if (c.putBack) {
+                ResetRecordTable();
+                test::ScanAndSelect(place.card, kGoneCardRecords);
+                ASSERT_EQ(test::DeleteUpToTheWriteBack(place.card, work),
+                          DeleteResult::kRebuildFailed);
+                ResetRecordTable();
+            } else {
+                ASSERT_TRUE(built.Write(work));
+            }
+        };
+        auto run = [&](const GoneCardPlace& place, const std::string& work,
+                       CopiesJobOutcome* told) {
+            JobControl job;
+            return c.putBack ? RestoreDeletionCopies(place.card, work, job, told)
+                             : RemoveLeftCopies(place.card, work, job, told);
+        };
+
+        std::vector<std::pair<platform::IoOp, std::string>> operations;
+        uint64_t finishedList = 0;
+        {
+            GoneCardPlace place;
+            const std::string work = place.base.Join("work");
+            ASSERT_NO_FATAL_FAILURE(prepare(place, work));
+            g_goneCardOperations = &operations;
+            platform::SetIoObserver(&RecordGoneCardOperation);
+            const RestoreResult result = run(place, work, nullptr);
+            platform::SetIoObserver(nullptr);
+            ASSERT_EQ(result, c.done);
+            finishedList = FinishedListAt(operations, work);
+            ASSERT_GT(finishedList, 0u);
+        }
+
+        bool movedTold = false;
+        for (uint64_t n = 1; n <= operations.size(); ++n) {
+            SCOPED_TRACE("the working folder moved before operation " + std::to_string(n));
+            GoneCardPlace place;
+            const std::string work = place.base.Join("work");
+            const std::string moved = place.base.Join("work.moved");
+            ASSERT_NO_FATAL_FAILURE(prepare(place, work));
+            const std::set<std::string> original = test::BlocksIn(work);
+
+            g_folderSwap = FolderSwap{work, moved, n};
+            platform::SetIoObserver(&SwapTheCardFolder);
+            CopiesJobOutcome told;
+            const RestoreResult result = run(place, work, &told);
+            platform::SetIoObserver(nullptr);
+            ASSERT_TRUE(g_folderSwap.done);
+
+            EXPECT_NE(result, RestoreResult::kCardGone) << told.error.Message();
+            EXPECT_NE(told.error.code, platform::kErrorFolderGone) << told.error.Message();
+            if (result == RestoreResult::kWorkingFolderMoved) {
+                movedTold = true;
+                EXPECT_EQ(told.error.code, platform::kErrorFolderMoved) << told.error.Message();
+                EXPECT_EQ(told.error.path.rfind(work, 0), 0u) << told.error.path;
+                EXPECT_EQ(told.copiesFolder, CopiesFolderPath(moved));
+                EXPECT_TRUE(test::BlocksIn(moved) == original) << "a copy was touched";
+            } else if (n < finishedList) {
+                // Moved before the job took it: the folder under its name holds nothing.
+                EXPECT_EQ(result, RestoreResult::kNoList) << told.error.Message();
+                EXPECT_EQ(told.copiesFolder, "");
+            } else {
+                EXPECT_EQ(result, c.done) << told.error.Message();
+            }
+            std::set<std::string> found = test::BlocksIn(place.card);
+            const std::set<std::string> copies = test::BlocksIn(moved);
+            found.insert(copies.begin(), copies.end());
+            for (const std::string& block : original)
+                EXPECT_TRUE(found.count(block) != 0) << "a block of the copies is lost";
+
+            // The folder comes back to its place, and the next start ends what the job began.
+            ASSERT_EQ(::rmdir(work.c_str()), 0) << "something was written into the new folder";
+            ASSERT_EQ(::rename(moved.c_str(), work.c_str()), 0);
+            JobControl next;
+            switch (FindLeftCopies(place.card, work).kind) {
+                case LeftCopies::kNone:
+                    break;
+                case LeftCopies::kRestorable:
+                    ASSERT_EQ(RestoreDeletionCopies(place.card, work, next), RestoreResult::kOk);
+                    break;
+                default:
+                    ASSERT_EQ(RemoveLeftCopies(place.card, work, next), RestoreResult::kRemoved);
+            }
+            EXPECT_TRUE(test::BlocksIn(place.card) == original) << "the card is not as it was";
+        }
+        EXPECT_TRUE(movedTold) << "no step told that the working folder moved";
+    }
 }
 
 // A card pulled for real, still mounted: its writes fail as its device is gone. The job stops

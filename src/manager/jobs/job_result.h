@@ -29,7 +29,8 @@ struct JobResult {
     // Of a deletion: what failed; kOk for the other jobs.
     DeleteResult deletion = DeleteResult::kOk;
     // Of a deletion: the full path of the folder where it left copies of the card's data files;
-    // empty when it left none.
+    // empty when it left none. Of a restore or a removal of copies: where the copies are now when
+    // the working folder moved away from its path meanwhile; empty otherwise.
     std::string copiesFolder;
     // Of a restore of a deletion's copies or their removal; kOk for the other jobs.
     RestoreResult restore = RestoreResult::kOk;

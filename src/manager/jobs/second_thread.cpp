@@ -190,6 +190,7 @@ bool TSecondThread::ServeOneRequest() {
         }
         result.failure = outcome.error;
         result.othersKept = outcome.othersKept;
+        result.copiesFolder = outcome.copiesFolder;
         result.ok =
             input.mode == CopiesJob::kExamine
                 ? result.copies.kind != LeftCopies::kUnreadable

@@ -118,13 +118,23 @@ void CopiesDialogue::JobEnded(WindowJob job, const JobResult& result, bool cance
         return;
     }
     const std::string temp = window_.CopiesFolder();
+    // A working folder moved away meanwhile took the copies with it: its path names another
+    // folder now, or none.
+    const std::string folder =
+        result.copiesFolder.empty() ? CopiesFolderPath(temp) : result.copiesFolder;
+    const CopiesJob copiesJob =
+        job == WindowJob::kPutBack ? CopiesJob::kPutBack : CopiesJob::kRemove;
     window_.CopiesBox(QString::fromStdString(RestoreOutcomeText(
-                          result.restore, CopiesFolderPath(temp), IoErrorText(result.failure),
+                          copiesJob, result.restore, folder, IoErrorText(result.failure),
                           result.othersKept, window_.CardFolder())),
                       result.ok ? kMbInformation : kMbError);
-    // Put back or removed, nothing is kept for a deletion any more; refused or failed, the copies
-    // stay where the notice says, if it stood.
-    if (FindLeftCopies(temp) != LeftCopies::kRestorable) {
+    if (copiesJob == CopiesJob::kPutBack && result.restore == RestoreResult::kWorkingFolderMoved) {
+        // The card may lack what only the copies hold: the notice follows them where they went.
+        keptFolder_ = folder;
+        ShowNotice();
+    } else if (FindLeftCopies(temp) != LeftCopies::kRestorable) {
+        // Put back or removed, nothing is kept for a deletion any more; refused or failed, the
+        // copies stay where the notice says, if it stood.
         keptFolder_.clear();
         ShowNotice();
     }

@@ -61,7 +61,7 @@ Text::Id Reason(DeleteResult result) {
     return Text::kTheDeletionFailed;
 }
 
-Text::Id RestoreReason(RestoreResult result) {
+Text::Id RestoreReason(CopiesJob job, RestoreResult result) {
     switch (result) {
         case RestoreResult::kOk:
             return Text::kTheCardWasPutBack;
@@ -97,6 +97,10 @@ Text::Id RestoreReason(RestoreResult result) {
             return Text::kTheFolderOfTheCopiesHolds;
         case RestoreResult::kCardGone:
             return Text::kTheCardWentAwayWhileItWasPut;
+        case RestoreResult::kWorkingFolderMoved:
+            // A put-back rewrites the card as a deletion does; a removal only read it.
+            return job == CopiesJob::kPutBack ? Text::kTheWorkingFolderWasMoved
+                                              : Text::kTheWorkingFolderWasMovedAway;
     }
     return Text::kPuttingTheCardBackFailed;
 }
@@ -215,10 +219,10 @@ std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder
     return std::string();
 }
 
-std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
+std::string RestoreOutcomeText(CopiesJob job, RestoreResult result, const std::string& folder,
                                const std::string& failure, bool othersKept,
                                const std::string& cardFolder) {
-    std::string text = Titled(RestoreReason(result));
+    std::string text = Titled(RestoreReason(job, result));
     if (!failure.empty()) text += "\n" + failure;
     if (result != RestoreResult::kOk && result != RestoreResult::kRemoved) {
         text += CardLine(cardFolder) + CopiesLine(folder);

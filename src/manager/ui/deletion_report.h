@@ -5,6 +5,7 @@
 // folder. Every sentence is a text of the current language.
 #include <string>
 
+#include "manager/jobs/job_requests.h"
 #include "recordings/copies_job.h"
 #include "recordings/delete_records.h"
 #include "recordings/left_copies.h"
@@ -27,10 +28,10 @@ std::string LeftCopiesQuestion(const LeftCopiesFound& found, const std::string& 
                                const std::string& cardFolder = std::string());
 // The same copies found while no card is there: where they are, and what to do.
 std::string LeftCopiesWithoutCardText(LeftCopies left, const std::string& folder);
-// The outcome of putting the card back or removing the copies; the copies are named when they
-// are kept, and with |othersKept| the data files that stay beside them. A |cardFolder| given is
-// named when the job was refused or failed.
-std::string RestoreOutcomeText(RestoreResult result, const std::string& folder,
+// The outcome of |job| (putting the card back or removing the copies); the copies are named when
+// they are kept, and with |othersKept| the data files that stay beside them. A |cardFolder| given
+// is named when the job was refused or failed.
+std::string RestoreOutcomeText(CopiesJob job, RestoreResult result, const std::string& folder,
                                const std::string& failure, bool othersKept = false,
                                const std::string& cardFolder = std::string());
 }  // namespace zopt

@@ -19,11 +19,13 @@ std::vector<std::string> EveryReportText(const std::string& folder) {
     std::vector<std::string> texts;
     for (int r = 1; r <= static_cast<int>(DeleteResult::kCopiesNotRemoved); ++r)
         texts.push_back(DeletionFailureText(static_cast<DeleteResult>(r), folder));
-    for (int r = 0; r <= static_cast<int>(RestoreResult::kCardGone); ++r) {
-        texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, ""));
-        texts.push_back(RestoreOutcomeText(static_cast<RestoreResult>(r), folder, "", true));
-        texts.push_back(
-            RestoreOutcomeText(static_cast<RestoreResult>(r), folder, "", false, folder + "/c/"));
+    for (CopiesJob job : {CopiesJob::kPutBack, CopiesJob::kRemove}) {
+        for (int r = 0; r <= static_cast<int>(RestoreResult::kWorkingFolderMoved); ++r) {
+            const auto result = static_cast<RestoreResult>(r);
+            texts.push_back(RestoreOutcomeText(job, result, folder, ""));
+            texts.push_back(RestoreOutcomeText(job, result, folder, "", true));
+            texts.push_back(RestoreOutcomeText(job, result, folder, "", false, folder + "/c/"));
+        }
     }
     for (int k = 1; k <= static_cast<int>(LeftCopies::kUntrusted); ++k) {
         LeftCopiesFound found;
@@ -81,6 +83,32 @@ TEST(DeletionReportTest, CopiesNotOnTheCardAreCountedAndTheirFolderNamed) {
     EXPECT_TRUE(LeftCopiesOffered(found.kind));
     found.kind = LeftCopies::kInCardFolder;
     EXPECT_FALSE(LeftCopiesOffered(found.kind));
+}
+
+// A working folder moved away while a put-back or a removal of copies ran: the reason names the
+// working folder, not a card that went, and says what the job did to the card; the copies are told
+// in the folder given, where they went.
+TEST(DeletionReportTest, AMovedWorkingFolderIsToldWithTheFolderTheCopiesWentTo) {
+    LangResetForTests();
+    struct Case {
+        CopiesJob job;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {CopiesJob::kPutBack,
+         "The working folder was moved away from its path while the card was rewritten."},
+        {CopiesJob::kRemove,
+         "The working folder was moved away from its path while the copies were checked against "
+         "the card. Nothing was removed"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            RestoreOutcomeText(c.job, RestoreResult::kWorkingFolderMoved, "/u/work.moved",
+                               "cannot open /u/work: the folder was moved away from its path");
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_NE(text.find(":\n/u/work.moved"), std::string::npos) << text;
+        EXPECT_EQ(text.find("went away"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

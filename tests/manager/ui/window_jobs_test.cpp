@@ -68,7 +68,7 @@ class WindowJobsTest : public ManagerWindowTest {
                                     std::string(ZOPT_BINARY_DIR) + "/test-cache", &error))
             << error;
     }
-    // The forms with a worker, suspended when asked, and the card present.
+    // The forms with a worker, suspended when asked, and the card present and seen.
     void Start(bool suspended = false) {
         worker_ = std::make_unique<TSecondThread>(suspended, dir_.Path());
         CreateShownForms();
@@ -76,6 +76,15 @@ class WindowJobsTest : public ManagerWindowTest {
         // As the card's arrival leaves them.
         SdiAppFormTestAccess::SetCardReady(SDIAppForm, true);
         Button("ButtonScan")->setEnabled(true);
+        AwaitTheCardsArrival();
+    }
+    // The card watch sees the card at its second tick, writes a status of its own and sets the
+    // buttons as an arrival does: on a slow machine that came after a job's end and overwrote what
+    // the test was to read. Every test here begins once it has come.
+    void AwaitTheCardsArrival() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Drive is ready"); },
+                                    kWindowJobTimeoutMs))
+            << Status().toStdString();
     }
     QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
     void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
@@ -499,11 +508,6 @@ TEST_F(WindowJobsTest, JobEndsReportCancelsFailuresAndReadErrors) {
 TEST_F(WindowJobsTest, JobEndsAndTheStatusFollowTheWindowsLanguage) {
     WriteCard(3);
     Start(/*suspended=*/true);
-    // The card watch's arrival writes a status of its own, at its second tick: on a slow machine
-    // that came after a job's end and overwrote it. It comes first here.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("Drive is ready"); },
-                                kWindowJobTimeoutMs))
-        << Status().toStdString();
     FillTableAsTheWorker();
     Ini->Language = 1;
     SDIAppForm->UpdateView();
