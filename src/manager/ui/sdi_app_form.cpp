@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "manager/ui/control_names.h"
+#include "manager/ui/enter_presses_button.h"
 #include "manager/ui/layout_visibility.h"
 #include "manager/ui/local_text.h"
 #include "manager/ui/modal_scope.h"
@@ -58,6 +59,7 @@ TSDIAppForm::TSDIAppForm(QWidget* parent) : QMainWindow(parent) {
     CreateComponents();
     copies_ = std::make_unique<CopiesDialogue>(static_cast<CopiesDialogueWindow&>(*this));
     CreateRecorderPages();
+    LetEnterPressButtons(this);
     setFixedSize(kMainClientWidth, kMainClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -34,6 +35,15 @@ QString ReaderDescriptionOf(QWidget* control) {
 }
 
 using WindowAccessTest = ManagerWindowTest;
+
+// Brings to the front every page, of every page control, that holds `control`.
+void BringPagesOf(QWidget* control) {
+    for (QWidget* page = control; page != nullptr; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* pages = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (pages != nullptr && pages->indexOf(page) >= 0) pages->setCurrentWidget(page);
+    }
+}
 
 // A control without a caption is read out by its hint, in the language the window shows, and
 // described by nothing more, since its name says the hint already.
@@ -215,6 +225,37 @@ TEST_F(WindowAccessTest, QtsTextsFollowALanguagePickedInTheProgramSettings) {
     Find<QPushButton>("ButtonSetup")->click();
     EXPECT_EQ(inside, "Да");
     EXPECT_EQ(qtYes(), "Yes");
+}
+
+// Enter and the keypad's Enter press the button that has the focus, on every page, as Space
+// does: a main window's buttons take only Space of themselves.
+TEST_F(WindowAccessTest, EnterPressesTheFocusedButtonOnEveryPage) {
+    for (int flag = 0; flag < kCfgFlagCount; ++flag) CfgBitSet(flag, true);
+    CreateShownForms();
+    SDIAppForm->activateWindow();
+    QList<QAbstractButton*> buttons;
+    for (QPushButton* button : SDIAppForm->findChildren<QPushButton*>()) {
+        if (button->window() == SDIAppForm) buttons << button;  // not a dialog's
+    }
+    buttons << Find<QToolButton>("SpeedButtonInfo");
+    for (QAbstractButton* button : buttons) {
+        const std::string name = button->objectName().toStdString();
+        // Only the press is counted here: what each button does is tested with its job.
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+        int clicks = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        BringPagesOf(button);
+        button->setEnabled(true);
+        ASSERT_TRUE(button->isVisible()) << name;
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus()) << name;
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(clicks, 1) << name << ": Enter";
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(clicks, 2) << name << ": the keypad's Enter";
+        QObject::disconnect(counted);
+    }
 }
 
 }  // namespace
