@@ -89,26 +89,35 @@ struct GoneCardPlace {
     std::string away = base.Join("card.away");
 };
 
+// A deletion of |built| that nothing disturbs: its operations in order, so that a test knows how
+// many points there are to try, and where among them its list of copies turns finished.
+struct PlainDeletion {
+    std::vector<std::pair<platform::IoOp, std::string>> operations;
+    uint64_t finishedList = 0;
+};
+void RunPlainDeletion(const test::CardBuilder& built, PlainDeletion* run) {
+    GoneCardPlace place;
+    ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
+    ASSERT_TRUE(built.Write(place.card));
+    ResetRecordTable();
+    test::ScanAndSelect(place.card, kGoneCardRecords);
+    g_goneCardOperations = &run->operations;
+    platform::SetIoObserver(&RecordGoneCardOperation);
+    JobControl job;
+    const DeleteResult result = DeleteRecords(place.card, place.temp.Path(), job);
+    platform::SetIoObserver(nullptr);
+    ASSERT_EQ(result, DeleteResult::kOk);
+    run->finishedList = FinishedListAt(run->operations, place.temp.Path());
+}
+
 TEST(CardGoneTest, ADeletionWhoseCardGoesAwayAtAnyStepLosesNothing) {
     const test::CardBuilder built = test::DeletionCard(kGoneCardRecords, 3);
     // A run as it is: how many operations there are, and where the copies begin to go.
-    std::vector<std::pair<platform::IoOp, std::string>> operations;
-    uint64_t finishedList = 0;
-    {
-        GoneCardPlace place;
-        ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
-        ASSERT_TRUE(built.Write(place.card));
-        ResetRecordTable();
-        test::ScanAndSelect(place.card, kGoneCardRecords);
-        g_goneCardOperations = &operations;
-        platform::SetIoObserver(&RecordGoneCardOperation);
-        JobControl job;
-        const DeleteResult result = DeleteRecords(place.card, place.temp.Path(), job);
-        platform::SetIoObserver(nullptr);
-        ASSERT_EQ(result, DeleteResult::kOk);
-        finishedList = FinishedListAt(operations, place.temp.Path());
-        ASSERT_GT(finishedList, 0u);
-    }
+    PlainDeletion plain;
+    ASSERT_NO_FATAL_FAILURE(RunPlainDeletion(built, &plain));
+    const std::vector<std::pair<platform::IoOp, std::string>>& operations = plain.operations;
+    const uint64_t finishedList = plain.finishedList;
+    ASSERT_GT(finishedList, 0u);
 
     for (uint64_t n = 1; n <= operations.size(); ++n) {
         SCOPED_TRACE("the card went away before operation " + std::to_string(n));
@@ -231,20 +240,9 @@ TEST(CardGoneTest, ARestoreWhoseCardGoesAwayAtAnyStepKeepsTheCopies) {
 // now, and names the working folder, not the card, as what went; no kept block is lost.
 TEST(CardGoneTest, AWorkingFolderRenamedAtAnyStepIsToldWhereItWent) {
     const test::CardBuilder built = test::DeletionCard(kGoneCardRecords, 3);
-    std::vector<std::pair<platform::IoOp, std::string>> operations;
-    {
-        GoneCardPlace place;
-        ASSERT_EQ(::mkdir(place.card.c_str(), 0755), 0);
-        ASSERT_TRUE(built.Write(place.card));
-        ResetRecordTable();
-        test::ScanAndSelect(place.card, kGoneCardRecords);
-        g_goneCardOperations = &operations;
-        platform::SetIoObserver(&RecordGoneCardOperation);
-        JobControl job;
-        const DeleteResult result = DeleteRecords(place.card, place.temp.Path(), job);
-        platform::SetIoObserver(nullptr);
-        ASSERT_EQ(result, DeleteResult::kOk);
-    }
+    PlainDeletion plain;
+    ASSERT_NO_FATAL_FAILURE(RunPlainDeletion(built, &plain));
+    const std::vector<std::pair<platform::IoOp, std::string>>& operations = plain.operations;
 
     bool movedTold = false;
     for (uint64_t n = 1; n <= operations.size(); ++n) {
