@@ -43,6 +43,19 @@ RestoreResult CopiesJobScope::WorkingFolderMoved() {
     return RestoreResult::kWorkingFolderMoved;
 }
 
+RestoreResult CopiesJobScope::WhenAFolderWent(const CopiesList& list) {
+    switch (WhichFolderWent(card, temp, list, told.error)) {
+        case FolderAway::kCard:
+            platform::KeepFirstError(Error(), FolderGone(card));
+            return RestoreResult::kCardGone;
+        case FolderAway::kWorkingFolder:
+            return WorkingFolderMoved();
+        case FolderAway::kNone:
+            break;
+    }
+    return RestoreResult::kOk;
+}
+
 bool OnListedVolume(const HeldFolder& card, const CopiesList& list) {
     if (!list.hasVolume) return true;
     platform::VolumeId now;

@@ -83,6 +83,9 @@ class CopiesJobScope {
     platform::IoError* Error() { return &told.error; }
     // The working folder was moved away from its path: tells so, and where the copies are now.
     RestoreResult WorkingFolderMoved();
+    // Before the copies go: kCardGone (told with the card's folder) once the card is no longer
+    // where it was, kWorkingFolderMoved once the working folder is not, else kOk.
+    RestoreResult WhenAFolderWent(const CopiesList& list);
 
     CopiesJobOutcome& told;
     platform::HeldFolder card;

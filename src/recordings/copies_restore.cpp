@@ -179,15 +179,7 @@ RestoreResult RestoreDeletionCopies(const std::string& card, const std::string& 
     }
     // The card holds the copies, if it is still the card: only then may they go. Copies whose
     // folder moved stay whole where it went, and are told there.
-    switch (WhichFolderWent(cardFolder, tempFolder, list, told.error)) {
-        case FolderAway::kCard:
-            KeepFirstError(error, FolderGone(cardFolder));
-            return RestoreResult::kCardGone;
-        case FolderAway::kWorkingFolder:
-            return scope.WorkingFolderMoved();
-        case FolderAway::kNone:
-            break;
-    }
+    if (RestoreResult went = scope.WhenAFolderWent(list); went != RestoreResult::kOk) return went;
     SetCopiesStage(job, CopiesStage::kRemoving);
     if (!RemoveListedCopies(tempFolder, list, &told.othersKept, error))
         return RestoreResult::kCopiesNotRemoved;

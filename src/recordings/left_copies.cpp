@@ -149,15 +149,8 @@ RestoreResult RemoveLeftCopies(const std::string& card, const std::string& temp,
             if (check.missingRecords != 0) return RestoreResult::kNotOnCard;
             // Checked against the card as it is in the folder held; the copies go only while that
             // is still the card, and while their folder is where the user looks for them.
-            switch (WhichFolderWent(cardFolder, tempFolder, copies, *error)) {
-                case FolderAway::kCard:
-                    KeepFirstError(error, FolderGone(cardFolder));
-                    return RestoreResult::kCardGone;
-                case FolderAway::kWorkingFolder:
-                    return scope.WorkingFolderMoved();
-                case FolderAway::kNone:
-                    break;
-            }
+            if (RestoreResult went = scope.WhenAFolderWent(copies); went != RestoreResult::kOk)
+                return went;
             break;
         }
     }
