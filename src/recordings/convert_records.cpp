@@ -1,8 +1,5 @@
 #include "recordings/convert_records.h"
 
-#include <cstring>
-#include <map>
-
 #include "platform/file.h"
 #include "recordings/card_format.h"
 #include "recordings/convert_folders.h"
@@ -12,8 +9,8 @@
 
 namespace zopt {
 
-bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record, uint32_t firstSeq,
-                         platform::IoError* error) {
+bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record,
+                         const BlockMark& first, platform::IoError* error) {
     platform::File file;
     if (!file.OpenReadWriteIn(card, DataFileName(std::string(), record.FirstPos.File))) {
         platform::KeepFirstError(error, file.Error());
@@ -30,10 +27,7 @@ bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record, u
     // numbers its recordings from 1 again.
     if (!IsBlockHeaderValid(header)) return false;
     const BlockHeader block = ParseBlockHeader(header);
-    if (block.RecordId != record.Id || block.Sequence != firstSeq ||
-        std::memcmp(block.Date, &record.Date, sizeof block.Date) != 0 ||
-        std::memcmp(block.Time, &record.Time, sizeof block.Time) != 0)
-        return false;
+    if (block.RecordId != record.Id || !(BlockMarkOf(block) == first)) return false;
     if ((header[kHeaderFlagsOffset] & kFlagConverted) == 0) {
         header[kHeaderFlagsOffset] |= kFlagConverted;
         StoreLe32(header + kHeaderCheckWordOffset, BlockCheckWord(header));
@@ -85,8 +79,6 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
     bool success = true;
     bool cardGone = false;
     uint64_t done = 0;
-    // The sequence number of each converted record's first block in file order, as read.
-    std::map<uint32_t, uint32_t> firstSeqs;
     job.SetProgress(0, total);
     auto onBlock = [&]() { job.SetDone(++done); };
     for (uint32_t r = 0; r < count && success && !job.CancelRequested(); ++r) {
@@ -100,11 +92,9 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         told.renamedParts.insert(told.renamedParts.end(), end.renamedParts.begin(),
                                  end.renamedParts.end());
         if (end.cardGone) cardGone = true;
-        if (end.hasFirstSeq) firstSeqs[r] = end.firstSeq;
         // A record cut short by a failure or a cancel lies in its files only in part: it must not
-        // look converted, nor drop out of a list that hides converted records. Without its first
-        // block read there is nothing to compare a mark's block with.
-        if (!end.whole || !end.hasFirstSeq) record.State = kRecordIdle;
+        // look converted, nor drop out of a list that hides converted records.
+        if (!end.whole) record.State = kRecordIdle;
     }
     // A failure and a cancel both end the conversion: only the last record converted can have
     // been cut short in a part, or have lost one.
@@ -126,7 +116,7 @@ bool ConvertRecords(const std::string& folder, const ConvertOptions& options, Jo
         }
         if (!folders.OutputStillThere()) continue;
         // The mark does not change the result, but a mark that did not reach the card is told.
-        MarkRecordConverted(folders.Card(), record, firstSeqs[r], &told.markFailure);
+        MarkRecordConverted(folders.Card(), record, table.Identities[r].First, &told.markFailure);
     }
     // The card's going away is the cause of whatever failed after it.
     if (cardGone || !folders.CardStillThere()) {

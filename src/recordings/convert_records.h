@@ -40,10 +40,10 @@ ConvertOptions ConvertOptionsOf(const TIni& settings);
 
 // Sets the converted mark (record flag bit 7) in the header of |record|'s first block in file
 // order, in place, through the held |card| folder, and in the record's Flags. Only a valid header
-// that is still the scanned record's (its ID, date and time, and |firstSeq|, the sequence number
-// of that block) is changed, and only its flags byte and check word. True when the mark is on the
-// card; a file operation that failed is told in |*error| (when given).
-bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record, uint32_t firstSeq,
-                         platform::IoError* error = nullptr);
+// that is still the scanned record's (its ID, and |first|, the sequence number, date and time the
+// scan read in that block) is changed, and only its flags byte and check word. True when the mark
+// is on the card; a file operation that failed is told in |*error| (when given).
+bool MarkRecordConverted(const platform::HeldFolder& card, RecordInfo& record,
+                         const BlockMark& first, platform::IoError* error = nullptr);
 
 }  // namespace zopt

@@ -34,8 +34,6 @@ void RecordBlockReader::Start(const RecordInfo& record) {
     jumping_ = !(record.FirstPos == record.MarkPos);
     counted_ = 0;
     visited_ = 0;
-    firstSeen_ = false;
-    firstSeq_ = 0;
     error_ = platform::IoError{};
 }
 
@@ -141,10 +139,6 @@ BlockStep RecordBlockReader::Next(uint8_t* block) {
             return Changed(at);
         last_ = at;
         ++counted_;
-        if (at == record_.FirstPos) {
-            firstSeen_ = true;
-            firstSeq_ = header.Sequence;
-        }
         return BlockStep::kBlock;
     }
     return BlockStep::kEnd;

@@ -39,12 +39,6 @@ class RecordBlockReader {
     BlockStep Next(uint8_t* block);
     // Blocks of the record read so far.
     uint32_t Counted() const { return counted_; }
-    // The sequence number of the record's block at its first position in file order, once it
-    // was read; the converted mark goes into that block.
-    bool FirstSeq(uint32_t* seq) const {
-        *seq = firstSeq_;
-        return firstSeen_;
-    }
     // After kError: the file that did not open, the read that failed, or the block that was not
     // the record's (kErrorCardChanged), since Start.
     const platform::IoError& Error() const { return error_; }
@@ -68,8 +62,6 @@ class RecordBlockReader {
     bool jumping_ = false;
     uint32_t counted_ = 0;
     uint64_t visited_ = 0;
-    bool firstSeen_ = false;
-    uint32_t firstSeq_ = 0;
     platform::File file_;
     platform::IoError error_;
     uint16_t openIndex_ = 0;

@@ -111,7 +111,6 @@ bool RecordConverter::Convert(RecordInfo& record, const std::function<void()>& o
     const std::string lastPart = folders_.Output().PathOf(partName_);
     if (partOpen_ && !ClosePart()) ok = false;
     end_.whole = ok && allFed;
-    end_.hasFirstSeq = reader_.FirstSeq(&end_.firstSeq);
     // The part is a complete file, but it must not pass for the whole record.
     if (!end_.whole && lastOpen && end_.removedPart != lastPart) end_.partialPart = lastPart;
     queue_.BoxQueueFree();

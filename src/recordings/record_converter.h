@@ -54,10 +54,6 @@ class RecordConverter {
         // The card folder's path no longer named the card the record was read from when a part
         // was to count: that part was removed.
         bool cardGone = false;
-        // The sequence number of the record's first block in file order as the conversion read
-        // it, for the converted mark; only when |hasFirstSeq|.
-        bool hasFirstSeq = false;
-        uint32_t firstSeq = 0;
     };
 
     // Converts one record into its parts. |onBlock| is called for every block read. False when a

@@ -244,7 +244,8 @@ TEST_F(ConvertFoldersTest, TheMarkGoesOnlyIntoTheScannedRecordsHeader) {
         platform::HeldFolder card;
         ASSERT_EQ(card.Take(card_), platform::HeldFolder::Result::kHeld);
         platform::IoError error;
-        EXPECT_FALSE(MarkRecordConverted(card, record, record.LowestSeq, &error));
+        EXPECT_FALSE(
+            MarkRecordConverted(card, record, TheRecordTable().Identities[0].First, &error));
         EXPECT_FALSE(error.Failed()) << error.Message();
         EXPECT_EQ(record.Flags & kFlagConverted, 0);
         EXPECT_TRUE(test::ReadFile(file) == bytes) << "the header was rewritten";
@@ -255,7 +256,7 @@ TEST_F(ConvertFoldersTest, TheMarkGoesOnlyIntoTheScannedRecordsHeader) {
     RecordInfo record = GetRecordTable()[0];
     platform::HeldFolder card;
     ASSERT_EQ(card.Take(card_), platform::HeldFolder::Result::kHeld);
-    EXPECT_TRUE(MarkRecordConverted(card, record, record.LowestSeq));
+    EXPECT_TRUE(MarkRecordConverted(card, record, TheRecordTable().Identities[0].First));
     EXPECT_NE(record.Flags & kFlagConverted, 0);
 }
 

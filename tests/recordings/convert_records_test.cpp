@@ -1235,7 +1235,7 @@ TEST_F(ConvertRecordsTest, EveryFailedStepOfTheMarkIsToldAndLeavesAWholeHeader) 
         [&](platform::IoError* error) {
             platform::HeldFolder held;
             return held.Take(card_.Path(), error) == platform::HeldFolder::Result::kHeld &&
-                   MarkRecordConverted(held, record, record.LowestSeq, error);
+                   MarkRecordConverted(held, record, TheRecordTable().Identities[0].First, error);
         },
         [&](const test::FaultRun& run, uint64_t) {
             EXPECT_FALSE(run.ok);

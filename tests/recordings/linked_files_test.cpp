@@ -200,7 +200,7 @@ TEST(LinkedFilesTest, ACardFileThatIsALinkIsNeitherRewrittenNorMarked) {
     platform::IoError marking;
     platform::HeldFolder card;
     ASSERT_EQ(card.Take(cardDir.Path()), platform::HeldFolder::Result::kHeld);
-    EXPECT_FALSE(MarkRecordConverted(card, first, first.LowestSeq, &marking));
+    EXPECT_FALSE(MarkRecordConverted(card, first, TheRecordTable().Identities[0].First, &marking));
     card.Release();
     EXPECT_EQ(marking.kind, platform::FileKind::kLink) << marking.Message();
 
