@@ -37,6 +37,8 @@ class TabAccess final : public QAccessibleInterface, public QAccessibleActionInt
         state = parent()->state();
         state.selectable = true;
         state.selected = index_ == bar_->currentIndex();
+        // The bar's focus is its current tab's: every tab saying so would leave a reader guessing.
+        state.focused = state.selected && bar_->hasFocus();
         if (!bar_->isTabEnabled(index_)) state.disabled = true;
         return state;
     }

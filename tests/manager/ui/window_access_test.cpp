@@ -94,6 +94,26 @@ TEST_F(WindowAccessTest, TabReachesTheRecordListInItsPlace) {
     EXPECT_EQ(QApplication::focusWidget(), bar);
 }
 
+// With the keyboard on a tab bar, a reader is told that its current tab has it, and no other.
+TEST_F(WindowAccessTest, OnlyTheCurrentTabOfAFocusedBarSaysItHasTheKeyboard) {
+    CreateShownForms();
+    SDIAppForm->activateWindow();
+    auto* pages = Find<QTabWidget>("PageControl1");
+    QTabBar* bar = pages->tabBar();
+    bar->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(face, nullptr);
+    for (const int current : {kPageConversion, kPageSettings}) {
+        pages->setCurrentIndex(current);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QAccessible::State state = face->child(i)->state();
+            EXPECT_EQ(state.focused, i == current) << "tab " << i << ", current " << current;
+        }
+        EXPECT_EQ(face->focusChild(), face->child(current));
+    }
+}
+
 // A hint comes up as the control's tool tip and is what a screen reader reads after the caption,
 // in the window's language, unless the caption says it already.
 TEST_F(WindowAccessTest, AHintIsTheToolTipAndIsReadAfterTheCaptionItDoesNotRepeat) {
