@@ -259,6 +259,28 @@ TEST_F(ConvertFoldersTest, TheMarkGoesOnlyIntoTheScannedRecordsHeader) {
     EXPECT_NE(record.Flags & kFlagConverted, 0);
 }
 
+// A track of the part's name made by another program just as the part takes that name sends the
+// part to the next name, and the MP4 file just made under the first goes; but only while that
+// name is still the file made: a file put there meanwhile stays, and the conversion stops.
+TEST_F(ConvertFoldersTest, APartGivingUpItsNameRemovesOnlyTheFileItMade) {
+    WriteAndScan(HeldTestCard());
+    const std::string mp4 = out_ + "/" + PartName("mp4");
+    const std::string gpx = out_ + "/" + PartName("gpx");
+    const std::string other = "a file put in the part's place";
+    HeldSwap swap{platform::IoOp::kCreate, PartName("gpx"), [&] {
+                      test::WriteFile(gpx, "another program's track");
+                      std::filesystem::remove(mp4);
+                      test::WriteFile(mp4, other);
+                  }};
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertWith(&swap, &outcome));
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(outcome.failure.code, platform::kErrorFolderChanged) << outcome.failure.Message();
+    EXPECT_EQ(test::ReadFile(mp4), other);
+    EXPECT_EQ(test::ReadFile(gpx), "another program's track");
+    EXPECT_FALSE(IsRecordConverted(0));
+}
+
 // Each part's MP4 file is flushed, then its GPX track, then the output folder, before the part
 // counts and before its record is marked. A flush that fails fails the MP4 part like a failed
 // write (it is removed), and the track like a failed write of the track (it is removed, and the

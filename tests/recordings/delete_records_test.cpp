@@ -458,6 +458,7 @@ TEST_F(DeleteRecordsTest, ARebuiltCardThatDoesNotReadBackKeepsTheCopies) {
         ASSERT_TRUE(g_writeDropped);
 
         EXPECT_EQ(result, DeleteResult::kReadBackDiffers);
+        EXPECT_EQ(GetRecordCount(), 0u) << "the list stands for the card as it was";
         EXPECT_EQ(told_.error.code, platform::kErrorCopyDiffers) << told_.error.Message();
         EXPECT_EQ(told_.error.path, DataFileName(card_.Path(), 0));
         EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));
