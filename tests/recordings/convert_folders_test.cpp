@@ -33,13 +33,14 @@ using test::CardBuilder;
 using test::RecordSpec;
 
 // A record of three blocks with GPS data: one part, with its track.
-CardBuilder HeldTestCard(uint8_t day = 5) {
+CardBuilder HeldTestCard(uint8_t day = 5, uint8_t seconds = 2) {
     RecordSpec spec;
     spec.id = 4;
     spec.firstSeq = 10;
     spec.blocks = 3;
     spec.gps = true;
     spec.base.day = day;
+    spec.base.seconds = seconds;
     return CardBuilder(8).AddRecord(spec);
 }
 
@@ -194,15 +195,26 @@ TEST_F(ConvertFoldersTest, ACardExchangedUnderTheConversionIsNeitherReadOnNorMar
 // Another card of the same recorder in the card's folder since the scan, whose record has the
 // same ID and sequence numbers but another start: nothing of it passes for the scanned record.
 TEST_F(ConvertFoldersTest, AnotherRecordingWithTheScannedNumbersIsNotConverted) {
-    WriteAndScan(HeldTestCard());
-    std::filesystem::remove(DataFileName(card_, 0));
-    ASSERT_TRUE(HeldTestCard(6).Write(card_));
-    const std::string cardBytes = test::ReadFile(DataFileName(card_, 0));
-    ConvertOutcome outcome;
-    EXPECT_FALSE(ConvertWith(nullptr, &outcome));
-    EXPECT_EQ(outcome.failure.code, platform::kErrorCardChanged) << outcome.failure.Message();
-    EXPECT_FALSE(IsRecordConverted(0));
-    EXPECT_EQ(test::ReadFile(DataFileName(card_, 0)), cardBytes);
+    struct Case {
+        const char* name;
+        uint8_t day, seconds;
+    };
+    const Case cases[] = {{"another day", 6, 2}, {"another time", 5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecordTable();
+        std::filesystem::remove_all(card_);
+        std::filesystem::create_directory(card_);
+        WriteAndScan(HeldTestCard());
+        std::filesystem::remove(DataFileName(card_, 0));
+        ASSERT_TRUE(HeldTestCard(c.day, c.seconds).Write(card_));
+        const std::string cardBytes = test::ReadFile(DataFileName(card_, 0));
+        ConvertOutcome outcome;
+        EXPECT_FALSE(ConvertWith(nullptr, &outcome));
+        EXPECT_EQ(outcome.failure.code, platform::kErrorCardChanged) << outcome.failure.Message();
+        EXPECT_FALSE(IsRecordConverted(0));
+        EXPECT_EQ(test::ReadFile(DataFileName(card_, 0)), cardBytes);
+    }
 }
 
 // A card held by another job (another program's deletion rewriting its blocks) is not converted
