@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "platform/file.h"
 #include "support/temp_dir.h"
 
 namespace zopt::platform {
@@ -90,6 +93,71 @@ TEST(HeldFolderTest, KnowsWhenItsPathNamesAnotherFolder) {
     test::WriteFile(dir.Join("away/written"), "");
     EXPECT_EQ(folder.Look("written").kind, EntryKind::kRegular) << "the folder held is the old one";
     EXPECT_EQ(::access(dir.Join("card/written").c_str(), F_OK), -1);
+}
+
+// A job removes only a file it made: a name another file took since, or a name already gone, is
+// left and told.
+TEST(HeldFolderTest, RemovesANameOnlyWhileItIsTheFileMade) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> after;
+        bool removed;
+        int code;
+    };
+    const Case cases[] = {
+        {"still the file made", [](const std::string&) {}, true, 0},
+        {"already gone", [](const std::string& path) { ::unlink(path.c_str()); }, false, ENOENT},
+        // The file made stays elsewhere, so that the new one cannot take over its inode.
+        {"another file put in its place",
+         [](const std::string& path) {
+             ::rename(path.c_str(), (path + ".kept").c_str());
+             test::WriteFile(path, "not ours");
+         },
+         false, kErrorFolderChanged},
+        {"a folder put in its place",
+         [](const std::string& path) {
+             ::rename(path.c_str(), (path + ".kept").c_str());
+             ::mkdir(path.c_str(), 0755);
+         },
+         false, kErrorFolderChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        HeldFolder folder;
+        ASSERT_EQ(folder.Take(dir.Path()), HeldFolder::Result::kHeld);
+        File made;
+        ASSERT_TRUE(made.CreateNewIn(folder, "part.mp4"));
+        FileId id;
+        ASSERT_TRUE(made.Identity(&id));
+        made.Close();
+        c.after(dir.Join("part.mp4"));
+        const bool thereBefore = ::access(dir.Join("part.mp4").c_str(), F_OK) == 0;
+
+        IoError error;
+        EXPECT_EQ(folder.RemoveIfItIs("part.mp4", id, &error), c.removed);
+        EXPECT_EQ(error.code, c.code) << error.Message();
+        const bool thereAfter = ::access(dir.Join("part.mp4").c_str(), F_OK) == 0;
+        EXPECT_EQ(thereAfter, thereBefore && !c.removed);
+    }
+}
+
+// Where a held folder went is told only while a name still leads to it.
+TEST(HeldFolderTest, TellsWhereItWentUntilItIsRemoved) {
+    test::TempDir dir;
+    const std::string work = dir.Join("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+    HeldFolder folder;
+    ASSERT_EQ(folder.Take(work), HeldFolder::Result::kHeld);
+    char* real = ::realpath(dir.Path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string realDir(real);
+    std::free(real);
+    EXPECT_EQ(folder.WhereNow(), realDir + "/work");
+    ASSERT_EQ(::rename(work.c_str(), dir.Join("moved").c_str()), 0);
+    EXPECT_EQ(folder.WhereNow(), realDir + "/moved");
+    ASSERT_EQ(::rmdir(dir.Join("moved").c_str()), 0);
+    EXPECT_EQ(folder.WhereNow(), "");
 }
 
 }  // namespace

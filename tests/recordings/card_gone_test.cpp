@@ -277,6 +277,8 @@ TEST(CardGoneTest, AWorkingFolderRenamedAtAnyStepIsToldWhereItWent) {
         if (result == DeleteResult::kWorkingFolderMoved) {
             movedTold = true;
             EXPECT_EQ(told.error.code, platform::kErrorFolderMoved) << told.error.Message();
+            // The card's files began to go: the list no longer stands for what it holds.
+            EXPECT_EQ(GetRecordCount(), 0u);
             EXPECT_EQ(told.error.path.rfind(work, 0), 0u) << told.error.path;
         }
         std::set<std::string> found = test::BlocksIn(place.card);

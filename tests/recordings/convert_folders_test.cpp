@@ -22,6 +22,7 @@
 #include "recordings/output_names.h"
 #include "recordings/record_table.h"
 #include "support/card_fixture.h"
+#include "support/fake_device_tree.h"
 #include "support/fault_table.h"
 #include "support/temp_dir.h"
 
@@ -32,13 +33,14 @@ using test::CardBuilder;
 using test::RecordSpec;
 
 // A record of three blocks with GPS data: one part, with its track.
-CardBuilder HeldTestCard(uint8_t day = 5) {
+CardBuilder HeldTestCard(uint8_t day = 5, uint8_t seconds = 2) {
     RecordSpec spec;
     spec.id = 4;
     spec.firstSeq = 10;
     spec.blocks = 3;
     spec.gps = true;
     spec.base.day = day;
+    spec.base.seconds = seconds;
     return CardBuilder(8).AddRecord(spec);
 }
 
@@ -193,15 +195,26 @@ TEST_F(ConvertFoldersTest, ACardExchangedUnderTheConversionIsNeitherReadOnNorMar
 // Another card of the same recorder in the card's folder since the scan, whose record has the
 // same ID and sequence numbers but another start: nothing of it passes for the scanned record.
 TEST_F(ConvertFoldersTest, AnotherRecordingWithTheScannedNumbersIsNotConverted) {
-    WriteAndScan(HeldTestCard());
-    std::filesystem::remove(DataFileName(card_, 0));
-    ASSERT_TRUE(HeldTestCard(6).Write(card_));
-    const std::string cardBytes = test::ReadFile(DataFileName(card_, 0));
-    ConvertOutcome outcome;
-    EXPECT_FALSE(ConvertWith(nullptr, &outcome));
-    EXPECT_EQ(outcome.failure.code, platform::kErrorCardChanged) << outcome.failure.Message();
-    EXPECT_FALSE(IsRecordConverted(0));
-    EXPECT_EQ(test::ReadFile(DataFileName(card_, 0)), cardBytes);
+    struct Case {
+        const char* name;
+        uint8_t day, seconds;
+    };
+    const Case cases[] = {{"another day", 6, 2}, {"another time", 5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecordTable();
+        std::filesystem::remove_all(card_);
+        std::filesystem::create_directory(card_);
+        WriteAndScan(HeldTestCard());
+        std::filesystem::remove(DataFileName(card_, 0));
+        ASSERT_TRUE(HeldTestCard(c.day, c.seconds).Write(card_));
+        const std::string cardBytes = test::ReadFile(DataFileName(card_, 0));
+        ConvertOutcome outcome;
+        EXPECT_FALSE(ConvertWith(nullptr, &outcome));
+        EXPECT_EQ(outcome.failure.code, platform::kErrorCardChanged) << outcome.failure.Message();
+        EXPECT_FALSE(IsRecordConverted(0));
+        EXPECT_EQ(test::ReadFile(DataFileName(card_, 0)), cardBytes);
+    }
 }
 
 // A card held by another job (another program's deletion rewriting its blocks) is not converted
@@ -258,6 +271,127 @@ TEST_F(ConvertFoldersTest, TheMarkGoesOnlyIntoTheScannedRecordsHeader) {
     ASSERT_EQ(card.Take(card_), platform::HeldFolder::Result::kHeld);
     EXPECT_TRUE(MarkRecordConverted(card, record, TheRecordTable().Identities[0].First));
     EXPECT_NE(record.Flags & kFlagConverted, 0);
+}
+
+// A part removes only the file it made, through its folder and only while the name is still that
+// file: a file put in its place meanwhile stays, and the removal is told as refused. The part
+// gives its name up when another program makes a track of its name just as it takes it, and it
+// goes when its flush fails.
+TEST_F(ConvertFoldersTest, APartRemovesOnlyTheFileItMade) {
+    struct Case {
+        const char* name;
+        platform::IoOp op;      // the file put in the part's place just before this operation
+        const char* extension;  // on the file of this extension
+        bool trackTaken;        // a track of the part's name made then, or the operation failed
+    };
+    const Case cases[] = {
+        {"the name given up", platform::IoOp::kCreate, "gpx", true},
+        {"the flush failed", platform::IoOp::kFlush, "mp4", false},
+    };
+    const std::string other = "a file put in the part's place";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRecordTable();
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        WriteAndScan(HeldTestCard());
+        const std::string mp4 = out_ + "/" + PartName("mp4");
+        const std::string gpx = out_ + "/" + PartName("gpx");
+        const std::string kept = root_.Join(std::string("kept-") + c.extension);
+        HeldSwap swap{c.op, PartName(c.extension), [&] {
+                          if (c.trackTaken) test::WriteFile(gpx, "another program's track");
+                          // Kept elsewhere, so that the new file cannot take over its inode.
+                          std::filesystem::rename(mp4, kept);
+                          test::WriteFile(mp4, other);
+                          if (!c.trackTaken)
+                              platform::SetIoFault(1, platform::IoFaultMode::kFail, EIO);
+                      }};
+        ConvertOutcome outcome;
+        EXPECT_FALSE(ConvertWith(&swap, &outcome));
+        ASSERT_TRUE(swap.done);
+        const platform::IoError& refused = c.trackTaken ? outcome.failure : outcome.removal;
+        EXPECT_EQ(refused.code, platform::kErrorFolderChanged) << refused.Message();
+        EXPECT_EQ(test::ReadFile(mp4), other);
+        if (c.trackTaken) {
+            EXPECT_EQ(test::ReadFile(gpx), "another program's track");
+        }
+        EXPECT_FALSE(IsRecordConverted(0));
+        std::filesystem::remove(kept);
+    }
+}
+
+// Another card put into the card's reader slot once the part is written: the same mount point,
+// device number and root folder as the card's, only its UUID tells it apart. What was read may be
+// the other card's: the part does not count, and no card is marked.
+TEST_F(ConvertFoldersTest, ACardExchangedInItsSlotIsNeitherCountedNorMarked) {
+    const test::FakeDeviceTree tree;
+    const uint64_t device = test::DeviceOf(card_);
+    tree.GiveUuid(device, "1A2B-3C4D");
+    WriteAndScan(HeldTestCard());
+    HeldSwap swap{platform::IoOp::kFlushFolder, "/out/", [&] {
+                      tree.Clear();
+                      tree.GiveUuid(device, "5E6F-7A8B");
+                  }};
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertWith(&swap, &outcome));
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(outcome.failure.code, platform::kErrorFolderGone) << outcome.failure.Message();
+    EXPECT_FALSE(Exists(out_ + "/" + PartName("mp4")));
+    EXPECT_FALSE(IsRecordConverted(0));
+    const std::string header = test::ReadFile(DataFileName(card_, 0)).substr(0, 64);
+    EXPECT_EQ(static_cast<uint8_t>(header[kHeaderFlagsOffset]) & kFlagConverted, 0);
+}
+
+// The card exchanged in its slot between the marks of two records converted whole: the second is
+// not marked on the card there now, and the conversion does not end as done.
+TEST_F(ConvertFoldersTest, ACardExchangedBetweenTwoMarksTakesNoMore) {
+    const test::FakeDeviceTree tree;
+    const uint64_t device = test::DeviceOf(card_);
+    tree.GiveUuid(device, "1A2B-3C4D");
+    RecordSpec second;
+    second.id = 5;
+    second.firstSeq = 20;
+    second.blocks = 2;
+    second.base.seconds = 40;
+    ASSERT_TRUE(HeldTestCard().AddRecord(second).Write(card_));
+    JobControl scan;
+    ASSERT_EQ(ScanRecords(card_, scan), ScanResult::kComplete);
+    ASSERT_EQ(GetRecordCount(), 2u);
+    SetRecordSelected(0, true);
+    SetRecordSelected(1, true);
+    const BlockPos secondFirst = GetRecordTable()[1].FirstPos;
+    // The first mark is written to the card that was there when it was checked.
+    HeldSwap swap{platform::IoOp::kWrite, DataFileName(std::string(), 0), [&] {
+                      tree.Clear();
+                      tree.GiveUuid(device, "5E6F-7A8B");
+                  }};
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertWith(&swap, &outcome));
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(outcome.failure.code, platform::kErrorFolderGone) << outcome.failure.Message();
+    EXPECT_FALSE(IsRecordConverted(1));
+    const std::string header =
+        test::ReadFile(DataFileName(card_, secondFirst.File)).substr(secondFirst.Offset, 64);
+    EXPECT_EQ(static_cast<uint8_t>(header[kHeaderFlagsOffset]) & kFlagConverted, 0);
+}
+
+// The output folder moved away once the part is written whole, and a new empty one made under its
+// name: the part is not where the user looks for it, so its record is not marked converted.
+TEST_F(ConvertFoldersTest, ARecordWhosePartsMovedAwayIsNotMarked) {
+    WriteAndScan(HeldTestCard());
+    const std::string moved = out_ + ".moved";
+    HeldSwap swap{platform::IoOp::kFlushFolder, "/out/", [&] {
+                      std::filesystem::rename(out_, moved);
+                      std::filesystem::create_directory(out_);
+                  }};
+    ConvertOutcome outcome;
+    EXPECT_FALSE(ConvertWith(&swap, &outcome));
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(outcome.outputGone.code, platform::kErrorFolderGone);
+    EXPECT_TRUE(Exists(moved + "/" + PartName("mp4")));
+    EXPECT_FALSE(IsRecordConverted(0));
+    const std::string header = test::ReadFile(DataFileName(card_, 0)).substr(0, 64);
+    EXPECT_EQ(static_cast<uint8_t>(header[kHeaderFlagsOffset]) & kFlagConverted, 0);
 }
 
 // Each part's MP4 file is flushed, then its GPX track, then the output folder, before the part

@@ -373,30 +373,49 @@ TEST_F(DeleteRecordsTest, RefusesACardThatIsNotTheOneListed) {
     }
 }
 
-// The card's first file, changed as another card of the same layout would hold it, at its
-// second opening: after the check of the records' first and last blocks, as the copy-out opens it.
+// A header of the card's first file, changed as another card of the same layout would hold it,
+// at the file's second opening: after the check of the records' first and last blocks, as the
+// copy-out opens it.
 std::string g_laterCardFile;
+uint64_t g_laterCardOffset = 0;
 int g_laterCardOpens = 0;
 void ChangeTheCardAfterItsCheck(platform::IoOp op, const std::string& path) {
     if (op != platform::IoOp::kOpen || path != g_laterCardFile || ++g_laterCardOpens != 2) return;
-    StepListedCardHeaderByte(g_laterCardFile.substr(0, g_laterCardFile.rfind('/')), 0, 0, 0x0C, 1);
+    StepListedCardHeaderByte(g_laterCardFile.substr(0, g_laterCardFile.rfind('/')), 0,
+                             g_laterCardOffset, 0x0C, 1);
 }
 
 // A card that turns into another after the first check is found by the copy-out, which reads
 // every header: nothing is deleted, and the copies made go.
 TEST_F(DeleteRecordsTest, ACardChangedAfterItsCheckIsFoundByTheCopyOut) {
     const std::vector<DeletionRecord> records = {{1, 3}, {2, 2, true}, {3, 2}};
-    ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
-    test::ScanAndSelect(card_.Path(), records);
-    g_laterCardFile = DataFileName(card_.Path(), 0);
-    g_laterCardOpens = 0;
-    platform::SetIoObserver(&ChangeTheCardAfterItsCheck);
-    const DeleteResult result = Delete();
-    platform::SetIoObserver(nullptr);
-    ASSERT_GE(g_laterCardOpens, 2);
-    EXPECT_EQ(result, DeleteResult::kCardChanged);
-    EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 1)), 3u * kBlockSize) << "rewritten";
-    EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+    const std::vector<test::PlacedBlock> placed = test::DeletionCard(records, 4).Placement();
+    // Record 1 lies in the first file; the block of it with the lowest sequence number, or the
+    // highest.
+    auto offsetOf = [&](bool last) {
+        const test::PlacedBlock* pick = nullptr;
+        for (const test::PlacedBlock& b : placed) {
+            if (b.id == 1 && (pick == nullptr || (last ? b.seq > pick->seq : b.seq < pick->seq)))
+                pick = &b;
+        }
+        return pick->offset;
+    };
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "a record's last block" : "a record's first block");
+        SetUp();
+        ASSERT_TRUE(test::DeletionCard(records, 4).Write(card_.Path()));
+        test::ScanAndSelect(card_.Path(), records);
+        g_laterCardFile = DataFileName(card_.Path(), 0);
+        g_laterCardOffset = offsetOf(last);
+        g_laterCardOpens = 0;
+        platform::SetIoObserver(&ChangeTheCardAfterItsCheck);
+        const DeleteResult result = Delete();
+        platform::SetIoObserver(nullptr);
+        ASSERT_GE(g_laterCardOpens, 2);
+        EXPECT_EQ(result, DeleteResult::kCardChanged);
+        EXPECT_EQ(test::SizeOfFile(DataFileName(card_.Path(), 1)), 3u * kBlockSize) << "rewritten";
+        EXPECT_FALSE(test::AnyDataFileIn(temp_.Path()));
+    }
 }
 
 // A card that takes writes it does not keep: once the rebuilt files are flushed, and before
@@ -458,6 +477,7 @@ TEST_F(DeleteRecordsTest, ARebuiltCardThatDoesNotReadBackKeepsTheCopies) {
         ASSERT_TRUE(g_writeDropped);
 
         EXPECT_EQ(result, DeleteResult::kReadBackDiffers);
+        EXPECT_EQ(GetRecordCount(), 0u) << "the list stands for the card as it was";
         EXPECT_EQ(told_.error.code, platform::kErrorCopyDiffers) << told_.error.Message();
         EXPECT_EQ(told_.error.path, DataFileName(card_.Path(), 0));
         EXPECT_EQ(told_.copiesFolder, RealPath(temp_.Path()));

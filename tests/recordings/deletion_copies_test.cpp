@@ -364,6 +364,42 @@ TEST(RestoreCopiesTest, ACardThatDoesNotReadBackKeepsTheCopies) {
     }
 }
 
+// Another card put into the card's reader slot while the copies are written back: the same mount
+// point, device number and root folder as the card's, only its UUID tells it apart. The card the
+// copies were written into is gone, and the copies stay.
+const test::FakeDeviceTree* g_slotTree = nullptr;
+uint64_t g_slotDevice = 0;
+std::string g_slotCardFile;
+bool g_slotSwapped = false;
+void SwapTheCardInItsSlot(platform::IoOp op, const std::string& path) {
+    if (op != platform::IoOp::kFlushFolder || g_slotSwapped || g_slotCardFile.rfind(path, 0) != 0)
+        return;
+    g_slotSwapped = true;
+    g_slotTree->Clear();
+    g_slotTree->GiveUuid(g_slotDevice, "5E6F-7A8B");
+}
+
+TEST(RestoreCopiesTest, ACardExchangedInItsSlotDuringTheRestoreKeepsTheCopies) {
+    test::TempDir cardDir;
+    test::TempDir tempDir;
+    const test::FakeDeviceTree tree;
+    const uint64_t device = test::DeviceOf(cardDir.Path());
+    tree.GiveUuid(device, "1A2B-3C4D");
+    LeaveCopiesOfARewrite(cardDir.Path(), tempDir.Path());
+    g_slotTree = &tree;
+    g_slotDevice = device;
+    g_slotCardFile = DataFileName(cardDir.Path(), 0);
+    g_slotSwapped = false;
+    platform::SetIoObserver(&SwapTheCardInItsSlot);
+    JobControl job;
+    const RestoreResult result = RestoreDeletionCopies(cardDir.Path(), tempDir.Path(), job);
+    platform::SetIoObserver(nullptr);
+    g_slotTree = nullptr;
+    ASSERT_TRUE(g_slotSwapped);
+    EXPECT_EQ(result, RestoreResult::kCardGone);
+    EXPECT_TRUE(test::AnyDataFileIn(tempDir.Path())) << "the copies went";
+}
+
 // Copies whose list names no volume (the earlier release's) go only into a card folder that
 // holds data files of its own, whose blocks are then checked to be the copies', or into an empty
 // one at the root of a volume other than the working folder's: an empty mount point on the
