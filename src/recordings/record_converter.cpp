@@ -186,12 +186,12 @@ void RecordConverter::RemoveFailedTrack() {
 
 // Only through the folder the conversion made the file in, and only while the name is still
 // that file: a name the conversion did not write (another drive mounted where the output folder
-// was, a file put in the part's place) is never removed.
+// was, a file put in the part's place) is never removed. A file already gone was not removed
+// here either: that is told as the failure it is.
 void RecordConverter::RemoveMade(const std::string& name, const platform::FileId& made,
                                  platform::IoError* removal) {
     platform::IoError failure;
-    if (!folders_.Output().RemoveIfItIs(name, made, &failure) && failure.code != ENOENT)
-        *removal = failure;
+    if (!folders_.Output().RemoveIfItIs(name, made, &failure)) *removal = failure;
 }
 
 bool RecordConverter::ClosePart() {

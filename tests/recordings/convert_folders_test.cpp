@@ -283,10 +283,16 @@ TEST_F(ConvertFoldersTest, APartRemovesOnlyTheFileItMade) {
         platform::IoOp op;      // the file put in the part's place just before this operation
         const char* extension;  // on the file of this extension
         bool trackTaken;        // a track of the part's name made then, or the operation failed
+        bool replaced;          // another file put under the part's name, or none
+        int code;               // why the part was not removed
     };
     const Case cases[] = {
-        {"the name given up", platform::IoOp::kCreate, "gpx", true},
-        {"the flush failed", platform::IoOp::kFlush, "mp4", false},
+        {"the name given up", platform::IoOp::kCreate, "gpx", true, true,
+         platform::kErrorFolderChanged},
+        {"the flush failed", platform::IoOp::kFlush, "mp4", false, true,
+         platform::kErrorFolderChanged},
+        // What is already gone was not removed by the conversion, and is not told as removed.
+        {"the part gone before its removal", platform::IoOp::kFlush, "mp4", false, false, ENOENT},
     };
     const std::string other = "a file put in the part's place";
     for (const Case& c : cases) {
@@ -302,7 +308,7 @@ TEST_F(ConvertFoldersTest, APartRemovesOnlyTheFileItMade) {
                           if (c.trackTaken) test::WriteFile(gpx, "another program's track");
                           // Kept elsewhere, so that the new file cannot take over its inode.
                           std::filesystem::rename(mp4, kept);
-                          test::WriteFile(mp4, other);
+                          if (c.replaced) test::WriteFile(mp4, other);
                           if (!c.trackTaken)
                               platform::SetIoFault(1, platform::IoFaultMode::kFail, EIO);
                       }};
@@ -310,8 +316,12 @@ TEST_F(ConvertFoldersTest, APartRemovesOnlyTheFileItMade) {
         EXPECT_FALSE(ConvertWith(&swap, &outcome));
         ASSERT_TRUE(swap.done);
         const platform::IoError& refused = c.trackTaken ? outcome.failure : outcome.removal;
-        EXPECT_EQ(refused.code, platform::kErrorFolderChanged) << refused.Message();
-        EXPECT_EQ(test::ReadFile(mp4), other);
+        EXPECT_EQ(refused.code, c.code) << refused.Message();
+        if (c.replaced) {
+            EXPECT_EQ(test::ReadFile(mp4), other);
+        } else {
+            EXPECT_FALSE(Exists(mp4));
+        }
         if (c.trackTaken) {
             EXPECT_EQ(test::ReadFile(gpx), "another program's track");
         }
